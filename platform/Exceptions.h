@@ -1,0 +1,51 @@
+#pragma once
+// The framework's exceptions. Program code raises and catches these; the
+// application's dispatch turns an uncaught one into UnhandledException.
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class RuntimeException : public std::runtime_error {
+public:
+    explicit RuntimeException(const std::string& message = "A runtime error occurred.")
+        : std::runtime_error(message) {}
+};
+
+// Raised where a nil object is used.
+class NilObjectException : public RuntimeException {
+public:
+    explicit NilObjectException(const std::string& message = "A nil object was used.")
+        : RuntimeException(message) {}
+};
+
+// Raised where a value is not of the expected kind.
+class TypeMismatchException : public RuntimeException {
+public:
+    explicit TypeMismatchException(const std::string& message = "A value had the wrong type.")
+        : RuntimeException(message) {}
+};
+
+// Raised for an index outside an array or a list.
+class OutOfBoundsException : public RuntimeException {
+public:
+    explicit OutOfBoundsException(const std::string& message = "An index was out of bounds.")
+        : RuntimeException(message) {}
+};
+
+// Raised by file and stream operations that fail.
+class IOException : public RuntimeException {
+public:
+    explicit IOException(const std::string& message = "A file operation failed.")
+        : RuntimeException(message) {}
+};
+
+// Raised by database operations whose failure the caller must see
+// (record updates); carries SQLite's message.
+class DatabaseException : public RuntimeException {
+public:
+    explicit DatabaseException(const std::string& message = "A database operation failed.")
+        : RuntimeException(message) {}
+};
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Test host: every test process gets its own HOME, XDG folders and TMPDIR
+// under a fresh temporary folder, so no test reads or writes the real home.
+// Qt runs offscreen; the locale is pinned by CTest's environment.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/QtRuntime.h"
+
+namespace {
+
+void setPrivateHome() {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "tarvo-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) std::abort();
+    fs::path root(made);
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "tmp");
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "home/.cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root / "tmp").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (root / "home/Documents").c_str(), 1);
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    setenv("TARVO_TEST_ROOT", root.c_str(), 1);
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setPrivateHome();
+    ::testing::InitGoogleTest(&argc, argv);
+    platform::SetCommandLine(argc, argv);
+    platform::EnsureQtApplication();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(getenv("TARVO_TEST_ROOT"), ignored);
+    return result;
+}
