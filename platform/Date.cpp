@@ -1,0 +1,201 @@
+#include "platform/Date.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+std::optional<Date> gTestNow;
+std::optional<QLocale> gLocale;
+
+QLocale locale() { return gLocale ? *gLocale : QLocale(); }
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Days from 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant).
+int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = floorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+    z += 719468;
+    const int64_t era = floorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = yoe + era * 400;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+const int64_t kEpoch1904 = daysFromCivil(1904, 1, 1);
+
+// The locale's short date format with the year widened to four digits.
+QString shortFormat() {
+    QString format = locale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QDate toQDate(const Date& date) { return QDate(date.Year(), date.Month(), date.Day()); }
+
+}  // namespace
+
+Date::Date() {
+    if (gTestNow) {
+        *this = *gTestNow;
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    Set(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
+Date::Date(int year, int month, int day, int hour, int minute, int second) {
+    Set(year, month, day, hour, minute, second);
+}
+
+void Date::normalise(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second) {
+    const int64_t months = year * 12 + (month - 1);
+    const int64_t y = floorDiv(months, 12);
+    const int64_t m = months - y * 12 + 1;
+    const int64_t days = daysFromCivil(y, m, 1) + (day - 1);
+    const int64_t total = days * 86400 + hour * 3600 + minute * 60 + second;
+    SetTotalSeconds(total - kEpoch1904 * 86400);
+}
+
+void Date::Set(int year, int month, int day, int hour, int minute, int second) {
+    normalise(year, month, day, hour, minute, second);
+}
+
+void Date::SetYear(int year) { normalise(year, mMonth, mDay, mHour, mMinute, mSecond); }
+void Date::SetMonth(int month) { normalise(mYear, month, mDay, mHour, mMinute, mSecond); }
+void Date::SetDay(int day) { normalise(mYear, mMonth, day, mHour, mMinute, mSecond); }
+void Date::SetHour(int hour) { normalise(mYear, mMonth, mDay, hour, mMinute, mSecond); }
+void Date::SetMinute(int minute) { normalise(mYear, mMonth, mDay, mHour, minute, mSecond); }
+void Date::SetSecond(int second) { normalise(mYear, mMonth, mDay, mHour, mMinute, second); }
+
+int Date::DayOfWeek() const {
+    // 1970-01-01 was a Thursday (5 with Sunday = 1).
+    const int64_t days = daysFromCivil(mYear, mMonth, mDay);
+    return int(((days % 7) + 7 + 4) % 7) + 1;
+}
+
+int Date::DayOfYear() const { return int(daysFromCivil(mYear, mMonth, mDay) - daysFromCivil(mYear, 1, 1)) + 1; }
+
+int64_t Date::TotalSeconds() const {
+    return (daysFromCivil(mYear, mMonth, mDay) - kEpoch1904) * 86400 + mHour * 3600 + mMinute * 60 + mSecond;
+}
+
+void Date::SetTotalSeconds(int64_t seconds) {
+    const int64_t days = floorDiv(seconds, 86400);
+    const int64_t rest = seconds - days * 86400;
+    int64_t y, m, d;
+    civilFromDays(days + kEpoch1904, y, m, d);
+    mYear = int(y);
+    mMonth = int(m);
+    mDay = int(d);
+    mHour = int(rest / 3600);
+    mMinute = int(rest / 60 % 60);
+    mSecond = int(rest % 60);
+}
+
+std::string Date::ShortDate() const { return locale().toString(toQDate(*this), shortFormat()).toStdString(); }
+
+std::string Date::LongDate() const { return locale().toString(toQDate(*this), QLocale::LongFormat).toStdString(); }
+
+std::string Date::ShortTime() const {
+    return locale().toString(QTime(mHour, mMinute, mSecond), QLocale::ShortFormat).toStdString();
+}
+
+std::string Date::SQLDate() const {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", mYear, mMonth, mDay);
+    return buffer;
+}
+
+std::string Date::SQLDateTime() const {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", mYear, mMonth, mDay, mHour, mMinute,
+                  mSecond);
+    return buffer;
+}
+
+void Date::SetTestNow(std::optional<Date> now) { gTestNow = now; }
+
+void Date::SetLocaleName(const std::string& name) {
+    if (name.empty())
+        gLocale.reset();
+    else
+        gLocale = QLocale(QString::fromStdString(name));
+}
+
+bool ParseDate(const std::string& text, Date& result) {
+    const QString trimmed = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+    if (trimmed.isEmpty()) return false;
+    // The year must be written in full: a two-digit year would put the date
+    // a century early. The short form has exactly one run of four or more
+    // digits, the year.
+    int longestRun = 0, run = 0;
+    for (QChar c : trimmed) {
+        run = c.isDigit() ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+    }
+    if (longestRun < 4) return false;
+    const QDate date = locale().toDate(trimmed, shortFormat());
+    if (!date.isValid()) return false;
+    result.Set(date.year(), date.month(), date.day());
+    return true;
+}
+
+namespace {
+bool digits(const char* p, int count, int& value) {
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+        value = value * 10 + (p[i] - '0');
+    }
+    return true;
+}
+}  // namespace
+
+bool ParseSQLDateTime(const std::string& text, Date& result) {
+    const size_t n = text.size();
+    if (n != 10 && n != 19) return false;
+    const char* p = text.data();
+    int y, mo, d, h = 0, mi = 0, s = 0;
+    if (!digits(p, 4, y) || p[4] != '-' || !digits(p + 5, 2, mo) || p[7] != '-' || !digits(p + 8, 2, d))
+        return false;
+    if (n == 19) {
+        if (p[10] != ' ' || !digits(p + 11, 2, h) || p[13] != ':' || !digits(p + 14, 2, mi) || p[16] != ':' ||
+            !digits(p + 17, 2, s))
+            return false;
+    }
+    if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return false;
+    const Date parsed(y, mo, d, h, mi, s);
+    if (parsed.Day() != d) return false;  // no February 30
+    result = parsed;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,350 @@
+#include "platform/Text.h"
+
+#include <QString>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+std::string s(const QString& text) { return text.toStdString(); }
+
+bool isUtf8Lead(unsigned char c) { return (c & 0xC0) != 0x80; }
+
+// Byte offset of the character with 0-based index `index` (or size() when
+// the text is shorter).
+size_t byteOffsetOfChar(const std::string& text, int64_t index) {
+    if (index <= 0) return 0;
+    int64_t seen = -1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isUtf8Lead(static_cast<unsigned char>(text[i]))) {
+            ++seen;
+            if (seen == index) return i;
+        }
+    }
+    return text.size();
+}
+
+// Character count of the UTF-16 prefix of length `units`.
+int codePointsInUtf16Prefix(const QString& text, qsizetype units) {
+    int count = 0;
+    for (qsizetype i = 0; i < units && i < text.size(); ++i) {
+        if (!text.at(i).isLowSurrogate()) ++count;
+    }
+    return count;
+}
+
+// UTF-16 index of the character with 0-based code point index `index`.
+qsizetype utf16IndexOfCodePoint(const QString& text, int index) {
+    int seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isLowSurrogate()) continue;
+        if (seen == index) return i;
+        ++seen;
+    }
+    return text.size();
+}
+
+std::string groupThousands(const std::string& digits) {
+    std::string out;
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[i];
+        const size_t left = n - i - 1;
+        if (left > 0 && left % 3 == 0) out += ',';
+    }
+    return out;
+}
+
+// Formats a non-negative value with one pattern section.
+std::string formatSection(double value, const std::string& section, bool minus) {
+    const size_t first = section.find_first_of("#0.,");
+    if (first == std::string::npos) return (minus ? "-" : "") + section;
+    const size_t lastPlace = section.find_last_of("#0");
+    size_t last = lastPlace == std::string::npos ? section.find_last_of("#0.,") : lastPlace;
+    if (last < first) last = first;
+    const std::string prefix = section.substr(0, first);
+    const std::string middle = section.substr(first, last - first + 1);
+    const std::string suffix = section.substr(last + 1);
+
+    const size_t point = middle.find('.');
+    const std::string intPart = middle.substr(0, point);
+    const std::string fracPart = point == std::string::npos ? std::string() : middle.substr(point + 1);
+    int minInt = 0, minFrac = 0, maxFrac = 0;
+    bool grouping = false;
+    for (char c : intPart) {
+        if (c == '0') ++minInt;
+        if (c == ',') grouping = true;
+    }
+    for (char c : fracPart) {
+        if (c == '0') { ++minFrac; ++maxFrac; }
+        if (c == '#') ++maxFrac;
+    }
+
+    // Round half away from zero at the pattern's last place, then write the
+    // whole number of hundredths (etc.) and put the point back in.
+    const double scaled = std::round(value * std::pow(10.0, maxFrac));
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", scaled);
+    std::string digits(buffer);
+    if (digits.size() <= size_t(maxFrac)) digits.insert(0, size_t(maxFrac) + 1 - digits.size(), '0');
+    std::string intDigits = digits.substr(0, digits.size() - size_t(maxFrac));
+    std::string fracDigits = digits.substr(digits.size() - size_t(maxFrac));
+    while (fracDigits.size() > size_t(minFrac) && fracDigits.back() == '0') fracDigits.pop_back();
+    while (intDigits.size() > 1 && intDigits.front() == '0') intDigits.erase(0, 1);
+    if (intDigits.size() < size_t(minInt)) intDigits.insert(0, size_t(minInt) - intDigits.size(), '0');
+    if (grouping) intDigits = groupThousands(intDigits);
+
+    const bool allZero = scaled == 0.0;
+    std::string out = prefix;
+    if (minus && !allZero) out += '-';
+    out += intDigits;
+    if (!fracDigits.empty()) out += "." + fracDigits;
+    out += suffix;
+    return out;
+}
+
+}  // namespace
+
+// ---- numbers --------------------------------------------------------------
+
+std::string Format(double value, const std::string& pattern) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    std::vector<std::string> sections;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = pattern.find(';', from);
+        sections.push_back(pattern.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    if (value == 0.0 && sections.size() >= 3) return formatSection(0.0, sections[2], false);
+    if (value < 0.0) {
+        if (sections.size() >= 2) return formatSection(-value, sections[1], false);
+        return formatSection(-value, sections[0], true);
+    }
+    return formatSection(value, sections[0], false);
+}
+
+double Val(const std::string& text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const size_t start = i;
+    size_t mantissaDigits = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') { ++i; ++mantissaDigits; }
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') { ++i; ++mantissaDigits; }
+    }
+    if (mantissaDigits == 0) return 0.0;
+    size_t end = i;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < n && text[j] >= '0' && text[j] <= '9') {
+            while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
+            end = j;
+        }
+    }
+    std::string number = text.substr(start, end - start);
+    if (number.front() == '.') number.insert(0, "0");
+    if (number.find('.') == number.size() - 1) number += '0';
+    const size_t ePos = number.find_first_of("eE");
+    if (ePos != std::string::npos && number[ePos - 1] == '.') number.insert(ePos, "0");
+    double result = 0.0;
+    const auto parsed = std::from_chars(number.data(), number.data() + number.size(), result);
+    if (parsed.ec == std::errc::result_out_of_range) {
+        // Too large: infinity; too small: zero.
+        const size_t e = number.find_first_of("eE");
+        result = (e != std::string::npos && number[e + 1] == '-') ? 0.0
+                                                                   : std::numeric_limits<double>::infinity();
+    } else if (parsed.ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -result : result;
+}
+
+std::string Str(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    char buffer[64];
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        if (std::string(buffer) == "-0") return "0";
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.7g", value);
+        // snprintf follows the C locale's decimal point; Qt may have set it
+        // from the environment, so make it a point again.
+        for (char* c = buffer; *c; ++c)
+            if (*c == ',') *c = '.';
+    }
+    return buffer;
+}
+
+int32_t ToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    const double truncated = std::trunc(value);
+    if (truncated >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (truncated <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(truncated);
+}
+
+int32_t WrapNarrow32(int64_t value) {
+    // Conversion of an out-of-range value to a signed type is modular since
+    // C++20, so this keeps the low 32 bits.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+int32_t WrapAdd32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t WrapSub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// ---- text -----------------------------------------------------------------
+
+std::string EndOfLine() { return "\n"; }
+
+std::string Trim(const std::string& text) { return s(q(text).trimmed()); }
+
+std::string LTrim(const std::string& text) {
+    const QString t = q(text);
+    qsizetype i = 0;
+    while (i < t.size() && t.at(i).isSpace()) ++i;
+    return s(t.mid(i));
+}
+
+std::string RTrim(const std::string& text) {
+    const QString t = q(text);
+    qsizetype n = t.size();
+    while (n > 0 && t.at(n - 1).isSpace()) --n;
+    return s(t.left(n));
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& delimiter) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    if (delimiter.empty()) {
+        for (size_t i = 0; i < text.size();) {
+            size_t j = i + 1;
+            while (j < text.size() && !isUtf8Lead(static_cast<unsigned char>(text[j]))) ++j;
+            parts.push_back(text.substr(i, j - i));
+            i = j;
+        }
+        return parts;
+    }
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find(delimiter, from);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(from));
+            return parts;
+        }
+        parts.push_back(text.substr(from, at - from));
+        from = at + delimiter.size();
+    }
+}
+
+std::string Join(const std::vector<std::string>& items, const std::string& delimiter) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += delimiter;
+        out += items[i];
+    }
+    return out;
+}
+
+int StrComp(const std::string& a, const std::string& b, CompareMode mode) {
+    int result;
+    if (mode == CompareMode::Binary) {
+        // UTF-8 byte order is code point order.
+        result = a.compare(b);
+    } else {
+        result = QString::compare(q(a), q(b), Qt::CaseInsensitive);
+    }
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    return QString::compare(q(a), q(b), Qt::CaseInsensitive) == 0;
+}
+
+int InStr(const std::string& source, const std::string& find) { return InStr(1, source, find); }
+
+int InStr(int start, const std::string& source, const std::string& find) {
+    if (find.empty()) return 0;
+    if (start < 1) start = 1;
+    const QString src = q(source);
+    const qsizetype from = utf16IndexOfCodePoint(src, start - 1);
+    if (from >= src.size()) return 0;
+    const qsizetype at = src.indexOf(q(find), from, Qt::CaseInsensitive);
+    if (at < 0) return 0;
+    return codePointsInUtf16Prefix(src, at) + 1;
+}
+
+int Len(const std::string& text) {
+    int count = 0;
+    for (unsigned char c : text)
+        if (isUtf8Lead(c)) ++count;
+    return count;
+}
+
+std::string Left(const std::string& text, int count) {
+    if (count <= 0) return std::string();
+    return text.substr(0, byteOffsetOfChar(text, count));
+}
+
+std::string Right(const std::string& text, int count) {
+    if (count <= 0) return std::string();
+    const int length = Len(text);
+    if (count >= length) return text;
+    return text.substr(byteOffsetOfChar(text, length - count));
+}
+
+std::string Mid(const std::string& text, int start) {
+    if (start < 1) start = 1;
+    return text.substr(byteOffsetOfChar(text, start - 1));
+}
+
+std::string Mid(const std::string& text, int start, int count) {
+    if (start < 1) start = 1;
+    if (count <= 0) return std::string();
+    const size_t from = byteOffsetOfChar(text, start - 1);
+    const size_t to = byteOffsetOfChar(text, int64_t(start) - 1 + count);
+    return text.substr(from, to - from);
+}
+
+std::string Uppercase(const std::string& text) { return s(q(text).toUpper()); }
+std::string Lowercase(const std::string& text) { return s(q(text).toLower()); }
+
+std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replacement) {
+    if (find.empty()) return text;
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find(find, from);
+        if (at == std::string::npos) break;
+        out.append(text, from, at - from);
+        out += replacement;
+        from = at + find.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+}  // namespace platform

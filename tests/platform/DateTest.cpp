@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "platform/Date.h"
+
+using namespace platform;
+
+namespace {
+struct ClockGuard {
+    ~ClockGuard() {
+        Date::SetTestNow(std::nullopt);
+        Date::SetLocaleName("");
+    }
+};
+
+void expectFields(const Date& d, int y, int mo, int day, int h = 0, int mi = 0, int s = 0) {
+    EXPECT_EQ(d.Year(), y);
+    EXPECT_EQ(d.Month(), mo);
+    EXPECT_EQ(d.Day(), day);
+    EXPECT_EQ(d.Hour(), h);
+    EXPECT_EQ(d.Minute(), mi);
+    EXPECT_EQ(d.Second(), s);
+}
+}  // namespace
+
+TEST(DateTest, OutOfRangeFieldsNormalise) {
+    expectFields(Date(2026, 3, 0), 2026, 2, 28);
+    expectFields(Date(2024, 3, 0), 2024, 2, 29);
+    expectFields(Date(2026, 13, 1), 2027, 1, 1);
+    expectFields(Date(2026, 0, 1), 2025, 12, 1);
+    expectFields(Date(2026, 1, -1), 2025, 12, 30);
+    expectFields(Date(2026, 12, 31, 23, 59, 60), 2027, 1, 1, 0, 0, 0);
+    expectFields(Date(2026, 1, 1, 0, 0, -1), 2025, 12, 31, 23, 59, 59);
+    expectFields(Date(2026, 1, 31, 25), 2026, 2, 1, 1);
+
+    Date d(2026, 1, 31);
+    d.SetMonth(2);  // February 31 is March 3
+    expectFields(d, 2026, 3, 3);
+    d.SetDay(d.Day() + 30);
+    expectFields(d, 2026, 4, 2);
+}
+
+TEST(DateTest, DayOfWeekStartsOnSundayAndDayOfYear) {
+    EXPECT_EQ(Date(2026, 12, 13).DayOfWeek(), 1);  // Sunday
+    EXPECT_EQ(Date(2026, 12, 19).DayOfWeek(), 7);  // Saturday
+    EXPECT_EQ(Date(1904, 1, 1).DayOfWeek(), 6);    // Friday
+    EXPECT_EQ(Date(1969, 12, 31).DayOfWeek(), 4);
+    EXPECT_EQ(Date(2024, 12, 31).DayOfYear(), 366);
+    EXPECT_EQ(Date(2026, 1, 1).DayOfYear(), 1);
+}
+
+TEST(DateTest, TotalSecondsCountFrom1904AndRoundTrip) {
+    EXPECT_EQ(Date(1904, 1, 1).TotalSeconds(), 0);
+    EXPECT_EQ(Date(1904, 1, 2, 0, 0, 1).TotalSeconds(), 86401);
+    EXPECT_EQ(Date(1903, 12, 31, 23, 59, 59).TotalSeconds(), -1);
+    // 2001-01-01 is 35430 days after 1904-01-01.
+    EXPECT_EQ(Date(2001, 1, 1).TotalSeconds(), int64_t(35430) * 86400);
+    Date d(1904, 1, 1);
+    d.SetTotalSeconds(Date(2026, 12, 14, 6, 30, 15).TotalSeconds());
+    expectFields(d, 2026, 12, 14, 6, 30, 15);
+    EXPECT_LT(Date(2026, 1, 1), Date(2026, 1, 1, 0, 0, 1));
+}
+
+TEST(DateTest, TextForms) {
+    ClockGuard guard;
+    Date::SetLocaleName("en_US");
+    const Date d(2026, 3, 7, 14, 5, 9);
+    EXPECT_EQ(d.ShortDate(), "3/7/2026");
+    EXPECT_EQ(d.LongDate(), "Saturday, March 7, 2026");
+    EXPECT_EQ(d.SQLDate(), "2026-03-07");
+    EXPECT_EQ(d.SQLDateTime(), "2026-03-07 14:05:09");
+    Date::SetLocaleName("de_DE");
+    EXPECT_EQ(d.ShortDate(), "07.03.2026");
+}
+
+TEST(DateTest, ParseDateAcceptsTheShortFormWithFourDigitYear) {
+    ClockGuard guard;
+    Date::SetLocaleName("en_US");
+    struct Case {
+        const char* text;
+        bool ok;
+        int y, m, d;
+    } cases[] = {
+        {"3/7/2026", true, 2026, 3, 7},
+        {" 03/07/2026 ", true, 2026, 3, 7},
+        {"12/31/1999", true, 1999, 12, 31},
+        {"2/29/2024", true, 2024, 2, 29},
+        {"2/29/2026", false, 0, 0, 0},
+        {"13/1/2026", false, 0, 0, 0},
+        {"3/7/26", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"today", false, 0, 0, 0},
+        {"2026-03-07", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Date result(2000, 1, 1, 8, 0, 0);
+        EXPECT_EQ(ParseDate(c.text, result), c.ok) << c.text;
+        if (c.ok)
+            expectFields(result, c.y, c.m, c.d);
+        else
+            expectFields(result, 2000, 1, 1, 8);
+    }
+    // What ShortDate writes, ParseDate reads back.
+    Date back(2000, 1, 1);
+    ASSERT_TRUE(ParseDate(Date(2031, 11, 2).ShortDate(), back));
+    expectFields(back, 2031, 11, 2);
+}
+
+TEST(DateTest, ParseSQLDateTimeReadsOnlyTheStoredForms) {
+    Date d(2000, 1, 1);
+    ASSERT_TRUE(ParseSQLDateTime("2026-03-07 14:05:09", d));
+    expectFields(d, 2026, 3, 7, 14, 5, 9);
+    ASSERT_TRUE(ParseSQLDateTime("2026-03-08", d));
+    expectFields(d, 2026, 3, 8);
+    for (const char* bad : {"", "2026-3-7", "2026-02-30", "2026-03-07T14:05:09", "garbage", "2026-13-01",
+                            "2026-03-07 24:00:00"})
+        EXPECT_FALSE(ParseSQLDateTime(bad, d)) << bad;
+    expectFields(d, 2026, 3, 8);
+}
+
+TEST(DateTest, TestClockFixesNow) {
+    ClockGuard guard;
+    Date::SetTestNow(Date(2026, 6, 15, 9, 30, 0));
+    expectFields(Date(), 2026, 6, 15, 9, 30, 0);
+    expectFields(*Date::NewNow(), 2026, 6, 15, 9, 30, 0);
+    Date::SetTestNow(std::nullopt);
+    EXPECT_GE(Date().Year(), 2024);
+}

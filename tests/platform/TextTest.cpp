@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/Text.h"
+
+using namespace platform;
+
+TEST(TextFormat, PatternsOverCases) {
+    struct Case {
+        double value;
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+        {0, "#", "0"},
+        {1234567, "#", "1234567"},
+        {-42, "#", "-42"},
+        {2.5, "#", "3"},
+        {-2.5, "#", "-3"},
+        {-0.4, "#", "0"},
+        {0, "#;-#;0", "0"},
+        {17, "#;-#;0", "17"},
+        {-17, "#;-#;0", "-17"},
+        {-2147483648.0, "#;-#;0", "-2147483648"},
+        {5, "#;(#);zero", "5"},
+        {-5, "#;(#);zero", "(5)"},
+        {0, "#;(#);zero", "zero"},
+        {1234567.891, "#,###.##", "1,234,567.89"},
+        {3.1, "0.00", "3.10"},
+        {7, "000", "007"},
+        {0.5, "#.#", "0.5"},
+        {12, "$#", "$12"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Format(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
+}
+
+TEST(TextVal, ReadsLeadingNumberLocaleFree) {
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"", 0},          {"abc", 0},       {"42", 42},       {"  -17 miles", -17}, {"+3", 3},
+        {"3.25", 3.25},   {".5", 0.5},      {"5.", 5},        {"1e3", 1000},        {"2E-2", 0.02},
+        {"1e", 1},        {"12abc", 12},    {"-", 0},         {"1,234", 1},         {"0042", 42},
+        {"- 5", 0},       {"7.5e+1x", 75},  {"\t9", 9},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << "'" << c.text << "'";
+}
+
+TEST(TextNumbers, ToInt32TruncatesSaturatesAndMapsNaNToZero) {
+    EXPECT_EQ(ToInt32(2.9), 2);
+    EXPECT_EQ(ToInt32(-2.9), -2);
+    EXPECT_EQ(ToInt32(0.5), 0);
+    EXPECT_EQ(ToInt32(3e9), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(ToInt32(-3e9), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(ToInt32(std::numeric_limits<double>::infinity()), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(ToInt32(std::nan("")), 0);
+    EXPECT_EQ(ToInt32(2147483647.5), 2147483647);
+}
+
+TEST(TextNumbers, WrappingArithmetic) {
+    const int32_t max = std::numeric_limits<int32_t>::max();
+    const int32_t min = std::numeric_limits<int32_t>::min();
+    EXPECT_EQ(WrapAdd32(max, 1), min);
+    EXPECT_EQ(WrapSub32(min, 1), max);
+    EXPECT_EQ(WrapSub32(100, 120), -20);
+    EXPECT_EQ(WrapNarrow32(int64_t(1) << 32), 0);
+    EXPECT_EQ(WrapNarrow32((int64_t(1) << 32) + 5), 5);
+    EXPECT_EQ(WrapNarrow32(-1), -1);
+}
+
+TEST(TextNumbers, Str) {
+    EXPECT_EQ(Str(42), "42");
+    EXPECT_EQ(Str(-0.0), "0");
+    EXPECT_EQ(Str(1.5), "1.5");
+    EXPECT_EQ(Str(-7), "-7");
+}
+
+TEST(TextStrings, TrimRemovesUnicodeSpaceAtEndsOnly) {
+    EXPECT_EQ(Trim("  a  b \t\n"), "a  b");
+    EXPECT_EQ(Trim("\u00a0x\u2003"), "x");
+    EXPECT_EQ(Trim(""), "");
+    EXPECT_EQ(LTrim("  x  "), "x  ");
+    EXPECT_EQ(RTrim("  x  "), "  x");
+}
+
+TEST(TextStrings, SplitAndJoin) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Split("1,2,,3", ","), (V{"1", "2", "", "3"}));
+    EXPECT_EQ(Split("a", ","), (V{"a"}));
+    EXPECT_EQ(Split("", ","), V{});
+    EXPECT_EQ(Split("a, b", ", "), (V{"a", "b"}));
+    EXPECT_EQ(Split(",", ","), (V{"", ""}));
+    EXPECT_EQ(Split("aé", ""), (V{"a", "é"}));
+    EXPECT_EQ(Join({"a", "b", "c"}, ", "), "a, b, c");
+}
+
+TEST(TextStrings, CaseInsensitiveComparisonIsUnicodeAware) {
+    EXPECT_TRUE(EqualsIgnoringCase("Boston", "BOSTON"));
+    EXPECT_TRUE(EqualsIgnoringCase("Ärger Straße", "ärger STRAßE"));
+    EXPECT_FALSE(EqualsIgnoringCase("Boston", "Boston "));
+    EXPECT_EQ(StrComp("apple", "APPLE"), 0);
+    EXPECT_EQ(StrComp("apple", "Banana"), -1);
+    EXPECT_EQ(StrComp("b", "A"), 1);
+    EXPECT_EQ(StrComp("apple", "APPLE", CompareMode::Binary), 1);
+}
+
+TEST(TextStrings, InStrCountsCharactersAndIgnoresCase) {
+    EXPECT_EQ(InStr("tb", "b"), 2);
+    EXPECT_EQ(InStr("lrtb", "x"), 0);
+    EXPECT_EQ(InStr("abc", ""), 0);
+    EXPECT_EQ(InStr("Café Roma", "ROMA"), 6);  // é is one character, two bytes
+    EXPECT_EQ(InStr("x😀y", "Y"), 3);          // a character outside the BMP
+    EXPECT_EQ(InStr(3, "abab", "ab"), 3);
+    EXPECT_EQ(InStr(4, "abab", "ab"), 0);
+    EXPECT_EQ(InStr(9, "abab", "ab"), 0);
+}
+
+TEST(TextStrings, CharacterPieces) {
+    EXPECT_EQ(Len("héllo"), 5);
+    EXPECT_EQ(Left("héllo", 2), "hé");
+    EXPECT_EQ(Right("héllo", 4), "éllo");
+    EXPECT_EQ(Mid("héllo", 2, 2), "él");
+    EXPECT_EQ(Mid("héllo", 4), "lo");
+    EXPECT_EQ(Mid("abc", 5, 2), "");
+    EXPECT_EQ(Uppercase("straße é"), "STRASSE É");
+    EXPECT_EQ(ReplaceAll("a'b'c", "'", "''"), "a''b''c");
+    EXPECT_EQ(EndOfLine(), "\n");
+}
