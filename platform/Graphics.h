@@ -67,7 +67,9 @@ public:
     void FillRoundRect(int x, int y, int width, int height, int ovalWidth, int ovalHeight);
     void DrawOval(int x, int y, int width, int height);
     void FillOval(int x, int y, int width, int height);
-    // points: x1, y1, x2, y2, ... in pairs.
+    // The platform's polygon convention: element 0 is not a coordinate;
+    // elements 1 and 2 are the first point's x and y, 3 and 4 the second's,
+    // and so on. DrawPolygon outlines the closed polygon with the pen.
     void DrawPolygon(const std::vector<int>& points);
     void FillPolygon(const std::vector<int>& points);
 
@@ -86,7 +88,8 @@ public:
     void DrawNoteIcon(int x, int y);
     void DrawCautionIcon(int x, int y);
 
-    // An opaque handle of the underlying context (kind 2: the painter).
+    // An opaque handle of the underlying context (kind 2: the painter of a
+    // print job, the paint device otherwise; other kinds 0).
     intptr_t Handle(int kind) const;
 
     // Print jobs only: ends the page and starts the next.

@@ -36,6 +36,10 @@ public:
     // Per-pixel access; the same object on every call.
     std::shared_ptr<platform::RGBSurface> RGBSurface();
 
+    // 1: pure white pixels are not drawn (when the picture has no mask).
+    int Transparent() const;
+    void Transparent(int value);
+
     // Writes the picture (with its mask as alpha) as PNG.
     bool SavePNG(const std::string& path);
 

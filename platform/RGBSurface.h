@@ -2,6 +2,7 @@
 // Per-pixel access to a picture.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -16,7 +17,8 @@ public:
     void Transform(const std::array<uint8_t, 256>& map);
 
 private:
-    Picture& mOwner;
+    // The picture's pixel store, kept alive with the surface.
+    std::shared_ptr<void> mImage;
 };
 
 }  // namespace platform

@@ -1,0 +1,517 @@
+#include "platform/Graphics.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Exceptions.h"
+#include "platform/GraphicsImpl.h"
+#include "platform/ArcShape.h"
+#include "platform/RectShape.h"
+#include "platform/QtRuntime.h"
+
+namespace platform {
+
+namespace {
+
+// Default text sizes (pixels) for a TextSize of 0.
+constexpr int kSystemTextSize = 13;
+constexpr int kSmallSystemTextSize = 11;
+
+QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// Splits text into its paragraphs at CR LF, CR or LF.
+QStringList paragraphs(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+
+// The lines that DrawString draws and StringHeight counts.
+QStringList layoutLines(const QString& text, const QFont& font, QPaintDevice* device,
+                        double wrapWidth, bool condense) {
+    const QStringList paras = paragraphs(text);
+    if (wrapWidth <= 0) return paras;
+    if (condense) {
+        QString one = paras.join(QLatin1Char(' '));
+        QFontMetricsF fm(font, device);
+        return {fm.elidedText(one, Qt::ElideRight, wrapWidth)};
+    }
+    QStringList lines;
+    for (const QString& para : paras) {
+        if (para.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(para, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(wrapWidth);
+            lines << para.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+// Convex hull (counter-clockwise) of a small point set.
+QPolygonF convexHull(std::vector<QPointF> pts) {
+    std::sort(pts.begin(), pts.end(), [](const QPointF& a, const QPointF& b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    if (pts.size() < 3) return QPolygonF(QList<QPointF>(pts.begin(), pts.end()));
+    auto cross = [](const QPointF& o, const QPointF& a, const QPointF& b) {
+        return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+    };
+    std::vector<QPointF> hull(2 * pts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
+        hull[k++] = pts[i - 1];
+    }
+    hull.resize(k - 1);
+    return QPolygonF(QList<QPointF>(hull.begin(), hull.end()));
+}
+
+// The pixels a pen of pw x ph covers when dragged from (x1, y1) to (x2, y2):
+// the pen's rectangle hangs below and to the right of the path.
+void strokeSegment(QPainter& p, const QColor& color, int x1, int y1, int x2, int y2, int pw,
+                   int ph) {
+    if (pw <= 0 || ph <= 0) return;
+    if (y1 == y2 || x1 == x2) {
+        // Axis-aligned: an exact pixel rectangle.
+        const int left = std::min(x1, x2), top = std::min(y1, y2);
+        p.fillRect(QRect(left, top, std::abs(x2 - x1) + pw, std::abs(y2 - y1) + ph), color);
+        return;
+    }
+    if (!p.testRenderHint(QPainter::Antialiasing)) {
+        // Crisp: stamp the pen at each pixel of the Bresenham line.
+        int x = x1, y = y1;
+        const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+        const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            p.fillRect(QRect(x, y, pw, ph), color);
+            if (x == x2 && y == y2) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x += sx; }
+            if (e2 <= dx) { err += dx; y += sy; }
+        }
+        return;
+    }
+    std::vector<QPointF> corners;
+    for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+        corners.emplace_back(x, y);
+        corners.emplace_back(x + pw, y);
+        corners.emplace_back(x, y + ph);
+        corners.emplace_back(x + pw, y + ph);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(convexHull(std::move(corners)));
+}
+
+// Points of the platform's polygon convention (element 0 skipped).
+QPolygonF polygonPoints(const std::vector<int>& points) {
+    QPolygonF poly;
+    for (size_t i = 1; i + 1 < points.size(); i += 2) poly << QPointF(points[i], points[i + 1]);
+    return poly;
+}
+
+}  // namespace
+
+void SetImageTo72Dpi(QImage& image) {
+    const int dpm = qRound(kDevicePixelsPerInch / 0.0254);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+}
+
+// ---- Impl ----
+
+Graphics::Impl::Impl(QPaintDevice* device_, Mode mode_) : device(device_), mode(mode_) {
+    EnsureQtApplication();
+    if (mode == Mode::Persistent) {
+        mPersistent = std::make_unique<QPainter>();
+        mActive = device && mPersistent->begin(device);
+        if (!mActive) mPersistent.reset();
+    }
+}
+
+Graphics::Impl::~Impl() { end(); }
+
+bool Graphics::Impl::active() const { return mActive; }
+
+void Graphics::Impl::end() {
+    if (mPersistent) {
+        if (mPersistent->isActive()) mPersistent->end();
+        mPersistent.reset();
+        mActive = false;
+    }
+}
+
+QFont Graphics::Impl::currentFont() const {
+    QFont font = QApplication::font();
+    int defaultSize = kSystemTextSize;
+    if (textFont == "SmallSystem") {
+        defaultSize = kSmallSystemTextSize;
+    } else if (!textFont.empty() && textFont != "System") {
+        font.setFamily(toQ(textFont));
+    }
+    const double size = textSize > 0 ? textSize : defaultSize;
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    // Unhinted outlines measure the same on every device.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QColor Graphics::Impl::currentColor() const {
+    return QColor(int((foreColor >> 16) & 0xFF), int((foreColor >> 8) & 0xFF),
+                  int(foreColor & 0xFF));
+}
+
+void Graphics::Impl::paint(const std::function<void(QPainter&)>& fn) {
+    if (!device) return;
+    auto setup = [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, !useOldRenderer);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, !useOldRenderer);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(currentFont());
+        p.setPen(currentColor());
+        p.setBrush(Qt::NoBrush);
+    };
+    if (mode == Mode::Persistent) {
+        if (!mPersistent || !mPersistent->isActive()) return;
+        mPersistent->save();
+        setup(*mPersistent);
+        fn(*mPersistent);
+        mPersistent->restore();
+    } else {
+        QPainter p;
+        if (!p.begin(device)) return;
+        setup(p);
+        fn(p);
+        p.end();
+    }
+    if (changed) changed();
+}
+
+// ---- Graphics ----
+
+Graphics::Graphics(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {
+    if (!mImpl) throw NilObjectException();
+}
+
+Graphics::~Graphics() = default;
+
+int Graphics::Width() const {
+    if (mImpl->widthOverride > 0) return mImpl->widthOverride;
+    return mImpl->device ? mImpl->device->width() : 0;
+}
+
+int Graphics::Height() const {
+    if (mImpl->heightOverride > 0) return mImpl->heightOverride;
+    return mImpl->device ? mImpl->device->height() : 0;
+}
+
+uint32_t Graphics::ForeColor() const { return mImpl->foreColor; }
+void Graphics::ForeColor(uint32_t rgb) { mImpl->foreColor = rgb & 0xFFFFFF; }
+std::string Graphics::TextFont() const { return mImpl->textFont; }
+void Graphics::TextFont(const std::string& family) { mImpl->textFont = family; }
+double Graphics::TextSize() const { return mImpl->textSize; }
+void Graphics::TextSize(double pixels) { mImpl->textSize = pixels; }
+bool Graphics::Bold() const { return mImpl->bold; }
+void Graphics::Bold(bool on) { mImpl->bold = on; }
+bool Graphics::Italic() const { return mImpl->italic; }
+void Graphics::Italic(bool on) { mImpl->italic = on; }
+bool Graphics::Underline() const { return mImpl->underline; }
+void Graphics::Underline(bool on) { mImpl->underline = on; }
+int Graphics::PenWidth() const { return mImpl->penWidth; }
+void Graphics::PenWidth(int w) { mImpl->penWidth = w; }
+int Graphics::PenHeight() const { return mImpl->penHeight; }
+void Graphics::PenHeight(int h) { mImpl->penHeight = h; }
+bool Graphics::UseOldRenderer() const { return mImpl->useOldRenderer; }
+void Graphics::UseOldRenderer(bool on) { mImpl->useOldRenderer = on; }
+
+double Graphics::StringWidth(const std::string& text) const {
+    QFontMetricsF fm(mImpl->currentFont(), mImpl->device);
+    double widest = 0;
+    for (const QString& line : paragraphs(toQ(text)))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+double Graphics::StringHeight(const std::string& text, double wrapWidth) const {
+    const QStringList lines =
+        layoutLines(toQ(text), mImpl->currentFont(), mImpl->device, wrapWidth, false);
+    return double(std::max<qsizetype>(1, lines.size())) * TextHeight();
+}
+
+int Graphics::TextAscent() const {
+    return QFontMetrics(mImpl->currentFont(), mImpl->device).ascent();
+}
+
+int Graphics::TextHeight() const {
+    return QFontMetrics(mImpl->currentFont(), mImpl->device).lineSpacing();
+}
+
+void Graphics::DrawString(const std::string& text, int x, int y, int wrapWidth, bool condense) {
+    const QFont font = mImpl->currentFont();
+    const QStringList lines = layoutLines(toQ(text), font, mImpl->device, wrapWidth, condense);
+    const int lineHeight = TextHeight();
+    mImpl->paint([&](QPainter& p) {
+        int baseline = y;
+        for (const QString& line : lines) {
+            p.drawText(QPointF(x, baseline), line);
+            baseline += lineHeight;
+        }
+    });
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+    const QColor c = mImpl->currentColor();
+    const int pw = mImpl->penWidth, ph = mImpl->penHeight;
+    mImpl->paint([&](QPainter& p) { strokeSegment(p, c, x1, y1, x2, y2, pw, ph); });
+}
+
+void Graphics::DrawRect(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const QColor c = mImpl->currentColor();
+    const int pw = mImpl->penWidth, ph = mImpl->penHeight;
+    if (pw <= 0 || ph <= 0) return;
+    mImpl->paint([&](QPainter& p) {
+        if (2 * pw >= width || 2 * ph >= height) {
+            p.fillRect(QRect(x, y, width, height), c);
+            return;
+        }
+        p.fillRect(QRect(x, y, width, ph), c);
+        p.fillRect(QRect(x, y + height - ph, width, ph), c);
+        p.fillRect(QRect(x, y + ph, pw, height - 2 * ph), c);
+        p.fillRect(QRect(x + width - pw, y + ph, pw, height - 2 * ph), c);
+    });
+}
+
+void Graphics::FillRect(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const QColor c = mImpl->currentColor();
+    mImpl->paint([&](QPainter& p) { p.fillRect(QRect(x, y, width, height), c); });
+}
+
+void Graphics::ClearRect(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const bool transparent = mImpl->clearToTransparent;
+    mImpl->paint([&](QPainter& p) {
+        if (transparent) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(QRect(x, y, width, height), Qt::transparent);
+        } else {
+            p.fillRect(QRect(x, y, width, height), Qt::white);
+        }
+    });
+}
+
+namespace {
+
+// The outline of a shape: the path is inset by half the pen so that the
+// stroke stays inside the shape's box, as rectangles do.
+QPen outlinePen(const QColor& c, int pw, int ph) {
+    QPen pen(c);
+    pen.setWidthF(std::max(pw, ph));
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QRectF insetBox(int x, int y, int w, int h, int pw, int ph) {
+    const double inset = std::max(pw, ph) / 2.0;
+    return QRectF(x + inset, y + inset, w - 2 * inset, h - 2 * inset);
+}
+
+}  // namespace
+
+void Graphics::DrawRoundRect(int x, int y, int width, int height, int ovalWidth, int ovalHeight) {
+    if (width <= 0 || height <= 0) return;
+    const QColor c = mImpl->currentColor();
+    const int pw = mImpl->penWidth, ph = mImpl->penHeight;
+    if (pw <= 0 || ph <= 0) return;
+    mImpl->paint([&](QPainter& p) {
+        const double inset = std::max(pw, ph) / 2.0;
+        p.setPen(outlinePen(c, pw, ph));
+        p.drawRoundedRect(insetBox(x, y, width, height, pw, ph),
+                          std::max(0.0, ovalWidth / 2.0 - inset),
+                          std::max(0.0, ovalHeight / 2.0 - inset));
+    });
+}
+
+void Graphics::FillRoundRect(int x, int y, int width, int height, int ovalWidth, int ovalHeight) {
+    if (width <= 0 || height <= 0) return;
+    const QColor c = mImpl->currentColor();
+    mImpl->paint([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(x, y, width, height), std::max(0, ovalWidth) / 2.0,
+                          std::max(0, ovalHeight) / 2.0);
+    });
+}
+
+void Graphics::DrawOval(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const QColor c = mImpl->currentColor();
+    const int pw = mImpl->penWidth, ph = mImpl->penHeight;
+    if (pw <= 0 || ph <= 0) return;
+    mImpl->paint([&](QPainter& p) {
+        p.setPen(outlinePen(c, pw, ph));
+        p.drawEllipse(insetBox(x, y, width, height, pw, ph));
+    });
+}
+
+void Graphics::FillOval(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const QColor c = mImpl->currentColor();
+    mImpl->paint([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QRectF(x, y, width, height));
+    });
+}
+
+void Graphics::DrawPolygon(const std::vector<int>& points) {
+    const QPolygonF poly = polygonPoints(points);
+    if (poly.isEmpty()) return;
+    const QColor c = mImpl->currentColor();
+    const int pw = mImpl->penWidth, ph = mImpl->penHeight;
+    mImpl->paint([&](QPainter& p) {
+        for (qsizetype i = 0; i < poly.size(); ++i) {
+            const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+            strokeSegment(p, c, int(a.x()), int(a.y()), int(b.x()), int(b.y()), pw, ph);
+        }
+    });
+}
+
+void Graphics::FillPolygon(const std::vector<int>& points) {
+    const QPolygonF poly = polygonPoints(points);
+    if (poly.size() < 3) return;
+    const QColor c = mImpl->currentColor();
+    mImpl->paint([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPolygon(poly);
+    });
+}
+
+void Graphics::DrawPicture(const std::shared_ptr<Picture>& picture, int x, int y) {
+    DrawPicture(picture, x, y, NaturalSize, NaturalSize, 0, 0, NaturalSize, NaturalSize);
+}
+
+void Graphics::DrawPicture(const std::shared_ptr<Picture>& picture, int x, int y, int destWidth,
+                           int destHeight, int sourceX, int sourceY, int sourceWidth,
+                           int sourceHeight) {
+    if (!picture) throw NilObjectException();
+    const int pw = picture->Width(), ph = picture->Height();
+    if (destWidth == NaturalSize) destWidth = pw;
+    if (destHeight == NaturalSize) destHeight = ph;
+    if (sourceWidth == NaturalSize) sourceWidth = pw;
+    if (sourceHeight == NaturalSize) sourceHeight = ph;
+    if (destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
+    // Only the part of the source that lies inside the picture is drawn, at
+    // the place in the destination where it would have landed.
+    const QRect src(sourceX, sourceY, sourceWidth, sourceHeight);
+    const QRect clipped = src.intersected(QRect(0, 0, pw, ph));
+    if (clipped.isEmpty()) return;
+    const double sx = double(destWidth) / sourceWidth, sy = double(destHeight) / sourceHeight;
+    const QRectF dest(x + (clipped.x() - sourceX) * sx, y + (clipped.y() - sourceY) * sy,
+                      clipped.width() * sx, clipped.height() * sy);
+    const QImage image = picture->impl().composed();
+    mImpl->paint([&](QPainter& p) { p.drawImage(dest, image, QRectF(clipped)); });
+}
+
+namespace {
+
+QColor withOpacity(uint32_t rgb, double percent) {
+    QColor c(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+    c.setAlphaF(float(std::clamp(percent, 0.0, 100.0) / 100.0));
+    return c;
+}
+
+}  // namespace
+
+void Graphics::DrawObject(const Object2D& shape, int x, int y) {
+    const auto* arc = dynamic_cast<const ArcShape*>(&shape);
+    const auto* rect = dynamic_cast<const RectShape*>(&shape);
+    if (!arc && !rect) return;
+    mImpl->paint([&](QPainter& p) {
+        // The shape's own coordinates have their origin at its centre.
+        p.translate(x + shape.X, y + shape.Y);
+        p.rotate(shape.Rotation * 180.0 / M_PI);
+        p.scale(shape.Scale, shape.Scale);
+        QPainterPath fill, border;
+        if (arc) {
+            const QRectF box(-arc->Width / 2, -arc->Height / 2, arc->Width, arc->Height);
+            // Angles are radians from three o'clock, clockwise on screen;
+            // Qt's are degrees counter-clockwise.
+            const double start = -arc->StartAngle * 180.0 / M_PI;
+            const double sweep = -arc->ArcAngle * 180.0 / M_PI;
+            fill.moveTo(0, 0);
+            fill.arcTo(box, start, sweep);
+            fill.closeSubpath();
+            border.arcMoveTo(box, start);
+            border.arcTo(box, start, sweep);
+        } else {
+            fill.addRect(QRectF(-rect->Width / 2, -rect->Height / 2, rect->Width, rect->Height));
+            border = fill;
+        }
+        if (shape.Fill > 0) p.fillPath(fill, withOpacity(shape.FillColor, shape.Fill));
+        if (shape.Border > 0 && shape.BorderWidth > 0) {
+            QPen pen(withOpacity(shape.BorderColor, shape.Border));
+            pen.setWidthF(shape.BorderWidth);
+            p.strokePath(border, pen);
+        }
+    });
+}
+
+namespace {
+void drawStandardIcon(Graphics::Impl& impl, QStyle::StandardPixmap which, int x, int y) {
+    const QPixmap pm = QApplication::style()->standardIcon(which).pixmap(32, 32);
+    impl.paint([&](QPainter& p) { p.drawPixmap(QRect(x, y, 32, 32), pm); });
+}
+}  // namespace
+
+void Graphics::DrawStopIcon(int x, int y) {
+    drawStandardIcon(*mImpl, QStyle::SP_MessageBoxCritical, x, y);
+}
+void Graphics::DrawNoteIcon(int x, int y) {
+    drawStandardIcon(*mImpl, QStyle::SP_MessageBoxInformation, x, y);
+}
+void Graphics::DrawCautionIcon(int x, int y) {
+    drawStandardIcon(*mImpl, QStyle::SP_MessageBoxWarning, x, y);
+}
+
+intptr_t Graphics::Handle(int kind) const {
+    if (kind != 2) return 0;
+    if (QPainter* p = mImpl->persistentPainter()) return reinterpret_cast<intptr_t>(p);
+    return reinterpret_cast<intptr_t>(mImpl->device);
+}
+
+void Graphics::NextPage() {
+    if (mImpl->nextPage) mImpl->nextPage();
+}
+
+}  // namespace platform
