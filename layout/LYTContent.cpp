@@ -6,6 +6,13 @@
 #include "platform/Picture.h"
 #include "platform/Text.h"
 
+namespace {
+// Colours travel in style tables as 0xRRGGBB integers.
+uint32_t colorOf(const platform::Variant& value) {
+    return static_cast<uint32_t>(value.Int64Value()) & 0xFFFFFFu;
+}
+}  // namespace
+
 bool LYTContent::sBoundingBox = false;
 std::shared_ptr<platform::Picture> LYTContent::tContextPic;
 std::shared_ptr<platform::Graphics> LYTContent::tContext;
@@ -26,11 +33,11 @@ void LYTContent::DEBUG_DrawPixelRect(const std::shared_ptr<platform::Graphics>& 
 void LYTContent::setupForGraphics(const std::shared_ptr<platform::Graphics>& g, bool measuring) {
     if (!g) throw platform::NilObjectException();
     const platform::Variant nil;
-    g->TextSize(static_cast<float>(FindAttribute("text-size", nil).SingleValue()));
+    g->TextSize(static_cast<float>(FindAttribute("text-size", nil).DoubleValue()));
     g->TextFont(FindAttribute("text-font", nil).StringValue());
-    g->Bold(platform::StrEqual(FindAttribute("text-weight", nil).StringValue(), "bold"));
+    g->Bold(platform::EqualsIgnoringCase(FindAttribute("text-weight", nil).StringValue(), "bold"));
     if (!measuring)
-        g->ForeColor(FindAttribute("text-color", platform::Variant::Color(0x000000)).ColorValue());
+        g->ForeColor(colorOf(FindAttribute("text-color", platform::Variant(0x000000))));
 }
 
 void LYTContent::Render_Block_Defaults(const std::shared_ptr<platform::Graphics>& g, int32_t x,
@@ -40,7 +47,7 @@ void LYTContent::Render_Block_Defaults(const std::shared_ptr<platform::Graphics>
     const platform::Variant key("background-color");
     if (!style().HasKey(key)) return;
     if (!g || !ruler) throw platform::NilObjectException();
-    g->ForeColor(style().Value(key).ColorValue());
+    g->ForeColor(colorOf(style().Value(key)));
     g->FillRect(x, y, platform::ToInt32(ruler->inchesToPixels(getWidth(), 1)),
                 platform::ToInt32(ruler->inchesToPixels(getHeight(), 2)));
 }

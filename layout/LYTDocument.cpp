@@ -161,6 +161,7 @@ void LYTDocument::AppendSpannable(const std::shared_ptr<LYTSpannable>& source) {
     const double unbounded = std::numeric_limits<double>::infinity();
     const auto table = std::dynamic_pointer_cast<LYTTable>(source);
     bool newPage = true;
+    bool footerPlaced = false;
     while (!source->IsEOF()) {
         double width = 0.0, height = 0.0;
         availableArea(width, height);
@@ -173,13 +174,17 @@ void LYTDocument::AppendSpannable(const std::shared_ptr<LYTSpannable>& source) {
         const bool headerPiece =
             mirror && newPage && (!table || mirror->reference == table->header);
         newPage = false;
-        AppendContent(piece);
-        if (mirror && !headerPiece) {
-            // A footer handed out in place of the next row: that row and the
-            // footer together reach a whole page, so the row goes out now.
-            std::shared_ptr<LYTContent> next = source->NextContent(unbounded, false);
-            if (!next || std::dynamic_pointer_cast<LYTMirrorContent>(next)) break;
-            AppendContent(next);
+        if (!mirror || headerPiece) {
+            AppendContent(piece);
+            continue;
         }
+        // A footer handed out in place of the next row: that row and the
+        // footer together reach a whole page, on this page and every other.
+        // The footer is placed once; the row goes out regardless.
+        if (!footerPlaced) AppendContent(piece);
+        footerPlaced = true;
+        std::shared_ptr<LYTContent> next = source->NextContent(unbounded, false);
+        if (!next || std::dynamic_pointer_cast<LYTMirrorContent>(next)) break;
+        AppendContent(next);
     }
 }

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "layout/LYTDocument.h"
+#include "layout/LYTMirrorContent.h"
+#include "layout/LYTTable.h"
+#include "platform/PrinterSetup.h"
+
+namespace {
+
+std::shared_ptr<LYTContent> box(double w, double h, bool isInline = false) {
+    auto c = LYTObject::make<LYTContent>();
+    c->SetWidth(w);
+    c->SetHeight(h);
+    c->Inline = isInline;
+    return c;
+}
+
+// A 4 by 5 inch page with half-inch margins: content from y 0.5 to 4.5.
+std::shared_ptr<LYTDocument> smallDocument() {
+    auto d = LYTDocument::make();
+    d->defaults->SetWidth(4.0);
+    d->defaults->SetHeight(5.0);
+    d->setMargin(0.5);
+    return d;
+}
+
+size_t pageOf(const LYTDocument& d, const std::shared_ptr<LYTContent>& c) {
+    for (size_t i = 0; i < d.Page.size(); ++i)
+        for (const auto& placed : d.Page[i]->content)
+            if (placed == c) return i + 1;
+    return 0;
+}
+
+std::shared_ptr<LYTTable> tableOf(int rows, double height) {
+    auto t = LYTObject::make<LYTTable>();
+    for (int i = 0; i < rows; ++i) {
+        t->AddRowData({"r" + std::to_string(i)}, nullptr);
+        t->row.back()->SetHeight(height);
+    }
+    return t;
+}
+
+std::shared_ptr<LYTTableRow> rowOfHeight(double h) {
+    auto r = LYTObject::make<LYTTableRow>();
+    r->BuildCellList({"x"});
+    r->SetHeight(h);
+    return r;
+}
+
+}  // namespace
+
+TEST(LYTDocument, MarginsDefaultToZeroAndPrinterSettingsReplaceThem) {
+    auto d = LYTDocument::make();
+    double w = -1, h = -1;
+    d->availableArea(w, h);
+    EXPECT_EQ(w, 0.0);
+    EXPECT_EQ(h, 0.0);
+    EXPECT_EQ(d->availableContentWidth(), 0.0);
+
+    platform::PrinterSetup letter;
+    letter.SetPaper(612, 792, 18, 18, 18, 18);
+    d->setMargin(0.5);
+    d->setupForPrinter(letter);
+    EXPECT_DOUBLE_EQ(d->defaults->getWidth(), 8.5);
+    EXPECT_DOUBLE_EQ(d->defaults->getHeight(), 11.0);
+    for (const char* key : {"margin-left", "margin-top", "margin-right", "margin-bottom"})
+        EXPECT_DOUBLE_EQ(d->defaults->FindAttribute(key, {}).DoubleValue(), 0.25) << key;
+    EXPECT_DOUBLE_EQ(d->availableContentWidth(), 8.0);
+    EXPECT_EQ(d->ruler->horizontalResolution, 72.0);
+}
+
+TEST(LYTDocument, UnevenPrintableAreaGivesEachStripItsOwnMargin) {
+    platform::PrinterSetup settings;
+    settings.SetPaper(612, 792, 36, 18, 9, 72);
+    auto d = LYTDocument::make();
+    d->setupForPrinter(settings);
+    EXPECT_DOUBLE_EQ(d->defaults->FindAttribute("margin-left", {}).DoubleValue(), 0.5);
+    EXPECT_DOUBLE_EQ(d->defaults->FindAttribute("margin-top", {}).DoubleValue(), 0.25);
+    EXPECT_DOUBLE_EQ(d->defaults->FindAttribute("margin-right", {}).DoubleValue(), 0.125);
+    EXPECT_DOUBLE_EQ(d->defaults->FindAttribute("margin-bottom", {}).DoubleValue(), 1.0);
+}
+
+TEST(LYTDocument, BlocksStackAndBreakAfterTheExactBottom) {
+    auto d = smallDocument();
+    std::vector<std::shared_ptr<LYTContent>> boxes;
+    for (int i = 0; i < 5; ++i) {
+        boxes.push_back(box(1.0, 1.0));
+        d->AppendContent(boxes.back());
+    }
+    ASSERT_EQ(d->Page.size(), 2u);
+    // Four boxes end exactly on the bottom limit (4.5) and stay.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pageOf(*d, boxes[i]), 1u);
+        EXPECT_EQ(boxes[i]->position_x, 0.5);
+        EXPECT_EQ(boxes[i]->position_y, 0.5 + i);
+    }
+    EXPECT_EQ(pageOf(*d, boxes[4]), 2u);
+    EXPECT_EQ(boxes[4]->position_y, 0.5);
+    EXPECT_EQ(d->Page[0]->getWidth(), 4.0);  // pages carry the defaults' size
+    EXPECT_EQ(d->Page[1]->ruler, d->ruler);
+}
+
+TEST(LYTDocument, InlineBoxesShareALineUntilTheyDoNotFit) {
+    auto d = LYTDocument::make();
+    d->defaults->SetWidth(8.5);
+    d->defaults->SetHeight(11.0);
+    d->setMargin(0.25);
+    auto a = box(2.0, 1.0, true), b = box(3.0, 1.5, true), c = box(4.0, 0.5, true);
+    d->AppendContent(a);
+    d->AppendContent(b);
+    d->AppendContent(c);
+    EXPECT_EQ(a->position_y, 0.25);
+    EXPECT_EQ(b->position_x, 2.25);
+    EXPECT_EQ(b->position_y, 0.25);
+    EXPECT_EQ(c->position_x, 0.25);
+    EXPECT_EQ(c->position_y, 1.75);  // below the taller of the two
+}
+
+TEST(LYTDocument, OversizedFirstBoxLeavesFirstPageEmpty) {
+    auto d = smallDocument();
+    auto tall = box(1.0, 6.0);
+    d->AppendContent(tall);
+    ASSERT_EQ(d->Page.size(), 2u);
+    EXPECT_TRUE(d->Page[0]->content.empty());
+    EXPECT_EQ(tall->position_y, 0.5);
+}
+
+TEST(LYTDocument, HeadersAndFootersReachOnlyLaterPages) {
+    auto d = smallDocument();
+    d->AppendContent(box(1.0, 4.0));
+    d->AppendContent(box(1.0, 4.0));  // page 2
+    auto head = box(0.0, 0.5);
+    d->AppendHeader(head);
+    EXPECT_EQ(head->getWidth(), 3.0);
+    EXPECT_EQ(head->position_x, 0.5);
+    EXPECT_EQ(head->position_y, 0.5);
+
+    auto foot1 = box(0.0, 0.25), foot2 = box(0.0, 0.5);
+    d->AppendFooter(foot1);
+    d->AppendFooter(foot2);
+    EXPECT_EQ(foot1->position_y, 4.25);  // on the bottom margin
+    EXPECT_EQ(foot2->position_y, 3.75);  // directly above
+
+    // The footers lower the bottom limit at once: 3.75 less than 4.5 - 0.75.
+    auto next = box(1.0, 0.5);
+    d->AppendContent(next);
+    ASSERT_EQ(d->Page.size(), 3u);
+    EXPECT_TRUE(d->Page[0]->header.empty());
+    EXPECT_TRUE(d->Page[1]->header.empty());
+    ASSERT_EQ(d->Page[2]->header.size(), 1u);
+    ASSERT_EQ(d->Page[2]->footer.size(), 2u);
+    EXPECT_EQ(next->position_y, 1.0);  // flow starts below the header
+    auto mirror = std::dynamic_pointer_cast<LYTMirrorContent>(d->Page[2]->footer[1]);
+    ASSERT_TRUE(mirror);
+    EXPECT_EQ(mirror->reference, foot2);
+    EXPECT_EQ(mirror->position_y, 3.75);
+
+    double w, h;
+    d->availableArea(w, h);
+    EXPECT_EQ(w, 3.0);
+    EXPECT_EQ(h, 4.0 - 0.5 - 0.75);
+}
+
+TEST(LYTDocument, DynamicHeightGrowsThePageAndMovesFootersBelow) {
+    auto d = smallDocument();
+    d->dynamicHeight = true;
+    auto foot = box(0.0, 0.5);
+    d->AppendFooter(foot);
+    d->AppendContent(box(1.0, 3.0));
+    auto more = box(1.0, 2.0);
+    d->AppendContent(more);
+    ASSERT_EQ(d->Page.size(), 1u);
+    EXPECT_EQ(more->position_y, 3.5);
+    // Bottom limit was 4.0; the box ends at 5.5: the page grows by 1.5.
+    EXPECT_EQ(d->defaults->MaxHeight, 6.5);
+    EXPECT_EQ(d->Page[0]->MaxHeight, 6.5);
+    EXPECT_EQ(foot->position_y, 5.5);
+    EXPECT_EQ(d->Page[0]->footer[0]->position_y, 5.5);
+}
+
+TEST(LYTDocument, EmptyTableMakesNoPages) {
+    auto d = smallDocument();
+    d->AppendSpannable(LYTObject::make<LYTTable>());
+    EXPECT_TRUE(d->Page.empty());
+}
+
+TEST(LYTDocument, TableFlowsOverPagesWithHeaderOnlyWhereItBegins) {
+    auto d = smallDocument();
+    auto before = box(1.0, 2.0);
+    d->AppendContent(before);
+    auto t = tableOf(6, 1.0);
+    t->SetHeaderData({"H"});
+    t->header->SetHeight(0.5);
+    d->AppendSpannable(t);
+
+    // Page 1: box (0.5-2.5), header mirror (2.5-3.0), r0 (3.0-4.0).
+    ASSERT_EQ(d->Page.size(), 3u);
+    ASSERT_EQ(d->Page[0]->content.size(), 3u);
+    auto mirror = std::dynamic_pointer_cast<LYTMirrorContent>(d->Page[0]->content[1]);
+    ASSERT_TRUE(mirror);
+    EXPECT_EQ(mirror->position_y, 2.5);
+    EXPECT_EQ(t->row[0]->position_y, 3.0);
+    // Pages 2 and 3: rows from the top, no repeated header.
+    EXPECT_EQ(pageOf(*d, t->row[1]), 2u);
+    EXPECT_EQ(t->row[1]->position_y, 0.5);
+    EXPECT_EQ(pageOf(*d, t->row[4]), 2u);
+    EXPECT_EQ(pageOf(*d, t->row[5]), 3u);
+    for (const auto& page : {d->Page[1], d->Page[2]})
+        for (const auto& c : page->content) EXPECT_FALSE(std::dynamic_pointer_cast<LYTMirrorContent>(c));
+}
+
+// Pieces that fit no page still end the append: each is placed once,
+// running past the bottom, and the rows after it flow on.
+TEST(LYTDocument, AppendSpannableEndsWithPiecesNoPageCanHold) {
+    struct Case {
+        const char* name;
+        double rowHeight, tallRow, header, footer;  // <= 0: none
+    };
+    const Case cases[] = {
+        {"row taller than a page", 1.0, 6.0, 0, 0},
+        {"row taller than a page, with header", 1.0, 6.0, 0.5, 0},
+        {"header taller than the page", 1.0, 0, 5.0, 0},
+        {"footer leaving no room for a row", 1.0, 0, 0, 3.9},
+        {"footer taller than the page", 1.0, 0, 0, 4.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = smallDocument();
+        auto t = tableOf(5, c.rowHeight);
+        if (c.tallRow > 0) t->row[2]->SetHeight(c.tallRow);
+        if (c.header > 0) {
+            t->SetHeaderData({"H"});
+            t->header->SetHeight(c.header);
+        }
+        if (c.footer > 0) t->footer = rowOfHeight(c.footer);
+        d->AppendSpannable(t);
+        EXPECT_TRUE(t->IsEOF());
+        EXPECT_LE(d->Page.size(), 4u);
+        for (const auto& r : t->row) EXPECT_NE(pageOf(*d, r), 0u);
+        // Rows stay in order.
+        for (size_t i = 1; i < t->row.size(); ++i)
+            EXPECT_LE(pageOf(*d, t->row[i - 1]), pageOf(*d, t->row[i]));
+    }
+}
