@@ -1,0 +1,36 @@
+#pragma once
+// A text file being written. The text goes to a temporary file beside the
+// target, which replaces the target only when Close succeeds, so a failed
+// write never leaves an earlier file of that name half-written. Failures are
+// kept, not thrown: WriteError tells whether anything went wrong.
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class TextOutputStream {
+public:
+    // Starts writing the file at path; nil when it cannot be created (the
+    // folder refuses a new file, or an existing file is not writable).
+    static std::shared_ptr<TextOutputStream> Create(const std::string& path);
+
+    ~TextOutputStream();  // closes (and keeps) what was written
+    TextOutputStream(const TextOutputStream&) = delete;
+    TextOutputStream& operator=(const TextOutputStream&) = delete;
+
+    // Writes text (UTF-8) as it stands.
+    void Write(const std::string& text);
+    // Finishes the file: the written text replaces the target. After a
+    // failed write the target is left as it was. Idempotent.
+    void Close();
+    // True once a write or the close failed.
+    bool WriteError() const;
+
+    struct Impl;
+
+private:
+    explicit TextOutputStream(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> mImpl;
+};
+
+}  // namespace platform
