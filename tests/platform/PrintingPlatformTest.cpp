@@ -100,15 +100,16 @@ TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
 }
 
 TEST(PrinterSetup, DefaultsAndChosenPaperIn72DpiPixels) {
-    platform::PrinterSetup settings;  // no printer here: locale paper, en_US
+    platform::PrinterSetup settings;  // no printer here: the locale's paper
     EXPECT_EQ(settings.HorizontalResolution(), 72);
     EXPECT_EQ(settings.VerticalResolution(), 72);
-    EXPECT_EQ(settings.PageWidth(), 612);
-    EXPECT_EQ(settings.PageHeight(), 792);
+    const bool letter = settings.PageWidth() == 612 && settings.PageHeight() == 792;
+    const bool a4 = settings.PageWidth() == 595 && settings.PageHeight() == 842;
+    EXPECT_TRUE(letter || a4) << settings.PageWidth() << " x " << settings.PageHeight();
     EXPECT_EQ(settings.PageLeft(), -18);
     EXPECT_EQ(settings.PageTop(), -18);
-    EXPECT_EQ(settings.Width(), 576);
-    EXPECT_EQ(settings.Height(), 756);
+    EXPECT_EQ(settings.Width(), settings.PageWidth() - 36);
+    EXPECT_EQ(settings.Height(), settings.PageHeight() - 36);
 
     settings.SetPaper(400, 300, 10, 20, 30, 40);
     EXPECT_EQ(settings.PageWidth(), 400);
