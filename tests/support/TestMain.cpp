@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/QtRuntime.h"
+#include "platform/TestSeams.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ void setPrivateHome() {
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// Seams start clean in every test, and what they see go wrong fails the
+// running test.
+class SeamReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { platform::TestSeams::ResetAll(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +44,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     platform::SetCommandLine(argc, argv);
     platform::EnsureQtApplication();
+    platform::TestSeams::EnableTestMode();
+    platform::TestSeams::SetFailureHandler(
+        [](const std::string& message) { ADD_FAILURE() << message; });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(getenv("TARVO_TEST_ROOT"), ignored);

@@ -1,0 +1,257 @@
+#include "platform/Application.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "platform/QtRuntime.h"
+#include "platform/TestSeams.h"
+#include "platform/Window.h"
+#include "platform/WindowList.h"
+
+namespace platform {
+
+namespace {
+
+std::shared_ptr<Application> gApplication;
+bool gLoopRunning = false;
+bool gQuitRequested = false;
+bool gQuitting = false;
+int gExitCode = 0;
+
+const bool gRegistered = (TestSeams::RegisterReset([] {
+                               gQuitRequested = false;
+                               gExitCode = 0;
+                           }),
+                           true);
+
+std::vector<std::shared_ptr<Window>>& windows() {
+    static std::vector<std::shared_ptr<Window>> list;
+    return list;
+}
+
+// Closed windows wait here until control is back in the event loop, so no
+// window is destroyed while one of its own handlers still runs.
+std::vector<std::shared_ptr<Window>>& released() {
+    static std::vector<std::shared_ptr<Window>> list;
+    return list;
+}
+
+std::function<void(const std::string&)>& alertFunction() {
+    static std::function<void(const std::string&)> show;
+    return show;
+}
+
+void showAlert(const std::string& text) {
+    if (alertFunction()) {
+        alertFunction()(text);
+        return;
+    }
+    if (TestSeams::TestMode()) {
+        TestSeams::ReportFailure("Unhandled exception alert: " + text);
+        return;
+    }
+    EnsureQtApplication();
+    QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+// The window list.
+namespace WindowList {
+void Add(const std::shared_ptr<Window>& window) {
+    auto& list = windows();
+    list.erase(std::remove(list.begin(), list.end(), window), list.end());
+    list.insert(list.begin(), window);
+}
+void AddBehind(const std::shared_ptr<Window>& window) {
+    auto& list = windows();
+    if (std::find(list.begin(), list.end(), window) == list.end()) list.push_back(window);
+}
+void Remove(Window* window) {
+    auto& list = windows();
+    auto found = std::find_if(list.begin(), list.end(),
+                              [window](const auto& w) { return w.get() == window; });
+    if (found == list.end()) return;
+    released().push_back(*found);
+    list.erase(found);
+    if (released().size() == 1) {
+        EnsureQtApplication();
+        QTimer::singleShot(0, qApp, [] { released().clear(); });
+    }
+}
+void BringToFront(Window* window) {
+    auto& list = windows();
+    auto found = std::find_if(list.begin(), list.end(),
+                              [window](const auto& w) { return w.get() == window; });
+    if (found == list.end() || found == list.begin()) return;
+    std::rotate(list.begin(), found, found + 1);
+}
+bool Contains(const Window* window) {
+    const auto& list = windows();
+    return std::any_of(list.begin(), list.end(),
+                       [window](const auto& w) { return w.get() == window; });
+}
+}  // namespace WindowList
+
+Application::Application() { EnsureQtApplication(); }
+Application::~Application() = default;
+
+void Application::Register(std::shared_ptr<Application> app) { gApplication = std::move(app); }
+Application* Application::Current() { return gApplication.get(); }
+std::shared_ptr<Application> Application::CurrentShared() { return gApplication; }
+
+int Application::Run() {
+    EnsureQtApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (gQuitRequested) return gExitCode;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                     [](Qt::ApplicationState state) {
+                         Application* app = Current();
+                         if (!app) return;
+                         if (state == Qt::ApplicationActive) {
+                             Dispatch([app] { app->Event_Activate(); });
+                         } else if (state == Qt::ApplicationInactive) {
+                             Dispatch([app] { app->Event_Deactivate(); });
+                         }
+                     });
+    QTimer::singleShot(0, qApp, [this] { RaiseLaunchEvents(); });
+    gLoopRunning = true;
+    const int code = QApplication::exec();
+    gLoopRunning = false;
+    return gQuitRequested ? gExitCode : code;
+}
+
+void Application::RaiseLaunchEvents() {
+    Dispatch([this] { Event_Open(); });
+    if (gQuitRequested) return;
+    Dispatch([this] { Event_NewDocument(); });
+}
+
+void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+    mMenuHandlers[itemName] = std::move(handler);
+}
+bool Application::HasMenuHandler(const std::string& itemName) const {
+    return mMenuHandlers.count(itemName) > 0;
+}
+bool Application::HandleMenuCommand(const std::string& itemName) {
+    auto found = mMenuHandlers.find(itemName);
+    if (found == mMenuHandlers.end() || !found->second) return false;
+    auto handler = found->second;
+    return handler();
+}
+
+void Application::Quit(int exitCode) {
+    if (gQuitting) return;
+    gQuitting = true;
+    Application* app = Current();
+    struct Reset {
+        ~Reset() { gQuitting = false; }
+    } reset;
+    if (app && app->Event_CancelClose()) return;
+    gQuitRequested = true;
+    gExitCode = exitCode;
+    // Close front to back; a window that refuses cancels the quit.
+    while (WindowCount() > 0) {
+        auto front = Window(0);
+        front->Close();
+        if (!front->IsClosed()) {
+            gQuitRequested = false;
+            return;
+        }
+    }
+    if (app) app->Event_Close();
+    if (gLoopRunning) QCoreApplication::exit(exitCode);
+}
+
+bool Application::QuitRequested() { return gQuitRequested; }
+int Application::ExitCode() { return gExitCode; }
+void Application::ResetQuit() {
+    gQuitRequested = false;
+    gExitCode = 0;
+}
+
+void Application::DoEvents(int milliseconds) {
+    EnsureQtApplication();
+    if (milliseconds <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
+    }
+}
+
+int Application::WindowCount() { return static_cast<int>(windows().size()); }
+
+std::shared_ptr<Window> Application::Window(int index) {
+    if (index < 0 || index >= WindowCount()) return nullptr;
+    return windows()[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<Window> Application::FrontWindow() {
+    for (const auto& w : windows()) {
+        if (w->Visible()) return w;
+    }
+    return nullptr;
+}
+
+std::string UnhandledExceptionText(const RuntimeException& error) {
+    std::string plain;
+    if (dynamic_cast<const DatabaseException*>(&error)) {
+        plain = "The change could not be saved.";
+    } else if (dynamic_cast<const IOException*>(&error)) {
+        plain = "A file could not be read or written.";
+    } else if (dynamic_cast<const NilObjectException*>(&error)) {
+        plain = "The command could not be completed because something it needed was missing.";
+    } else {
+        plain = "The command could not be completed because of an unexpected error.";
+    }
+    const std::string detail = error.what();
+    if (!detail.empty()) plain += "\n\n(" + detail + ")";
+    return plain;
+}
+
+void SetUnhandledAlert(std::function<void(const std::string&)> show) {
+    alertFunction() = std::move(show);
+}
+
+namespace {
+void handleUnhandled(const RuntimeException& error) noexcept {
+    bool handled = false;
+    if (Application* app = Application::Current()) {
+        try {
+            handled = app->Event_UnhandledException(error);
+        } catch (...) {
+            handled = false;
+        }
+    }
+    if (handled) return;
+    try {
+        showAlert(UnhandledExceptionText(error));
+    } catch (...) {
+        // Nothing more can be done without risking an exception into Qt.
+    }
+}
+}  // namespace
+
+bool Dispatch(const std::function<void()>& call) noexcept {
+    try {
+        if (call) call();
+        return true;
+    } catch (const RuntimeException& error) {
+        handleUnhandled(error);
+    } catch (const std::bad_alloc&) {
+        handleUnhandled(RuntimeException("The computer ran out of memory."));
+    } catch (const std::exception& error) {
+        handleUnhandled(RuntimeException(error.what()));
+    } catch (...) {
+        handleUnhandled(RuntimeException("An unknown error occurred."));
+    }
+    return false;
+}
+
+}  // namespace platform

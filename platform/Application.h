@@ -1,0 +1,139 @@
+#pragma once
+// The application object and the framework's run loop.
+//
+// One Application subclass instance is registered per process (Register);
+// program code reaches it through Current(). Its events are virtual methods
+// named Event_<Name>; the defaults do nothing and Boolean events answer
+// false. Launch: Run() raises Open, then NewDocument, then OpenDocument for
+// each file named on the command line, inside the event loop, and returns
+// the exit code once the loop ends.
+//
+// Dispatch: every call from Qt into program code (events, control and menu
+// handlers, timers) goes through platform::Dispatch, which catches every
+// exception and raises UnhandledException. When that answers false, one
+// alert in plain words says what failed and the program keeps running.
+//
+// The window list: the framework keeps the open windows in front-to-back
+// order (WindowCount, Window(i)); a window is in it from its creation until
+// it closes.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Exceptions.h"
+
+namespace platform {
+
+class Window;
+class MenuBar;
+class FolderItem;
+class AppleEvent;
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The registered application object; nullptr before Register.
+    static void Register(std::shared_ptr<Application> app);
+    static Application* Current();
+    static std::shared_ptr<Application> CurrentShared();
+
+    // Launch events and the event loop; returns the process exit code.
+    int Run();
+
+    // Events (the launch ones are raised by Run).
+    virtual void Event_Open() {}
+    virtual void Event_NewDocument() {}
+    virtual void Event_OpenDocument(const std::shared_ptr<FolderItem>& item) { (void)item; }
+    virtual void Event_Activate() {}
+    virtual void Event_Deactivate() {}
+    virtual void Event_Close() {}
+    virtual bool Event_CancelClose() { return false; }
+    virtual void Event_EnableMenuItems() {}
+    virtual bool Event_HandleAppleEvent(const std::shared_ptr<AppleEvent>& event,
+                                        const std::string& eventClass,
+                                        const std::string& eventID) {
+        (void)event, (void)eventClass, (void)eventID;
+        return false;
+    }
+    virtual bool Event_UnhandledException(const RuntimeException& error) {
+        (void)error;
+        return false;
+    }
+
+    // When on, the application quits as soon as its last open window closes.
+    bool AutoQuit() const { return mAutoQuit; }
+    void AutoQuit(bool on) { mAutoQuit = on; }
+
+    // The application's menu bar (a window may show its own).
+    std::shared_ptr<platform::MenuBar> MenuBar() const { return mMenuBar; }
+    void MenuBar(std::shared_ptr<platform::MenuBar> bar) { mMenuBar = std::move(bar); }
+
+    // Menu handlers bound by menu item name; a handler answers true when it
+    // handled the command. Commands reach the front window's handler first.
+    void AddMenuHandler(const std::string& itemName, std::function<bool()> handler);
+    bool HasMenuHandler(const std::string& itemName) const;
+    // Runs the handler bound to the name; false when none is bound or it
+    // declined.
+    bool HandleMenuCommand(const std::string& itemName);
+
+    // Version fields.
+    int MajorVersion = 1;
+    int MinorVersion = 0;
+    int BugVersion = 0;
+    int StageCode = 3;  // 0 development, 1 alpha, 2 beta, 3 final
+    int NonReleaseVersion = 0;
+
+    // Quits: asks CancelClose, closes every window front to back (a window
+    // may refuse), raises Close, then ends the event loop with the exit
+    // code. Returns to its caller. Outside a running loop (tests) the
+    // request and code are only recorded.
+    static void Quit(int exitCode = 0);
+    static bool QuitRequested();
+    static int ExitCode();
+    // Test seam: forgets an earlier quit request.
+    static void ResetQuit();
+
+    // Processes pending events for up to the given time (0: only what is
+    // pending now).
+    static void DoEvents(int milliseconds = 0);
+
+    // The open windows, front to back.
+    static int WindowCount();
+    static std::shared_ptr<platform::Window> Window(int index);
+    // The frontmost visible window, or nullptr.
+    static std::shared_ptr<platform::Window> FrontWindow();
+
+private:
+    void RaiseLaunchEvents();
+
+    bool mAutoQuit = false;
+    std::shared_ptr<platform::MenuBar> mMenuBar;
+    std::map<std::string, std::function<bool()>> mMenuHandlers;
+};
+
+// Runs program code on behalf of Qt. Never throws: an exception is turned
+// into the application's UnhandledException event (and, unhandled, one
+// alert). Answers true when the call finished without an exception.
+bool Dispatch(const std::function<void()>& call) noexcept;
+
+// The same for a call with a result; gives fallback after an exception.
+template <class T, class F>
+T DispatchValue(T fallback, F&& call) noexcept {
+    T result = fallback;
+    if (!Dispatch([&] { result = call(); })) return fallback;
+    return result;
+}
+
+// The plain-words text of the alert shown for an unhandled exception.
+std::string UnhandledExceptionText(const RuntimeException& error);
+
+// Test seam: where the unhandled-exception alert goes. Default: the
+// framework's alert dialog.
+void SetUnhandledAlert(std::function<void(const std::string&)> show);
+
+}  // namespace platform

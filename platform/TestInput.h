@@ -1,0 +1,34 @@
+#pragma once
+// Test seam: real Qt input events for headless tests, so that tests written
+// in program terms need no Qt. Keys use the key text of Control::KeyDown
+// ("\r" Return, chr(3) keypad Enter, chr(127) delete, ...) or a shortcut
+// such as "Ctrl+W"; the event goes where the keyboard focus is.
+#include <string>
+
+namespace platform {
+
+class Control;
+class Window;
+
+namespace TestInput {
+
+// A key press and release sent to the control (to its focused inner
+// widget, when it has one).
+void Key(Control& control, const std::string& key);
+// A key press and release sent to the window's focused widget, or to the
+// window itself when nothing has the focus.
+void Key(Window& window, const std::string& key);
+// A shortcut like "Ctrl+W" or "Ctrl+Shift+Z" pressed in the window.
+void Shortcut(Window& window, const std::string& sequence);
+// The user's click on the window's close box.
+void CloseBox(Window& window);
+// A left-button press and release (and optionally a double click) at a
+// point in control coordinates.
+void Click(Control& control, int x, int y);
+void DoubleClick(Control& control, int x, int y);
+void MouseDown(Control& control, int x, int y);
+void MouseDrag(Control& control, int x, int y);
+void MouseUp(Control& control, int x, int y);
+
+}  // namespace TestInput
+}  // namespace platform

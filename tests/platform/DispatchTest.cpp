@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/TestSeams.h"
+
+using namespace platform;
+
+namespace {
+
+// Captures the unhandled-exception alert for one test.
+struct AlertCapture {
+    std::vector<std::string> shown;
+    AlertCapture() {
+        SetUnhandledAlert([this](const std::string& text) { shown.push_back(text); });
+    }
+    ~AlertCapture() { SetUnhandledAlert(nullptr); }
+};
+
+class RecordingApp : public Application {
+public:
+    bool handle = false;
+    std::vector<std::string> seen;
+    bool Event_UnhandledException(const RuntimeException& error) override {
+        seen.push_back(error.what());
+        return handle;
+    }
+};
+
+struct AppGuard {
+    std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
+    AppGuard() { Application::Register(app); }
+    ~AppGuard() { Application::Register(nullptr); }
+};
+
+}  // namespace
+
+TEST(Dispatch, NormalCallRunsAndAnswersTrue) {
+    AlertCapture alerts;
+    int ran = 0;
+    EXPECT_TRUE(Dispatch([&] { ++ran; }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(DispatchValue(0, [] { return 7; }), 7);
+}
+
+TEST(Dispatch, EveryKindOfExceptionBecomesOnePlainAlert) {
+    struct Case {
+        std::function<void()> raise;
+        std::string firstLine;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw DatabaseException("disk I/O error"); }, "The change could not be saved."},
+        {[] { throw IOException(); }, "A file could not be read or written."},
+        {[] { throw NilObjectException(); },
+         "The command could not be completed because something it needed was missing."},
+        {[] { throw OutOfBoundsException(); },
+         "The command could not be completed because of an unexpected error."},
+        {[] { throw std::logic_error("bad"); },
+         "The command could not be completed because of an unexpected error."},
+        {[] { throw 42; }, "The command could not be completed because of an unexpected error."},
+    };
+    for (const auto& c : cases) {
+        AlertCapture alerts;
+        EXPECT_FALSE(Dispatch(c.raise));
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].substr(0, c.firstLine.size()), c.firstLine);
+    }
+    AlertCapture alerts;
+    Dispatch([] { throw DatabaseException("disk I/O error"); });
+    EXPECT_NE(alerts.shown.at(0).find("disk I/O error"), std::string::npos);
+    EXPECT_EQ(DispatchValue(-1, []() -> int { throw RuntimeException(); }), -1);
+}
+
+TEST(Dispatch, ApplicationHandlesTheExceptionFirst) {
+    AppGuard guard;
+    AlertCapture alerts;
+    guard.app->handle = true;
+    EXPECT_FALSE(Dispatch([] { throw TypeMismatchException("x"); }));
+    EXPECT_EQ(guard.app->seen, std::vector<std::string>{"x"});
+    EXPECT_TRUE(alerts.shown.empty());
+
+    guard.app->handle = false;  // declined: the default alert
+    Dispatch([] { throw TypeMismatchException("y"); });
+    EXPECT_EQ(alerts.shown.size(), 1u);
+}
+
+TEST(Dispatch, FailingHandlerOrAlertNeverEscapes) {
+    class ThrowingApp : public Application {
+        bool Event_UnhandledException(const RuntimeException&) override {
+            throw RuntimeException("again");
+        }
+    };
+    Application::Register(std::make_shared<ThrowingApp>());
+    SetUnhandledAlert([](const std::string&) { throw std::runtime_error("alert failed"); });
+    EXPECT_NO_THROW(EXPECT_FALSE(Dispatch([] { throw RuntimeException(); })));
+    SetUnhandledAlert(nullptr);
+    Application::Register(nullptr);
+}
+
+TEST(Dispatch, UnansweredAlertInTestModeFailsTheTest) {
+    std::vector<std::string> failures;
+    auto previous = TestSeams::SetFailureHandler(
+        [&](const std::string& message) { failures.push_back(message); });
+    Dispatch([] { throw IOException(); });
+    TestSeams::SetFailureHandler(previous);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("A file could not be read or written."), std::string::npos);
+}

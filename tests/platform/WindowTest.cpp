@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/BevelButton.h"
+#include "platform/ModalSeam.h"
+#include "platform/TestInput.h"
+#include "platform/TestSeams.h"
+#include "platform/Window.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> gLog;
+
+class FormWindow : public Window {
+public:
+    std::shared_ptr<BevelButton> OkBtn;
+    std::shared_ptr<BevelButton> CancelBtn;
+    bool refuseClose = false;
+    std::vector<std::string> keys;
+    bool mResult = false;
+
+    void Layout() override {
+        gLog.push_back("Layout");
+        Title("Form");
+        Size(320, 200);
+        Resizable(false);
+    }
+    void CreateControls() override {
+        gLog.push_back("CreateControls");
+        OkBtn = std::make_shared<BevelButton>();
+        AddControl(OkBtn, "OkBtn");
+        OkBtn->SetBounds(200, 160, 80, 22);
+        OkBtn->Caption("OK");
+        OkBtn->Open = [this] { gLog.push_back("OkBtn_Open"); };
+        OkBtn->Action = [this] {
+            mResult = true;
+            Close();
+        };
+        CancelBtn = std::make_shared<BevelButton>();
+        AddControl(CancelBtn, "CancelBtn");
+        CancelBtn->SetBounds(110, 160, 80, 22);
+        CancelBtn->Caption("Cancel");
+        CancelBtn->Open = [this] { gLog.push_back("CancelBtn_Open"); };
+        CancelBtn->Action = [this] { Close(); };
+    }
+    void Event_Open() override { gLog.push_back("Open"); }
+    void Event_Close() override { gLog.push_back("Close"); }
+    bool Event_CancelClose(bool) override { return refuseClose; }
+    bool Event_KeyDown(const std::string& key) override {
+        keys.push_back(key);
+        return false;
+    }
+};
+
+class SheetWindow : public FormWindow {
+    void Layout() override {
+        FormWindow::Layout();
+        Visible(false);  // shown by ShowModalWithin
+        Frame(8);
+    }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { gLog.clear(); }
+    void TearDown() override {
+        while (Application::WindowCount() > 0) Application::Window(0)->Close();
+        Application::DoEvents();
+        Application::Register(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, MakeRunsSetUpInOrderAndShows) {
+    auto w = Window::make<FormWindow>();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"Layout", "CreateControls", "OkBtn_Open",
+                                              "CancelBtn_Open", "Open"}));
+    EXPECT_TRUE(w->Visible());
+    EXPECT_EQ(w->Title(), "Form");
+    EXPECT_EQ(w->Width(), 320);
+    EXPECT_EQ(w->Height(), 200);
+    EXPECT_EQ(w->ControlNamed("CancelBtn"), w->CancelBtn);
+    EXPECT_EQ(w->ControlNamed<BevelButton>("OkBtn")->Caption(), "OK");
+    EXPECT_EQ(w->ControlNamed("Nope"), nullptr);
+    EXPECT_EQ(w->OkBtn->Window(), w.get());
+    EXPECT_EQ(w->OkBtn->Left(), 200);
+    EXPECT_EQ(w->OkBtn->Width(), 80);
+}
+
+TEST_F(WindowTest, WindowListIsFrontToBackAndCloseRemoves) {
+    auto a = Window::make<FormWindow>();
+    auto b = Window::make<FormWindow>();
+    ASSERT_EQ(Application::WindowCount(), 2);
+    EXPECT_EQ(Application::Window(0), b);
+    EXPECT_EQ(Application::Window(1), a);
+    a->Show();
+    EXPECT_EQ(Application::Window(0), a);
+    EXPECT_EQ(Application::FrontWindow(), a);
+
+    a->refuseClose = true;
+    a->Close();
+    EXPECT_FALSE(a->IsClosed());
+    a->refuseClose = false;
+    gLog.clear();
+    a->Close();
+    a->Close();  // a second close does nothing
+    EXPECT_EQ(gLog, std::vector<std::string>{"Close"});
+    EXPECT_TRUE(a->IsClosed());
+    EXPECT_FALSE(a->Visible());
+    ASSERT_EQ(Application::WindowCount(), 1);
+    EXPECT_EQ(Application::Window(0), b);
+    EXPECT_EQ(Application::Window(1), nullptr);
+    // The closed window stays usable while referenced.
+    EXPECT_EQ(a->OkBtn->Caption(), "OK");
+}
+
+TEST_F(WindowTest, AutoQuitAfterTheLastWindowCloses) {
+    auto app = std::make_shared<Application>();
+    Application::Register(app);
+    auto a = Window::make<FormWindow>();
+    auto b = Window::make<FormWindow>();
+    b->Close();
+    EXPECT_FALSE(Application::QuitRequested());  // auto-quit off
+    app->AutoQuit(true);
+    a->Close();
+    EXPECT_TRUE(Application::QuitRequested());
+    EXPECT_EQ(Application::ExitCode(), 0);
+}
+
+TEST_F(WindowTest, QuitClosesEveryWindowUnlessOneRefuses) {
+    auto a = Window::make<FormWindow>();
+    auto b = Window::make<FormWindow>();
+    b->refuseClose = true;
+    Application::Quit(3);
+    EXPECT_FALSE(Application::QuitRequested());
+    EXPECT_EQ(Application::WindowCount(), 2);
+    b->refuseClose = false;
+    Application::Quit(3);
+    EXPECT_TRUE(Application::QuitRequested());
+    EXPECT_EQ(Application::ExitCode(), 3);
+    EXPECT_EQ(Application::WindowCount(), 0);
+    EXPECT_TRUE(a->IsClosed());
+}
+
+TEST_F(WindowTest, CloseBoxGoesThroughCloseEvent) {
+    auto w = Window::make<FormWindow>();
+    w->refuseClose = true;
+    TestInput::CloseBox(*w);
+    EXPECT_FALSE(w->IsClosed());
+    EXPECT_TRUE(w->Visible());
+    w->refuseClose = false;
+    gLog.clear();
+    TestInput::CloseBox(*w);
+    EXPECT_TRUE(w->IsClosed());
+    EXPECT_EQ(gLog, std::vector<std::string>{"Close"});
+}
+
+TEST_F(WindowTest, ModalSheetBlocksUntilClosedAndRunsItsScript) {
+    auto parent = Window::make<FormWindow>();
+    auto sheet = Window::make<SheetWindow>();
+    EXPECT_FALSE(sheet->Visible());
+    bool sawModal = false;
+    ModalSeam::Push([&](Window& s) {
+        sawModal = s.IsModal() && s.Visible();
+        EXPECT_EQ(&s, sheet.get());
+        static_cast<SheetWindow&>(s).OkBtn->Push();
+    });
+    sheet->ShowModalWithin(parent);
+    EXPECT_TRUE(sawModal);
+    EXPECT_TRUE(sheet->IsClosed());
+    EXPECT_TRUE(sheet->mResult);
+    EXPECT_FALSE(ModalSeam::HasPending());
+}
+
+TEST_F(WindowTest, NestedSheetsTakeScriptsInOrder) {
+    auto parent = Window::make<FormWindow>();
+    std::vector<std::string> order;
+    ModalSeam::Push([&](Window& outer) {
+        order.push_back("outer");
+        auto inner = Window::make<SheetWindow>();
+        inner->ShowModalWithin(&outer);
+        order.push_back("inner returned");
+        static_cast<SheetWindow&>(outer).CancelBtn->Push();
+    });
+    ModalSeam::Push([&](Window& inner) {
+        order.push_back("inner");
+        inner.Close();
+    });
+    auto outer = Window::make<SheetWindow>();
+    outer->ShowModalWithin(parent);
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "inner returned"}));
+    EXPECT_FALSE(outer->mResult);
+}
+
+TEST_F(WindowTest, SheetLeftOpenOrWithoutScriptIsReportedNotHung) {
+    std::vector<std::string> failures;
+    auto previous = TestSeams::SetFailureHandler(
+        [&](const std::string& message) { failures.push_back(message); });
+    auto parent = Window::make<FormWindow>();
+    ModalSeam::Push([](Window&) {});
+    auto leftOpen = Window::make<SheetWindow>();
+    leftOpen->ShowModalWithin(parent);
+    EXPECT_TRUE(leftOpen->IsClosed());
+    auto noScript = Window::make<SheetWindow>();
+    noScript->ShowModalWithin(parent);
+    EXPECT_TRUE(noScript->IsClosed());
+    TestSeams::SetFailureHandler(previous);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find("left open"), std::string::npos);
+    EXPECT_NE(failures[1].find("no script"), std::string::npos);
+}
+
+TEST_F(WindowTest, KeysReachControlThenWindow) {
+    auto w = Window::make<FormWindow>();
+    std::vector<std::string> controlKeys;
+    w->OkBtn->KeyDown = [&](const std::string& key) {
+        controlKeys.push_back(key);
+        return key == "x";  // consumes only "x"
+    };
+    TestInput::Key(*w->OkBtn, "\r");
+    TestInput::Key(*w->OkBtn, std::string(1, '\x03'));
+    TestInput::Key(*w->OkBtn, "x");
+    TestInput::Key(*w->OkBtn, std::string(1, '\x7F'));
+    EXPECT_EQ(controlKeys, (std::vector<std::string>{"\r", "\x03", "x", "\x7F"}));
+    EXPECT_EQ(w->keys, (std::vector<std::string>{"\r", "\x03", "\x7F"}));
+}
+
+TEST_F(WindowTest, ClearFocusSendsKeysToTheWindow) {
+    auto w = Window::make<FormWindow>();
+    w->OkBtn->AcceptFocus(true);
+    w->OkBtn->SetFocus();
+    Application::DoEvents();
+    EXPECT_EQ(w->Focus(), w->OkBtn);
+    w->ClearFocus();
+    EXPECT_EQ(w->Focus(), nullptr);
+    TestInput::Key(*w, "a");
+    EXPECT_EQ(w->keys, std::vector<std::string>{"a"});
+}
+
+TEST_F(WindowTest, LocksFollowAResize) {
+    class Resizing : public Window {
+    public:
+        std::shared_ptr<BevelButton> Stretch, Corner, Fixed;
+        void Layout() override {
+            Size(200, 100);
+            Resizable(true);
+        }
+        void CreateControls() override {
+            Stretch = std::make_shared<BevelButton>();
+            AddControl(Stretch, "Stretch");
+            Stretch->SetBounds(10, 10, 180, 50);
+            Stretch->LockRight(true);
+            Stretch->LockBottom(true);
+            Corner = std::make_shared<BevelButton>();
+            AddControl(Corner, "Corner");
+            Corner->SetBounds(150, 70, 40, 20);
+            Corner->LockLeft(false);
+            Corner->LockTop(false);
+            Corner->LockRight(true);
+            Corner->LockBottom(true);
+            Fixed = std::make_shared<BevelButton>();
+            AddControl(Fixed, "Fixed");
+            Fixed->SetBounds(10, 70, 40, 20);
+        }
+    };
+    auto w = Window::make<Resizing>();
+    w->Size(300, 150);
+    Application::DoEvents();
+    EXPECT_EQ(w->Width(), 300);
+    EXPECT_EQ(w->Height(), 150);
+    EXPECT_EQ(w->Stretch->Width(), 280);
+    EXPECT_EQ(w->Stretch->Height(), 100);
+    EXPECT_EQ(w->Corner->Left(), 250);
+    EXPECT_EQ(w->Corner->Top(), 120);
+    EXPECT_EQ(w->Corner->Width(), 40);
+    EXPECT_EQ(w->Fixed->Left(), 10);
+    EXPECT_EQ(w->Fixed->Top(), 70);
+}
+
+TEST_F(WindowTest, DisabledButtonDoesNotAct) {
+    auto w = Window::make<FormWindow>();
+    w->OkBtn->Enabled(false);
+    w->OkBtn->Push();
+    TestInput::Click(*w->OkBtn, 5, 5);
+    EXPECT_FALSE(w->mResult);
+    w->OkBtn->Enabled(true);
+    TestInput::Click(*w->OkBtn, 5, 5);
+    EXPECT_TRUE(w->mResult);
+}
