@@ -179,7 +179,7 @@ bool digits(const char* p, int count, int& value) {
 }
 }  // namespace
 
-bool ParseSQLDateTime(const std::string& text, Date& result) {
+bool ParseSQLDateTime(std::string_view text, Date& result) {
     const size_t n = text.size();
     if (n != 10 && n != 19) return false;
     const char* p = text.data();

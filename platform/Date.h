@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -79,6 +80,6 @@ bool ParseDate(const std::string& text, Date& result);
 
 // Reads a stored date: "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD" exactly. Gives
 // false for anything else. Fast: no locale, no allocation.
-bool ParseSQLDateTime(const std::string& text, Date& result);
+bool ParseSQLDateTime(std::string_view text, Date& result);
 
 }  // namespace platform

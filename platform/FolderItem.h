@@ -1,0 +1,60 @@
+#pragma once
+// A file or folder in the file system, named by its absolute path. The item
+// need not exist: Exists() tells. Operations that change the file system
+// return true on success and leave their error in LastErrorCode (0 = none,
+// otherwise an errno value).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class FolderItem {
+public:
+    explicit FolderItem(std::string absolutePath);
+
+    // The item for a shell (POSIX) path; a relative path is taken from the
+    // current directory. Gives nil for an empty path.
+    static std::shared_ptr<FolderItem> FromShellPath(const std::string& path);
+
+    // The item named `name` inside this one, whether or not it exists. Gives
+    // nil for a name that cannot name a child: empty, ".", ".." or holding "/".
+    std::shared_ptr<FolderItem> Child(const std::string& name) const;
+    // The folder holding this item (the root is its own parent).
+    std::shared_ptr<FolderItem> Parent() const;
+
+    bool Exists() const;
+    // True for an existing folder (symbolic links followed).
+    bool Directory() const;
+    std::string Name() const;
+    std::string ShellPath() const { return mPath; }
+    // Size in bytes of an existing file, else 0.
+    int64_t Length() const;
+
+    // Removes the file, or the folder when it is empty.
+    bool Delete();
+    // Copies this file to `destination`: into it when it is an existing
+    // folder, else to its path. Never replaces an existing file.
+    bool CopyFileTo(const std::shared_ptr<FolderItem>& destination);
+    // Moves this file the same way, renaming it to the destination's name.
+    // A move into the Trash folder (SpecialFolder::Trash) records where the
+    // file came from, so the desktop can put it back; a move out of it
+    // forgets that record.
+    bool MoveFileTo(const std::shared_ptr<FolderItem>& destination);
+    // Makes this item a folder (and missing parents).
+    bool CreateAsFolder();
+
+    int LastErrorCode() const { return mLastError; }
+
+private:
+    std::string targetPathFor(const FolderItem& destination) const;
+
+    std::string mPath;
+    int mLastError = 0;
+};
+
+// The item for a shell path, or, for the empty path, the folder that holds
+// the application.
+std::shared_ptr<FolderItem> GetFolderItem(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#include "platform/MessageDialog.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <deque>
+
+#include "platform/QtRuntime.h"
+
+namespace platform {
+
+namespace {
+std::deque<MessageDialog::Answer> gAnswers;
+std::vector<MessageDialog::Shown> gShown;
+int gUnanswered = 0;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+bool offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+std::shared_ptr<MessageDialogButton> makeButton(const char* caption, bool visible, bool isDefault, bool isCancel) {
+    auto button = std::make_shared<MessageDialogButton>();
+    button->Caption = caption;
+    button->Visible = visible;
+    button->Default = isDefault;
+    button->Cancel = isCancel;
+    return button;
+}
+}  // namespace
+
+MessageDialog::MessageDialog()
+    : ActionButton(makeButton("OK", true, true, false)),
+      CancelButton(makeButton("Cancel", false, false, true)),
+      AlternateActionButton(makeButton("Don't Save", false, false, false)) {}
+
+std::shared_ptr<MessageDialogButton> MessageDialog::ShowModal() { return show(nullptr); }
+
+std::shared_ptr<MessageDialogButton> MessageDialog::ShowModalWithin(Window* parent) { return show(parent); }
+
+std::shared_ptr<MessageDialogButton> MessageDialog::buttonFor(Answer answer) const {
+    switch (answer) {
+    case Answer::Action: return ActionButton;
+    case Answer::Cancel: return CancelButton;
+    case Answer::Alternate: return AlternateActionButton;
+    }
+    return ActionButton;
+}
+
+std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* /*parent*/) {
+    Shown record{Message, Explanation, {}};
+    for (const auto& button : {ActionButton, AlternateActionButton, CancelButton})
+        if (button && button->Visible) record.buttons.push_back(button->Caption);
+    gShown.push_back(record);
+
+    if (!gAnswers.empty()) {
+        const Answer answer = gAnswers.front();
+        gAnswers.pop_front();
+        return buttonFor(answer);
+    }
+    EnsureQtApplication();
+    if (offscreen()) {
+        ++gUnanswered;
+        return CancelButton && CancelButton->Visible ? CancelButton : ActionButton;
+    }
+
+    // The parent window is not yet passed to Qt: the dialog is
+    // application-modal either way.
+    QMessageBox box;
+    box.setWindowTitle(q(Title));
+    box.setText(q(Message));
+    box.setInformativeText(q(Explanation));
+    switch (Icon) {
+    case GraphicsCaution: box.setIcon(QMessageBox::Warning); break;
+    case GraphicsStop: box.setIcon(QMessageBox::Critical); break;
+    case GraphicsQuestion: box.setIcon(QMessageBox::Question); break;
+    default: box.setIcon(QMessageBox::Information); break;
+    }
+    struct Entry {
+        std::shared_ptr<MessageDialogButton> button;
+        QMessageBox::ButtonRole role;
+        QPushButton* widget = nullptr;
+    };
+    Entry entries[] = {{ActionButton, QMessageBox::AcceptRole},
+                       {AlternateActionButton, QMessageBox::DestructiveRole},
+                       {CancelButton, QMessageBox::RejectRole}};
+    for (auto& entry : entries) {
+        if (!entry.button || !entry.button->Visible) continue;
+        entry.widget = box.addButton(q(entry.button->Caption), entry.role);
+        if (entry.button->Default) box.setDefaultButton(entry.widget);
+        if (entry.button->Cancel) box.setEscapeButton(entry.widget);
+    }
+    box.exec();
+    for (auto& entry : entries)
+        if (entry.widget && box.clickedButton() == entry.widget) return entry.button;
+    // Closed without a button: the cancel button when there is one.
+    return CancelButton && CancelButton->Visible ? CancelButton : nullptr;
+}
+
+void MessageDialog::SetNextAnswer(Answer answer) { gAnswers.push_back(answer); }
+const std::vector<MessageDialog::Shown>& MessageDialog::ShownDialogs() { return gShown; }
+int MessageDialog::UnansweredCount() { return gUnanswered; }
+
+void MessageDialog::ResetTestSeam() {
+    gAnswers.clear();
+    gShown.clear();
+    gUnanswered = 0;
+}
+
+}  // namespace platform

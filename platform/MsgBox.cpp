@@ -1,0 +1,34 @@
+#include "platform/MsgBox.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "platform/QtRuntime.h"
+
+namespace platform {
+
+namespace {
+std::vector<std::string> gTexts;
+bool gSuppressed = false;
+}  // namespace
+
+void MsgBox(const std::string& text) {
+    gTexts.push_back(text);
+    if (gSuppressed) return;
+    EnsureQtApplication();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QMessageBox box;
+    box.setText(QString::fromStdString(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+const std::vector<std::string>& MsgBoxSeam::Texts() { return gTexts; }
+void MsgBoxSeam::SetSuppressed(bool suppressed) { gSuppressed = suppressed; }
+void MsgBoxSeam::Reset() {
+    gTexts.clear();
+    gSuppressed = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// A one-text alert with an OK button; blocks until dismissed.
+//
+// Test seam: every text is recorded; where Qt runs offscreen (the tests) or
+// SetSuppressed(true) was called, nothing is shown and the call returns at
+// once.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+void MsgBox(const std::string& text);
+
+class MsgBoxSeam {
+public:
+    static const std::vector<std::string>& Texts();
+    static void SetSuppressed(bool suppressed);
+    static void Reset();
+};
+
+}  // namespace platform

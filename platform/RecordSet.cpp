@@ -1,0 +1,272 @@
+#include "platform/RecordSet.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/Date.h"
+#include "platform/SQLStatement.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+}  // namespace
+
+// ---- DatabaseField ----------------------------------------------------------
+
+bool DatabaseField::IsNull() const { return std::holds_alternative<std::monostate>(mOwner->columnValue(mIndex)); }
+
+std::string DatabaseField::StringValue() const {
+    const SQLValue value = mOwner->columnValue(mIndex);
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) return Str(*real);
+    return std::string();
+}
+
+int32_t DatabaseField::IntegerValue() const { return WrapNarrow32(Int64Value()); }
+
+int64_t DatabaseField::Int64Value() const {
+    const SQLValue value = mOwner->columnValue(mIndex);
+    if (const auto* number = std::get_if<int64_t>(&value)) return *number;
+    if (const auto* real = std::get_if<double>(&value)) {
+        if (*real != *real) return 0;
+        if (*real >= 9.2e18) return INT64_MAX;
+        if (*real <= -9.2e18) return INT64_MIN;
+        return int64_t(*real);
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        // The leading integer, as SQL reads text as a number.
+        size_t i = 0;
+        while (i < text->size() && ((*text)[i] == ' ' || (*text)[i] == '\t')) ++i;
+        bool negative = false;
+        if (i < text->size() && ((*text)[i] == '-' || (*text)[i] == '+')) negative = (*text)[i++] == '-';
+        uint64_t result = 0;
+        while (i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9') result = result * 10 + uint64_t((*text)[i++] - '0');
+        return negative ? int64_t(0 - result) : int64_t(result);
+    }
+    return 0;
+}
+
+double DatabaseField::DoubleValue() const {
+    const SQLValue value = mOwner->columnValue(mIndex);
+    if (const auto* number = std::get_if<int64_t>(&value)) return double(*number);
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    if (const auto* text = std::get_if<std::string>(&value)) return Val(*text);
+    return 0.0;
+}
+
+bool DatabaseField::BooleanValue() const {
+    const SQLValue value = mOwner->columnValue(mIndex);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return EqualsIgnoringCase(*text, "true") || Val(*text) != 0.0;
+    return DoubleValue() != 0.0;
+}
+
+std::shared_ptr<Date> DatabaseField::DateValue() const {
+    // Read straight from the row when nothing is pending: stored dates are
+    // parsed in place, without a general date parser.
+    if (!mOwner->mEditing && mOwner->mEdits.empty() && !mOwner->mEOF) {
+        sqlite3_stmt* stmt = mOwner->mStatement->handle();
+        if (sqlite3_column_type(stmt, mIndex) != SQLITE_TEXT) return nullptr;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
+        const int length = sqlite3_column_bytes(stmt, mIndex);
+        auto date = std::make_shared<Date>(1904, 1, 1);
+        if (!text || !ParseSQLDateTime(std::string_view(text, size_t(length)), *date)) return nullptr;
+        return date;
+    }
+    const SQLValue value = mOwner->columnValue(mIndex);
+    const auto* text = std::get_if<std::string>(&value);
+    if (!text) return nullptr;
+    auto date = std::make_shared<Date>(1904, 1, 1);
+    if (!ParseSQLDateTime(*text, *date)) return nullptr;
+    return date;
+}
+
+void DatabaseField::set(SQLValue value) {
+    if (!mOwner->mEditing) {
+        mOwner->mConnection->setError(SQLITE_MISUSE, "The record set is not being edited.");
+        return;
+    }
+    for (auto& edit : mOwner->mEdits) {
+        if (edit.first == mIndex) {
+            edit.second = std::move(value);
+            return;
+        }
+    }
+    mOwner->mEdits.emplace_back(mIndex, std::move(value));
+}
+
+void DatabaseField::SetStringValue(const std::string& text) { set(text); }
+void DatabaseField::SetIntegerValue(int32_t value) { set(int64_t(value)); }
+void DatabaseField::SetInt64Value(int64_t value) { set(value); }
+void DatabaseField::SetDoubleValue(double value) { set(value); }
+void DatabaseField::SetDateValue(const std::shared_ptr<Date>& date) {
+    if (date)
+        set(date->SQLDateTime());
+    else
+        set(std::monostate{});
+}
+
+// ---- RecordSet --------------------------------------------------------------
+
+RecordSet::RecordSet(std::shared_ptr<detail::SQLConnection> connection,
+                     std::unique_ptr<detail::SQLStatement> statement)
+    : mConnection(std::move(connection)), mStatement(std::move(statement)) {
+    sqlite3_stmt* stmt = mStatement->handle();
+    const int count = sqlite3_column_count(stmt);
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(stmt, i);
+        mFields.emplace_back(new DatabaseField(this, i, name ? name : ""));
+    }
+}
+
+RecordSet::~RecordSet() {
+    // The statement goes before the connection it was prepared on.
+    mStatement.reset();
+    mConnection.reset();
+}
+
+bool RecordSet::step() {
+    mEdits.clear();
+    mEditing = false;
+    if (!mStatement || !mStatement->handle()) {
+        mEOF = true;
+        return true;
+    }
+    const int rc = mStatement->step();
+    if (rc == SQLITE_ROW) {
+        mEOF = false;
+        return true;
+    }
+    mEOF = true;
+    mStatement->finalize();
+    if (rc == SQLITE_DONE) return true;
+    mConnection->setError(rc);
+    return false;
+}
+
+void RecordSet::MoveNext() {
+    if (mEOF) return;
+    step();
+}
+
+void RecordSet::Close() {
+    mEOF = true;
+    mEdits.clear();
+    mEditing = false;
+    if (mStatement) mStatement->finalize();
+}
+
+SQLValue RecordSet::columnValue(int index) const {
+    for (const auto& edit : mEdits)
+        if (edit.first == index) return edit.second;
+    if (mEOF || !mStatement || !mStatement->handle()) return std::monostate{};
+    sqlite3_stmt* stmt = mStatement->handle();
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_INTEGER:
+        return int64_t(sqlite3_column_int64(stmt, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, index);
+    case SQLITE_NULL:
+        return std::monostate{};
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+        return std::string(text ? text : "", size_t(sqlite3_column_bytes(stmt, index)));
+    }
+    }
+}
+
+DatabaseField* RecordSet::Field(const std::string& name) {
+    for (auto& field : mFields)
+        if (field->mName == name) return field.get();
+    for (auto& field : mFields)
+        if (sameIgnoringAsciiCase(field->mName, name)) return field.get();
+    return nullptr;
+}
+
+DatabaseField* RecordSet::IdxField(int index) {
+    if (index < 1 || index > int(mFields.size())) return nullptr;
+    return mFields[size_t(index - 1)].get();
+}
+
+void RecordSet::Edit() {
+    mConnection->clearError();
+    if (mEOF) {
+        mConnection->setError(SQLITE_MISUSE, "There is no current row to edit.");
+        return;
+    }
+    mEditing = true;
+    mEdits.clear();
+}
+
+void RecordSet::Update() {
+    mConnection->clearError();
+    if (!mEditing || mEOF) {
+        mConnection->setError(SQLITE_MISUSE, "The record set is not being edited.");
+        return;
+    }
+    sqlite3_stmt* stmt = mStatement->handle();
+    // The row's table and key, from the select's column origins.
+    std::string table;
+    int keyColumn = -1;
+    for (int i = 0; i < int(mFields.size()); ++i) {
+        const char* columnTable = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        if (!columnTable || !origin) continue;
+        if (table.empty())
+            table = columnTable;
+        else if (table != columnTable) {
+            mConnection->setError(SQLITE_MISUSE, "A row from more than one table cannot be edited.");
+            return;
+        }
+        const char* type = nullptr;
+        int primaryKey = 0;
+        if (sqlite3_table_column_metadata(mConnection->db, sqlite3_column_database_name(stmt, i), columnTable,
+                                          origin, &type, nullptr, nullptr, &primaryKey, nullptr) == SQLITE_OK &&
+            primaryKey && type && sqlite3_stricmp(type, "INTEGER") == 0 && keyColumn < 0)
+            keyColumn = i;
+    }
+    if (table.empty() || keyColumn < 0) {
+        mConnection->setError(SQLITE_MISUSE, "The select does not hold the row's key.");
+        return;
+    }
+    if (mEdits.empty()) {
+        mEditing = false;
+        return;
+    }
+    std::string sql = "UPDATE " + detail::quoteIdentifier(table) + " SET ";
+    std::vector<SQLValue> values;
+    for (size_t i = 0; i < mEdits.size(); ++i) {
+        const char* origin = sqlite3_column_origin_name(stmt, mEdits[i].first);
+        if (!origin) {
+            mConnection->setError(SQLITE_MISUSE, "A computed column cannot be written.");
+            return;
+        }
+        if (i) sql += ", ";
+        sql += detail::quoteIdentifier(origin) + " = ?";
+        values.push_back(mEdits[i].second);
+    }
+    sql += " WHERE rowid = ?";
+    const int64_t key = sqlite3_column_int64(stmt, keyColumn);
+    values.emplace_back(std::in_place_type<int64_t>, key);
+    if (detail::executeStatement(*mConnection, sql, values)) {
+        mEditing = false;
+        if (sqlite3_changes(mConnection->db) != 1)
+            mConnection->setError(SQLITE_NOTFOUND, "The row to update no longer exists.");
+    }
+}
+
+}  // namespace platform

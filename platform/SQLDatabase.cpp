@@ -1,0 +1,148 @@
+#include "platform/SQLDatabase.h"
+
+#include <sqlite3.h>
+
+#include "platform/DatabaseRecord.h"
+#include "platform/FolderItem.h"
+#include "platform/RecordSet.h"
+#include "platform/SQLStatement.h"
+
+namespace platform {
+
+namespace {
+int gBusyTimeout = 3000;
+}
+
+void SQLDatabase::SetDefaultBusyTimeout(int milliseconds) { gBusyTimeout = milliseconds < 0 ? 0 : milliseconds; }
+int SQLDatabase::DefaultBusyTimeout() { return gBusyTimeout; }
+
+SQLDatabase::SQLDatabase() = default;
+
+SQLDatabase::~SQLDatabase() { Close(); }
+
+void SQLDatabase::Close() { mConnection.reset(); }
+
+bool SQLDatabase::open(int flags) {
+    Close();
+    mNoConnectionError = true;
+    if (!mFile) return false;
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(mFile->ShellPath().c_str(), &handle, flags, nullptr);
+    // The handle is closed also when opening failed (sqlite3 allocates one).
+    auto connection = std::make_shared<detail::SQLConnection>(handle);
+    if (rc != SQLITE_OK || !handle) return false;
+    sqlite3_busy_timeout(handle, gBusyTimeout);
+    sqlite3_extended_result_codes(handle, 1);
+    // Opening is lazy: read the schema now so that a file that is not a
+    // database, or one locked past the timeout, is refused here.
+    {
+        detail::SQLStatement probe;
+        if (!probe.prepare(*connection, "SELECT count(*) FROM sqlite_master")) return false;
+        if (probe.step() != SQLITE_ROW) return false;
+    }
+    mConnection = std::move(connection);
+    mNoConnectionError = false;
+    return true;
+}
+
+bool SQLDatabase::Connect() {
+    if (!mFile || !mFile->Exists() || mFile->Directory()) {
+        Close();
+        mNoConnectionError = true;
+        return false;
+    }
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+}
+
+bool SQLDatabase::CreateDatabaseFile() {
+    if (mFile && mFile->Directory()) return false;
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
+}
+
+void SQLDatabase::failNotConnected() { mNoConnectionError = true; }
+
+void SQLDatabase::SQLExecute(const std::string& sql) { SQLExecute(sql, std::vector<SQLValue>()); }
+
+void SQLDatabase::SQLExecute(const std::string& sql, const std::vector<SQLValue>& parameters) {
+    if (!mConnection) return failNotConnected();
+    mNoConnectionError = false;
+    mConnection->clearError();
+    detail::executeStatement(*mConnection, sql, parameters);
+}
+
+std::shared_ptr<RecordSet> SQLDatabase::SQLSelect(const std::string& sql) {
+    return SQLSelect(sql, std::vector<SQLValue>());
+}
+
+std::shared_ptr<RecordSet> SQLDatabase::SQLSelect(const std::string& sql, const std::vector<SQLValue>& parameters) {
+    if (!mConnection) {
+        failNotConnected();
+        return nullptr;
+    }
+    mNoConnectionError = false;
+    mConnection->clearError();
+    auto statement = std::make_unique<detail::SQLStatement>();
+    if (!statement->prepare(*mConnection, sql) || !statement->bind(*mConnection, parameters)) return nullptr;
+    if (!statement->readOnly() && !mConnection->beginIfNeeded()) return nullptr;
+    std::shared_ptr<RecordSet> records(new RecordSet(mConnection, std::move(statement)));
+    if (!records->step()) return nullptr;
+    return records;
+}
+
+void SQLDatabase::InsertRecord(const std::string& table, const DatabaseRecord& record) {
+    if (!mConnection) return failNotConnected();
+    mNoConnectionError = false;
+    mConnection->clearError();
+    std::string sql = "INSERT INTO " + detail::quoteIdentifier(table);
+    std::vector<SQLValue> values;
+    if (record.Values().empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        std::string names, marks;
+        for (const auto& [name, value] : record.Values()) {
+            if (!values.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += detail::quoteIdentifier(name);
+            marks += "?";
+            values.push_back(value);
+        }
+        sql += " (" + names + ") VALUES (" + marks + ")";
+    }
+    detail::executeStatement(*mConnection, sql, values);
+}
+
+void SQLDatabase::Commit() {
+    if (!mConnection) return failNotConnected();
+    mNoConnectionError = false;
+    mConnection->clearError();
+    if (sqlite3_get_autocommit(mConnection->db)) return;  // nothing pending
+    const int rc = sqlite3_exec(mConnection->db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) mConnection->setError(rc);
+}
+
+void SQLDatabase::Rollback() {
+    if (!mConnection) return failNotConnected();
+    mNoConnectionError = false;
+    mConnection->clearError();
+    if (sqlite3_get_autocommit(mConnection->db)) return;
+    const int rc = sqlite3_exec(mConnection->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) mConnection->setError(rc);
+}
+
+bool SQLDatabase::Error() const { return mNoConnectionError || (mConnection && mConnection->error); }
+
+int SQLDatabase::ErrorCode() const {
+    if (mConnection && mConnection->error) return mConnection->errorCode;
+    return mNoConnectionError ? SQLITE_CANTOPEN : 0;
+}
+
+std::string SQLDatabase::ErrorMessage() const {
+    if (mConnection && mConnection->error) return mConnection->errorMessage;
+    return mNoConnectionError ? "The database is not connected." : std::string();
+}
+
+int64_t SQLDatabase::LastRowID() const { return mConnection ? sqlite3_last_insert_rowid(mConnection->db) : 0; }
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+// A connection to an SQLite database file. Errors are not thrown: each
+// statement, insert, update and commit sets Error() (and the code and
+// message) for the caller to test. Changes made on a connection are kept in
+// one transaction that Commit ends; a connection dropped without Commit
+// rolls them back. Statements take outside values only as bound parameters.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/SQLValue.h"
+
+namespace platform {
+
+class DatabaseRecord;
+class FolderItem;
+class RecordSet;
+namespace detail {
+struct SQLConnection;
+}
+
+class SQLDatabase {
+public:
+    SQLDatabase();
+    ~SQLDatabase();
+    SQLDatabase(const SQLDatabase&) = delete;
+    SQLDatabase& operator=(const SQLDatabase&) = delete;
+
+    void SetDatabaseFile(std::shared_ptr<FolderItem> file) { mFile = std::move(file); }
+    std::shared_ptr<FolderItem> DatabaseFile() const { return mFile; }
+
+    // Opens the existing file and checks that it is a database (a file that
+    // is not one, or that stays locked past the busy timeout, is refused).
+    // Never creates a file.
+    bool Connect();
+    // Creates the file when missing (an existing one is opened) and connects.
+    bool CreateDatabaseFile();
+    // Rolls back uncommitted changes and closes the connection.
+    void Close();
+    bool IsConnected() const { return mConnection != nullptr; }
+
+    void SQLExecute(const std::string& sql);
+    void SQLExecute(const std::string& sql, const std::vector<SQLValue>& parameters);
+    // Nil, with Error set, when the statement fails.
+    std::shared_ptr<RecordSet> SQLSelect(const std::string& sql);
+    std::shared_ptr<RecordSet> SQLSelect(const std::string& sql, const std::vector<SQLValue>& parameters);
+    void InsertRecord(const std::string& table, const DatabaseRecord& record);
+    void Commit();
+    void Rollback();
+
+    bool Error() const;
+    int ErrorCode() const;
+    std::string ErrorMessage() const;
+    int64_t LastRowID() const;
+
+    // How long a statement waits for another connection's lock before it
+    // fails (milliseconds; default 3000). Tests shorten it.
+    static void SetDefaultBusyTimeout(int milliseconds);
+    static int DefaultBusyTimeout();
+
+private:
+    bool open(int flags);
+    void failNotConnected();
+
+    std::shared_ptr<FolderItem> mFile;
+    std::shared_ptr<detail::SQLConnection> mConnection;
+    bool mNoConnectionError = false;
+};
+
+}  // namespace platform

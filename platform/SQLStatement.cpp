@@ -1,0 +1,118 @@
+#include "platform/SQLStatement.h"
+
+#include <sqlite3.h>
+
+#include <type_traits>
+
+namespace platform::detail {
+
+SQLConnection::~SQLConnection() {
+    if (!db) return;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+}
+
+void SQLConnection::clearError() {
+    error = false;
+    errorCode = 0;
+    errorMessage.clear();
+}
+
+void SQLConnection::setError(int code) { setError(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code)); }
+
+void SQLConnection::setError(int code, const std::string& message) {
+    error = true;
+    errorCode = code;
+    errorMessage = message;
+}
+
+bool SQLConnection::beginIfNeeded() {
+    if (!sqlite3_get_autocommit(db)) return true;
+    const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        return false;
+    }
+    return true;
+}
+
+SQLStatement::~SQLStatement() { finalize(); }
+
+void SQLStatement::finalize() {
+    if (mStmt) sqlite3_finalize(mStmt);
+    mStmt = nullptr;
+}
+
+bool SQLStatement::prepare(SQLConnection& connection, const std::string& sql) {
+    finalize();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(connection.db, sql.c_str(), int(sql.size()), &mStmt, &tail);
+    if (rc != SQLITE_OK) {
+        connection.setError(rc);
+        finalize();
+        return false;
+    }
+    if (!mStmt) {  // only blanks or a comment
+        connection.setError(SQLITE_MISUSE, "The statement is empty.");
+        return false;
+    }
+    return true;
+}
+
+bool SQLStatement::bind(SQLConnection& connection, const std::vector<SQLValue>& values) {
+    if (int(values.size()) != sqlite3_bind_parameter_count(mStmt)) {
+        connection.setError(SQLITE_RANGE, "The statement takes a different number of values.");
+        return false;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int at = int(i) + 1;
+        const int rc = std::visit(
+            [&](const auto& v) -> int {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::monostate>)
+                    return sqlite3_bind_null(mStmt, at);
+                else if constexpr (std::is_same_v<T, int64_t>)
+                    return sqlite3_bind_int64(mStmt, at, v);
+                else if constexpr (std::is_same_v<T, double>)
+                    return sqlite3_bind_double(mStmt, at, v);
+                else  // empty text stays text, never NULL
+                    return sqlite3_bind_text(mStmt, at, v.data(), int(v.size()), SQLITE_TRANSIENT);
+            },
+            values[i]);
+        if (rc != SQLITE_OK) {
+            connection.setError(rc);
+            return false;
+        }
+    }
+    return true;
+}
+
+int SQLStatement::step() { return sqlite3_step(mStmt); }
+
+bool SQLStatement::readOnly() const { return sqlite3_stmt_readonly(mStmt) != 0; }
+
+bool executeStatement(SQLConnection& connection, const std::string& sql, const std::vector<SQLValue>& values) {
+    SQLStatement statement;
+    if (!statement.prepare(connection, sql)) return false;
+    if (!statement.bind(connection, values)) return false;
+    if (!statement.readOnly() && !connection.beginIfNeeded()) return false;
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        connection.setError(rc);
+        return false;
+    }
+    return true;
+}
+
+std::string quoteIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,66 @@
+#pragma once
+// Private to platform/: the one place where sqlite3 statements are prepared,
+// bound, stepped and finalized. A statement is finalized by its destructor,
+// whatever path leaves the scope. SQLConnection is the open handle shared by
+// a database object and the record sets it hands out, so that a record set
+// that outlives its SQLDatabase still reads from an open connection.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/SQLValue.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::detail {
+
+struct SQLConnection {
+    explicit SQLConnection(sqlite3* handle) : db(handle) {}
+    ~SQLConnection();
+    SQLConnection(const SQLConnection&) = delete;
+    SQLConnection& operator=(const SQLConnection&) = delete;
+
+    // Records the outcome of the last operation for SQLDatabase::Error.
+    void clearError();
+    void setError(int code);
+    void setError(int code, const std::string& message);
+    // Opens a transaction when none is open, so that a series of changes
+    // ends together at Commit. False (and the error set) when that fails.
+    bool beginIfNeeded();
+
+    sqlite3* db;
+    bool error = false;
+    int errorCode = 0;
+    std::string errorMessage;
+};
+
+class SQLStatement {
+public:
+    SQLStatement() = default;
+    ~SQLStatement();
+    SQLStatement(const SQLStatement&) = delete;
+    SQLStatement& operator=(const SQLStatement&) = delete;
+
+    // Prepares one statement; false with the connection's error set.
+    bool prepare(SQLConnection& connection, const std::string& sql);
+    bool bind(SQLConnection& connection, const std::vector<SQLValue>& values);
+    // sqlite3_step; the result code (SQLITE_ROW, SQLITE_DONE or an error).
+    int step();
+    bool readOnly() const;
+    void finalize();
+
+    sqlite3_stmt* handle() const { return mStmt; }
+
+private:
+    sqlite3_stmt* mStmt = nullptr;
+};
+
+// Runs a statement that returns no rows, with bound values. Opens a
+// transaction first when the statement changes data. Sets the error.
+bool executeStatement(SQLConnection& connection, const std::string& sql, const std::vector<SQLValue>& values);
+
+// Quotes an identifier ("table", "column") for statement text.
+std::string quoteIdentifier(const std::string& name);
+
+}  // namespace platform::detail

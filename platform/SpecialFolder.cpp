@@ -1,0 +1,91 @@
+#include "platform/SpecialFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/FolderItem.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string gApplicationFolderOverride;
+
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : QDir::homePath().toStdString();
+}
+
+std::string trashFilesPath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string base = dataHome && *dataHome ? std::string(dataHome) : homeFolder() + "/.local/share";
+    return FolderItem(base + "/Trash/files").ShellPath();
+}
+
+std::string executableFolder() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath().toStdString();
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    buffer[n] = 0;
+    return fs::path(buffer).parent_path().string();
+}
+
+}  // namespace
+
+std::shared_ptr<FolderItem> SpecialFolder::Documents() {
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (path.isEmpty()) path = QString::fromStdString(homeFolder()) + QStringLiteral("/Documents");
+    auto folder = FolderItem::FromShellPath(path.toStdString());
+    if (!folder) return nullptr;
+    if (!folder->Exists() && !folder->CreateAsFolder()) return nullptr;
+    return folder;
+}
+
+std::shared_ptr<FolderItem> SpecialFolder::Temporary() {
+    // Never the shared temporary directory itself: another user could plant
+    // a file or a link at a name we are about to write.
+    const std::string path = QDir::tempPath().toStdString() + "/tarvo-" + std::to_string(::getuid());
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return nullptr;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return nullptr;
+    if ((info.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return nullptr;
+    return FolderItem::FromShellPath(path);
+}
+
+std::shared_ptr<FolderItem> SpecialFolder::Trash() {
+    const std::string files = trashFilesPath();
+    std::error_code ec;
+    fs::create_directories(files, ec);
+    fs::create_directories(fs::path(files).parent_path() / "info", ec);
+    if (!fs::is_directory(files, ec) || !fs::is_directory(fs::path(files).parent_path() / "info", ec)) return nullptr;
+    return FolderItem::FromShellPath(files);
+}
+
+bool SpecialFolder::IsInTrash(const std::string& path) {
+    return fs::path(FolderItem(path).ShellPath()).parent_path().string() == trashFilesPath();
+}
+
+std::shared_ptr<FolderItem> SpecialFolder::ApplicationFolder() {
+    const std::string path = gApplicationFolderOverride.empty() ? executableFolder() : gApplicationFolderOverride;
+    return FolderItem::FromShellPath(path);
+}
+
+std::shared_ptr<FolderItem> SpecialFolder::Resources() {
+    auto app = ApplicationFolder();
+    return app ? app->Child("Resources") : nullptr;
+}
+
+void SpecialFolder::SetApplicationFolderForTesting(const std::string& path) { gApplicationFolderOverride = path; }
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The folders the system names for the user and the application. Each call
+// gives a new item, or nil when the folder cannot be had.
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class FolderItem;
+
+class SpecialFolder {
+public:
+    // The user's Documents folder (XDG), created when missing.
+    static std::shared_ptr<FolderItem> Documents();
+    // A private per-user folder under the system's temporary directory
+    // (mode 0700, owned by this user); nil when such a folder cannot be made
+    // or an existing one is not ours.
+    static std::shared_ptr<FolderItem> Temporary();
+    // The freedesktop Trash's "files" folder ($XDG_DATA_HOME/Trash/files),
+    // with its "info" sibling created when missing. Move a file there with
+    // FolderItem::MoveFileTo so that its .trashinfo is written.
+    static std::shared_ptr<FolderItem> Trash();
+    // The folder that holds the application's executable.
+    static std::shared_ptr<FolderItem> ApplicationFolder();
+    // The "Resources" folder beside the executable.
+    static std::shared_ptr<FolderItem> Resources();
+
+    // Makes ApplicationFolder answer with this path (tests); empty restores
+    // the executable's folder.
+    static void SetApplicationFolderForTesting(const std::string& path);
+
+    // True when `path` names a file inside the Trash's files folder.
+    static bool IsInTrash(const std::string& path);
+};
+
+}  // namespace platform

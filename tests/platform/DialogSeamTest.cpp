@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "platform/MessageDialog.h"
+#include "platform/MsgBox.h"
+
+using namespace platform;
+
+TEST(DialogSeamTest, MessageDialogTakesQueuedAnswersAndRecordsEachDialog) {
+    MessageDialog::ResetTestSeam();
+    MessageDialog dialog;
+    dialog.Message = "Delete it?";
+    dialog.Explanation = "It cannot be undone.";
+    dialog.ActionButton->Caption = "Delete";
+    dialog.CancelButton->Visible = true;
+
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
+    EXPECT_EQ(dialog.ShowModal(), dialog.ActionButton);
+    EXPECT_EQ(dialog.ShowModalWithin(nullptr), dialog.CancelButton);
+    EXPECT_EQ(MessageDialog::UnansweredCount(), 0);
+
+    // Nothing queued in a headless run: cancel, and counted.
+    EXPECT_EQ(dialog.ShowModal(), dialog.CancelButton);
+    EXPECT_EQ(MessageDialog::UnansweredCount(), 1);
+
+    ASSERT_EQ(MessageDialog::ShownDialogs().size(), 3u);
+    const auto& shown = MessageDialog::ShownDialogs()[0];
+    EXPECT_EQ(shown.message, "Delete it?");
+    EXPECT_EQ(shown.explanation, "It cannot be undone.");
+    EXPECT_EQ(shown.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
+
+    MessageDialog::ResetTestSeam();
+    EXPECT_TRUE(MessageDialog::ShownDialogs().empty());
+}
+
+TEST(DialogSeamTest, MsgBoxRecordsTextsWithoutBlocking) {
+    MsgBoxSeam::Reset();
+    MsgBox("Cannot open this way yet!");
+    MsgBox("second");
+    EXPECT_EQ(MsgBoxSeam::Texts(), (std::vector<std::string>{"Cannot open this way yet!", "second"}));
+    MsgBoxSeam::Reset();
+    EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/FolderItem.h"
+#include "platform/SpecialFolder.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+std::string root() { return std::getenv("TARVO_TEST_ROOT"); }
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::shared_ptr<FolderItem> scratch(const std::string& name) {
+    auto folder = FolderItem::FromShellPath(root() + "/" + name);
+    folder->CreateAsFolder();
+    return folder;
+}
+}  // namespace
+
+TEST(FolderItemTest, PathsNamesAndChildren) {
+    auto folder = FolderItem::FromShellPath(root() + "/a/../b/");
+    EXPECT_EQ(folder->ShellPath(), root() + "/b");
+    EXPECT_EQ(folder->Name(), "b");
+    EXPECT_EQ(folder->Parent()->ShellPath(), root());
+    EXPECT_FALSE(folder->Exists());
+    EXPECT_EQ(folder->Child("Tarvo Database.tarvo")->ShellPath(), root() + "/b/Tarvo Database.tarvo");
+    for (const char* bad : {"", ".", "..", "x/y"}) EXPECT_EQ(folder->Child(bad), nullptr) << bad;
+    EXPECT_EQ(FolderItem::FromShellPath(""), nullptr);
+    EXPECT_TRUE(folder->CreateAsFolder());
+    EXPECT_TRUE(folder->Exists());
+    EXPECT_TRUE(folder->Directory());
+}
+
+TEST(FolderItemTest, CopyMoveAndDeleteNeverReplaceAFile) {
+    auto folder = scratch("files");
+    auto source = folder->Child("one.txt");
+    writeFile(source->ShellPath(), "data");
+
+    auto sub = folder->Child("sub");
+    ASSERT_TRUE(sub->CreateAsFolder());
+    ASSERT_TRUE(source->CopyFileTo(sub));  // into a folder: same name
+    EXPECT_EQ(readFile(sub->Child("one.txt")->ShellPath()), "data");
+
+    auto copy = folder->Child("copy.txt");
+    ASSERT_TRUE(source->CopyFileTo(copy));
+    writeFile(copy->ShellPath(), "changed");
+    EXPECT_FALSE(source->CopyFileTo(copy));  // existing target kept
+    EXPECT_NE(source->LastErrorCode(), 0);
+    EXPECT_EQ(readFile(copy->ShellPath()), "changed");
+
+    auto moved = folder->Child("moved.txt");
+    EXPECT_FALSE(source->MoveFileTo(copy));
+    ASSERT_TRUE(source->MoveFileTo(moved));
+    EXPECT_FALSE(source->Exists());
+    EXPECT_EQ(readFile(moved->ShellPath()), "data");
+
+    EXPECT_TRUE(moved->Delete());
+    EXPECT_FALSE(moved->Exists());
+    EXPECT_FALSE(moved->Delete());
+    EXPECT_FALSE(sub->Delete());  // not empty
+    EXPECT_FALSE(source->MoveFileTo(nullptr));
+}
+
+TEST(FolderItemTest, TrashKeepsRestoreInformation) {
+    // The test's data folder does not exist yet: the Trash makes it.
+    ASSERT_FALSE(fs::exists(std::string(std::getenv("XDG_DATA_HOME"))));
+    auto trash = SpecialFolder::Trash();
+    ASSERT_NE(trash, nullptr);
+    EXPECT_EQ(trash->ShellPath(), std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files");
+
+    auto folder = scratch("docs");
+    auto doc = folder->Child("Tarvo Database.tarvo");
+    writeFile(doc->ShellPath(), "old");
+    auto target = trash->Child("Tarvo Database.tarvo123");
+    ASSERT_TRUE(doc->MoveFileTo(target));
+    EXPECT_TRUE(target->Exists());
+    EXPECT_FALSE(doc->Exists());
+    const std::string info = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/Tarvo Database.tarvo123.trashinfo";
+    const std::string text = readFile(info);
+    EXPECT_NE(text.find("[Trash Info]\nPath="), std::string::npos);
+    EXPECT_NE(text.find("/docs/Tarvo%20Database.tarvo\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("DeletionDate="), std::string::npos);
+
+    // Putting it back forgets the record.
+    ASSERT_TRUE(target->MoveFileTo(doc));
+    EXPECT_EQ(readFile(doc->ShellPath()), "old");
+    EXPECT_FALSE(fs::exists(info));
+}
+
+TEST(SpecialFolderTest, TemporaryIsPrivateAndOurs) {
+    auto temp = SpecialFolder::Temporary();
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->Parent()->ShellPath(), std::string(std::getenv("TMPDIR")));
+    struct stat info;
+    ASSERT_EQ(::lstat(temp->ShellPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, ::getuid());
+
+    // A link planted at that name is refused, never followed.
+    fs::remove(temp->ShellPath());
+    fs::create_directory(root() + "/elsewhere");
+    fs::create_directory_symlink(root() + "/elsewhere", temp->ShellPath());
+    EXPECT_EQ(SpecialFolder::Temporary(), nullptr);
+}
+
+TEST(SpecialFolderTest, DocumentsIsCreatedAndApplicationFolderCanBeSet) {
+    auto docs = SpecialFolder::Documents();
+    ASSERT_NE(docs, nullptr);
+    EXPECT_TRUE(docs->Directory());
+    EXPECT_EQ(docs->ShellPath(), std::string(std::getenv("HOME")) + "/Documents");
+
+    EXPECT_TRUE(SpecialFolder::ApplicationFolder()->Child("test_platform")->Exists());
+    SpecialFolder::SetApplicationFolderForTesting(root() + "/app");
+    EXPECT_EQ(GetFolderItem("")->ShellPath(), root() + "/app");
+    EXPECT_EQ(SpecialFolder::Resources()->ShellPath(), root() + "/app/Resources");
+    SpecialFolder::SetApplicationFolderForTesting("");
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/DatabaseRecord.h"
+#include "platform/Date.h"
+#include "platform/FolderItem.h"
+#include "platform/RecordSet.h"
+#include "platform/SQLDatabase.h"
+
+using namespace platform;
+
+namespace {
+std::shared_ptr<FolderItem> dbFile(const std::string& name) {
+    return FolderItem::FromShellPath(std::string(std::getenv("TARVO_TEST_ROOT")) + "/" + name);
+}
+
+std::unique_ptr<SQLDatabase> created(const std::string& name) {
+    auto db = std::make_unique<SQLDatabase>();
+    db->SetDatabaseFile(dbFile(name));
+    EXPECT_TRUE(db->CreateDatabaseFile());
+    db->SQLExecute("CREATE TABLE t ( id integer primary key autoincrement, name text, n integer, d date )");
+    db->SQLExecute("CREATE TABLE kv ( key text, value text )");
+    db->Commit();
+    EXPECT_FALSE(db->Error()) << db->ErrorMessage();
+    return db;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int countRows(const std::string& name, const std::string& table) {
+    SQLDatabase db;
+    db.SetDatabaseFile(dbFile(name));
+    if (!db.Connect()) return -1;
+    auto rs = db.SQLSelect("SELECT count(*) AS c FROM " + table);
+    return rs ? rs->Field("c")->IntegerValue() : -1;
+}
+}  // namespace
+
+TEST(SQLDatabaseTest, InsertAndReadBackWithConversions) {
+    auto db = created("a.db");
+    DatabaseRecord record;
+    record.Column("name", "O'Brien \"x\"\nline");
+    record.IntegerColumn("n", -7);
+    record.DateColumn("d", std::make_shared<Date>(2026, 3, 7, 14, 5, 9));
+    db->InsertRecord("t", record);
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    EXPECT_EQ(db->LastRowID(), 1);
+    DatabaseRecord empty;
+    empty.Column("name", "");
+    db->InsertRecord("t", empty);  // n and d stay NULL
+    EXPECT_EQ(db->LastRowID(), 2);
+    db->Commit();
+    ASSERT_FALSE(db->Error());
+
+    auto rs = db->SQLSelect("SELECT id, name, n, d FROM t ORDER BY id");
+    ASSERT_NE(rs, nullptr);
+    ASSERT_FALSE(rs->AtEOF());
+    EXPECT_EQ(rs->Field("id")->IntegerValue(), 1);
+    EXPECT_EQ(rs->Field("NAME")->StringValue(), "O'Brien \"x\"\nline");
+    EXPECT_EQ(rs->Field("n")->IntegerValue(), -7);
+    EXPECT_EQ(rs->Field("n")->StringValue(), "-7");
+    ASSERT_NE(rs->Field("d")->DateValue(), nullptr);
+    EXPECT_EQ(rs->Field("d")->DateValue()->SQLDateTime(), "2026-03-07 14:05:09");
+    EXPECT_EQ(rs->Field("missing"), nullptr);
+    EXPECT_EQ(rs->IdxField(2)->Name(), "name");
+    rs->MoveNext();
+    ASSERT_FALSE(rs->AtEOF());
+    EXPECT_EQ(rs->Field("name")->StringValue(), "");
+    EXPECT_FALSE(rs->Field("name")->IsNull());  // empty text is not NULL
+    EXPECT_TRUE(rs->Field("n")->IsNull());
+    EXPECT_EQ(rs->Field("n")->IntegerValue(), 0);
+    EXPECT_EQ(rs->Field("n")->StringValue(), "");
+    EXPECT_EQ(rs->Field("d")->DateValue(), nullptr);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->AtEOF());
+    EXPECT_EQ(rs->Field("name")->StringValue(), "");
+}
+
+TEST(SQLDatabaseTest, BoundParametersAndIntegerReadsOfText) {
+    auto db = created("b.db");
+    const std::string key = "it's'; DROP TABLE kv; --";
+    db->SQLExecute("INSERT INTO kv ( key, value ) VALUES ( ?, ? )", {key, std::string("0042")});
+    db->SQLExecute("INSERT INTO kv ( key, value ) VALUES ( ?, ? )", {std::string("big"), int64_t(1) << 32 | 5});
+    db->Commit();
+    auto rs = db->SQLSelect("SELECT value FROM kv WHERE key = ?", {key});
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->Field("value")->StringValue(), "0042");  // text affinity keeps the zeros
+    EXPECT_EQ(rs->Field("value")->IntegerValue(), 42);
+    rs = db->SQLSelect("SELECT value FROM kv WHERE key = 'big'");
+    EXPECT_EQ(rs->Field("value")->IntegerValue(), 5);  // low 32 bits
+    EXPECT_EQ(rs->Field("value")->Int64Value(), (int64_t(1) << 32) + 5);
+}
+
+TEST(SQLDatabaseTest, ErrorsAreFlaggedAndCleared) {
+    auto db = created("c.db");
+    EXPECT_EQ(db->SQLSelect("SELECT name FROM nowhere"), nullptr);
+    EXPECT_TRUE(db->Error());
+    EXPECT_NE(db->ErrorMessage().find("nowhere"), std::string::npos) << db->ErrorMessage();
+    db->SQLExecute("INSERT INTO t ( name ) VALUES ( 'x' )");
+    EXPECT_FALSE(db->Error());
+    DatabaseRecord record;
+    record.Column("nosuchcolumn", "x");
+    db->InsertRecord("t", record);
+    EXPECT_TRUE(db->Error());
+    db->SQLExecute("INSERT INTO t ( name ) VALUES ( ? )", {});  // missing value
+    EXPECT_TRUE(db->Error());
+
+    SQLDatabase unconnected;
+    unconnected.SQLExecute("SELECT 1");
+    EXPECT_TRUE(unconnected.Error());
+    unconnected.Commit();
+    EXPECT_TRUE(unconnected.Error());
+}
+
+TEST(SQLDatabaseTest, ChangesLastOnlyWhenCommitted) {
+    {
+        auto db = created("d.db");
+        db->SQLExecute("INSERT INTO t ( name ) VALUES ( 'kept' )");
+        db->Commit();
+        db->SQLExecute("INSERT INTO t ( name ) VALUES ( 'dropped' )");
+        // dropped without a commit
+    }
+    EXPECT_EQ(countRows("d.db", "t"), 1);
+}
+
+TEST(SQLDatabaseTest, EditAndUpdateChangeTheRowByItsKey) {
+    auto db = created("e.db");
+    db->SQLExecute("INSERT INTO t ( name, n ) VALUES ( 'a', 1 )");
+    db->SQLExecute("INSERT INTO t ( name, n ) VALUES ( 'b', 2 )");
+    db->SQLExecute("INSERT INTO kv ( key, value ) VALUES ( 'k', 'v1' )");
+    db->SQLExecute("INSERT INTO kv ( key, value ) VALUES ( 'k', 'v2' )");
+    db->Commit();
+
+    auto rs = db->SQLSelect("SELECT id, name, n, d FROM t WHERE id = 2 LIMIT 1");
+    ASSERT_NE(rs, nullptr);
+    rs->Edit();
+    rs->Field("name")->SetStringValue("b2");
+    rs->Field("d")->SetDateValue(std::make_shared<Date>(2026, 1, 2));
+    EXPECT_EQ(rs->Field("name")->StringValue(), "b2");
+    rs->Update();
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    rs.reset();
+    db->Commit();
+    rs = db->SQLSelect("SELECT name, d FROM t ORDER BY id");
+    EXPECT_EQ(rs->Field("name")->StringValue(), "a");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Field("name")->StringValue(), "b2");
+    EXPECT_EQ(rs->Field("d")->StringValue(), "2026-01-02 00:00:00");
+
+    // A table without a key column is edited through its rowid; only the
+    // first of two rows with the same key changes.
+    rs = db->SQLSelect("SELECT rowid, value FROM kv WHERE key = ? LIMIT 1", {std::string("k")});
+    rs->Edit();
+    rs->Field("value")->SetStringValue("new");
+    rs->Update();
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    db->Commit();
+    rs = db->SQLSelect("SELECT value FROM kv ORDER BY rowid");
+    EXPECT_EQ(rs->Field("value")->StringValue(), "new");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Field("value")->StringValue(), "v2");
+
+    // Without the key in the select the row cannot be written.
+    rs = db->SQLSelect("SELECT value FROM kv LIMIT 1");
+    rs->Edit();
+    rs->Field("value")->SetStringValue("x");
+    rs->Update();
+    EXPECT_TRUE(db->Error());
+    // Nor at the end of the rows.
+    rs = db->SQLSelect("SELECT id, name FROM t WHERE id = 99");
+    ASSERT_TRUE(rs->AtEOF());
+    rs->Edit();
+    EXPECT_TRUE(db->Error());
+}
+
+TEST(SQLDatabaseTest, RecordSetOutlivesItsDatabaseObject) {
+    std::shared_ptr<RecordSet> rs;
+    {
+        auto db = created("f.db");
+        db->SQLExecute("INSERT INTO t ( name ) VALUES ( 'a' )");
+        db->SQLExecute("INSERT INTO t ( name ) VALUES ( 'b' )");
+        db->Commit();
+        rs = db->SQLSelect("SELECT name FROM t ORDER BY id");
+    }
+    EXPECT_EQ(rs->Field("name")->StringValue(), "a");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Field("name")->StringValue(), "b");
+}
+
+TEST(SQLDatabaseTest, ConnectRefusesWhatIsNotADatabaseAndChangesNothing) {
+    SQLDatabase db;
+    db.SetDatabaseFile(dbFile("missing.db"));
+    EXPECT_FALSE(db.Connect());
+    EXPECT_FALSE(dbFile("missing.db")->Exists());  // never created by Connect
+    EXPECT_TRUE(db.Error());
+
+    const std::string path = dbFile("text.db")->ShellPath();
+    const std::string junk = "This is a text file, not a database.\n";
+    std::ofstream(path) << junk;
+    db.SetDatabaseFile(dbFile("text.db"));
+    EXPECT_FALSE(db.Connect());
+    EXPECT_EQ(readAll(path), junk);
+
+    db.SetDatabaseFile(FolderItem::FromShellPath(std::getenv("TARVO_TEST_ROOT")));
+    EXPECT_FALSE(db.Connect());
+    EXPECT_FALSE(db.CreateDatabaseFile());
+
+    // An empty file is an empty database: it connects and stays empty.
+    std::ofstream(dbFile("empty.db")->ShellPath()).close();
+    db.SetDatabaseFile(dbFile("empty.db"));
+    EXPECT_TRUE(db.Connect());
+    EXPECT_EQ(db.SQLSelect("SELECT value FROM settings"), nullptr);
+    db.Close();
+    EXPECT_EQ(dbFile("empty.db")->Length(), 0);
+
+    // Creating in a folder that does not exist fails.
+    db.SetDatabaseFile(dbFile("no/such/folder.db"));
+    EXPECT_FALSE(db.CreateDatabaseFile());
+}
+
+TEST(SQLDatabaseTest, LockedDatabaseWaitsThenFails) {
+    created("locked.db").reset();
+    SQLDatabase::SetDefaultBusyTimeout(200);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile("locked.db")->ShellPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    SQLDatabase db;
+    db.SetDatabaseFile(dbFile("locked.db"));
+    EXPECT_FALSE(db.Connect());
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(db.Connect());
+
+    // A writer that holds its lock past the timeout: Commit fails and the
+    // change is not kept.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    sqlite3_prepare_v2(other, "SELECT id FROM t", -1, &reading, nullptr);
+    db.SQLExecute("INSERT INTO t ( name ) VALUES ( 'x' )");
+    EXPECT_FALSE(db.Error());
+    db.Commit();
+    EXPECT_TRUE(db.Error());
+    sqlite3_finalize(reading);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    SQLDatabase::SetDefaultBusyTimeout(3000);
+}
