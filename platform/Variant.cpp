@@ -1,12 +1,12 @@
 #include "platform/Variant.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 
 #include "platform/Exceptions.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -24,29 +24,6 @@ int64_t realToInt64(double value) {
     if (value >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
     if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(value);
-}
-
-// The leading number of a text (blanks, sign, digits, fraction, exponent),
-// read without regard to the locale; 0 when the text does not start with one.
-double leadingNumber(const std::string& text) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.')) return 0.0;
-    double value = 0.0;
-    auto [rest, error] = std::from_chars(p, end, value, std::chars_format::general);
-    (void)rest;
-    if (error == std::errc::result_out_of_range) {
-        value = std::numeric_limits<double>::infinity();
-    } else if (error != std::errc()) {
-        return 0.0;
-    }
-    return negative ? -value : value;
 }
 
 // True and the integer when the real is a whole number inside int64.
@@ -84,7 +61,7 @@ bool Variant::BooleanValue() const {
     case Type::String:
         if (equalsWord(mText, "true")) return true;
         if (equalsWord(mText, "false")) return false;
-        return leadingNumber(mText) != 0.0;
+        return Val(mText) != 0.0;
     case Type::Object: break;
     }
     throwTypeMismatch();
@@ -97,13 +74,15 @@ int64_t Variant::Int64Value() const {
     case Type::Integer:
     case Type::Int64: return mInt;
     case Type::Double: return realToInt64(mDouble);
-    case Type::String: return realToInt64(leadingNumber(mText));
+    case Type::String: return realToInt64(Val(mText));
     case Type::Object: break;
     }
     throwTypeMismatch();
 }
 
 int32_t Variant::IntegerValue() const {
+    if (mType == Type::Double) return ToInt32(mDouble);
+    if (mType == Type::String) return ToInt32(Val(mText));
     return saturate32(Int64Value());
 }
 
@@ -114,7 +93,7 @@ double Variant::DoubleValue() const {
     case Type::Integer:
     case Type::Int64: return static_cast<double>(mInt);
     case Type::Double: return mDouble;
-    case Type::String: return leadingNumber(mText);
+    case Type::String: return Val(mText);
     case Type::Object: break;
     }
     throwTypeMismatch();
@@ -127,12 +106,7 @@ std::string Variant::StringValue() const {
     case Type::Integer:
     case Type::Int64: return std::to_string(mInt);
     case Type::Double: {
-        if (std::isnan(mDouble)) return "NaN";
-        if (std::isinf(mDouble)) return mDouble > 0 ? "INF" : "-INF";
-        char buffer[64];
-        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, mDouble);
-        if (error != std::errc()) return {};
-        return std::string(buffer, end);
+        return Str(mDouble);
     }
     case Type::String: return mText;
     case Type::Object: break;

@@ -81,8 +81,8 @@ public:
     int32_t IntegerValue() const;
     int64_t Int64Value() const;
     double DoubleValue() const;
-    // Nil -> "", Booleans -> "True"/"False", integers in decimal, reals in
-    // their shortest exact form ("2.5", "1e+20"). Objects raise.
+    // Nil -> "", Booleans -> "True"/"False", integers in decimal, reals
+    // as Str writes them ("2.5", "1000000"). Objects raise.
     std::string StringValue() const;
 
     // The object as class T when it is one (checked through the class
