@@ -1,0 +1,717 @@
+#include "platform/Listbox.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+#include "platform/GraphicsImpl.h"
+
+namespace platform {
+
+namespace {
+
+QString toQ(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+struct ListRow {
+    std::vector<std::string> cells;
+    std::vector<Variant> tags;
+    Variant rowTag;
+};
+
+// The rows themselves; the view asks only for the rows it shows.
+class ListModel final : public QAbstractTableModel {
+public:
+    std::vector<ListRow> rows;
+    std::vector<std::string> headings;
+    int columns = 1;
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : columns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        const auto& cells = rows[static_cast<size_t>(index.row())].cells;
+        const auto column = static_cast<size_t>(index.column());
+        return column < cells.size() ? toQ(cells[column]) : QString();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        const auto column = static_cast<size_t>(section);
+        return column < headings.size() ? toQ(headings[column]) : QString();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void appendRow(ListRow row) {
+        const int at = static_cast<int>(rows.size());
+        beginInsertRows({}, at, at);
+        rows.push_back(std::move(row));
+        endInsertRows();
+    }
+    void insertRowAt(int at, ListRow row) {
+        beginInsertRows({}, at, at);
+        rows.insert(rows.begin() + at, std::move(row));
+        endInsertRows();
+    }
+    void removeRowAt(int at) {
+        beginRemoveRows({}, at, at);
+        rows.erase(rows.begin() + at);
+        endRemoveRows();
+    }
+    void clear() {
+        beginResetModel();
+        rows.clear();
+        endResetModel();
+    }
+    void setColumns(int count) {
+        beginResetModel();
+        columns = count;
+        endResetModel();
+    }
+    void cellChanged(int row, int column) {
+        const QModelIndex at = index(row, column);
+        emit dataChanged(at, at, {Qt::DisplayRole});
+    }
+    void headingsChanged() { emit headerDataChanged(Qt::Horizontal, 0, columns - 1); }
+    void replaceRows(std::vector<ListRow> replacement) {
+        beginResetModel();
+        rows = std::move(replacement);
+        endResetModel();
+    }
+};
+
+class ListView;
+
+// Paints each cell, first offering its background to the CellBackgroundPaint
+// event through a Graphics over an image of the cell's size.
+class ListDelegate final : public QStyledItemDelegate {
+public:
+    explicit ListDelegate(Listbox::Impl* impl) : mImpl(impl) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    Listbox::Impl* mImpl;
+};
+
+}  // namespace
+
+struct Listbox::Impl {
+    Listbox* owner = nullptr;
+    ListModel* model = nullptr;
+    QPointer<ListView> view;
+    std::string widths;
+    int rowHeight = 20;
+    int selectionType = SelectionSingle;
+    int sortColumn = -1;
+    bool sortAscending = true;
+
+    void checkRow(int row) const {
+        if (row < 0 || row >= static_cast<int>(model->rows.size()))
+            throw OutOfBoundsException("The list has no row " + std::to_string(row) + ".");
+    }
+    void checkCell(int row, int column) const {
+        checkRow(row);
+        if (column < 0 || column >= model->columns)
+            throw OutOfBoundsException("The list has no column " + std::to_string(column) + ".");
+    }
+    void applyColumnWidths();
+    bool mouseDown(QPoint inList);
+    void headerPress(QPoint inList, int column);
+    void sortBy(int column);
+    void selectRowAsClick(int row);
+    bool paintCellBackground(QPainter* painter, const QRect& rect, int row, int column);
+};
+
+namespace {
+
+class ListView final : public QTreeView {
+public:
+    ListView() {
+        setRootIsDecorated(false);
+        setItemsExpandable(false);
+        setIndentation(0);
+        setUniformRowHeights(true);
+        setAllColumnsShowFocus(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setDragEnabled(false);
+        setSortingEnabled(false);
+        header()->setStretchLastSection(false);
+        header()->setSectionsMovable(false);
+        header()->setSectionsClickable(false);
+        header()->setSectionResizeMode(QHeaderView::Fixed);
+        header()->viewport()->installEventFilter(this);
+    }
+
+    void attach(Listbox::Impl* impl) { mImpl = impl; }
+    void detach() { mImpl = nullptr; }
+
+    // A point of the viewport in the list's own coordinates.
+    QPoint fromViewport(QPointF p) const { return viewport()->mapTo(this, p.toPoint()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeView::resizeEvent(event);
+        if (mImpl) mImpl->applyColumnWidths();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!mImpl) return QTreeView::mousePressEvent(event);
+        mPressConsumed = mImpl->mouseDown(fromViewport(event->position()));
+        mSwallowing = mPressConsumed;
+        if (mPressConsumed) {
+            event->accept();
+            return;
+        }
+        QTreeView::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (mImpl && mSwallowing) {
+            const QPoint at = fromViewport(event->position());
+            Listbox* owner = mImpl->owner;
+            Dispatch([&] { owner->Event_MouseDrag(at.x(), at.y()); });
+            event->accept();
+            return;
+        }
+        // No drag selection: a press selects, a drag never moves the
+        // selection behind the MouseDown handler's back.
+        if (event->buttons() != Qt::NoButton) {
+            event->accept();
+            return;
+        }
+        QTreeView::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (mImpl && mSwallowing) {
+            mSwallowing = false;
+            const QPoint at = fromViewport(event->position());
+            Listbox* owner = mImpl->owner;
+            Dispatch([&] { owner->Event_MouseUp(at.x(), at.y()); });
+            event->accept();
+            return;
+        }
+        QTreeView::mouseReleaseEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (!mImpl) return QTreeView::mouseDoubleClickEvent(event);
+        // The second press of a double click is a press like any other.
+        const bool firstConsumed = mPressConsumed;
+        mPressConsumed = mImpl->mouseDown(fromViewport(event->position()));
+        mSwallowing = mPressConsumed;
+        if (mPressConsumed) {
+            event->accept();
+            return;
+        }
+        if (firstConsumed) {
+            // The first click was the handler's: this one starts afresh and
+            // is no double click.
+            QTreeView::mousePressEvent(event);
+            return;
+        }
+        QTreeView::mouseDoubleClickEvent(event);
+        Listbox* owner = mImpl->owner;
+        Dispatch([owner] { owner->Event_DoubleClick(); });
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        // KeyDown has been raised by the Control already; a consumed key
+        // never gets here.
+        if (!mImpl) return QTreeView::keyPressEvent(event);
+        CursorAction action;
+        switch (event->key()) {
+            case Qt::Key_Up: action = MoveUp; break;
+            case Qt::Key_Down: action = MoveDown; break;
+            case Qt::Key_PageUp: action = MovePageUp; break;
+            case Qt::Key_PageDown: action = MovePageDown; break;
+            case Qt::Key_Home: action = MoveHome; break;
+            case Qt::Key_End: action = MoveEnd; break;
+            default: QTreeView::keyPressEvent(event); return;
+        }
+        event->accept();
+        const QModelIndex target = moveCursor(action, event->modifiers());
+        if (target.isValid()) mImpl->selectRowAsClick(target.row());
+    }
+
+    void keyboardSearch(const QString& search) override {
+        if (!mImpl || search.isEmpty()) return;
+        // Type-to-select goes through the same steps as a click.
+        const auto& rows = mImpl->model->rows;
+        const int count = static_cast<int>(rows.size());
+        const int start = currentIndex().isValid() ? currentIndex().row() : -1;
+        for (int step = 1; step <= count; ++step) {
+            const int row = (start + step) % count;
+            const auto& cells = rows[static_cast<size_t>(row)].cells;
+            const QString text = cells.empty() ? QString() : toQ(cells[0]);
+            if (text.startsWith(search, Qt::CaseInsensitive)) {
+                mImpl->selectRowAsClick(row);
+                return;
+            }
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (mImpl && watched == header()->viewport()) {
+            switch (event->type()) {
+                case QEvent::MouseButtonPress:
+                case QEvent::MouseButtonDblClick: {
+                    auto* mouse = static_cast<QMouseEvent*>(event);
+                    const QPoint inHeader = mouse->position().toPoint();
+                    const QPoint inList = header()->viewport()->mapTo(this, inHeader);
+                    mImpl->headerPress(inList, header()->logicalIndexAt(inHeader));
+                    return true;
+                }
+                case QEvent::MouseButtonRelease:
+                case QEvent::MouseMove:
+                    return true;
+                default:
+                    break;
+            }
+        }
+        return QTreeView::eventFilter(watched, event);
+    }
+
+private:
+    Listbox::Impl* mImpl = nullptr;
+    bool mPressConsumed = false;
+    bool mSwallowing = false;
+};
+
+void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    if (mImpl && mImpl->paintCellBackground(painter, opt.rect, index.row(), index.column())) {
+        opt.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+        opt.backgroundBrush = Qt::NoBrush;
+        opt.features &= ~QStyleOptionViewItem::Alternate;
+    }
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+QSize ListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (mImpl && mImpl->rowHeight > 0) size.setHeight(mImpl->rowHeight);
+    return size;
+}
+
+}  // namespace
+
+void Listbox::Impl::applyColumnWidths() {
+    if (!view) return;
+    const int columns = model->columns;
+    const int total = view->viewport()->width();
+    std::vector<std::string> parts;
+    {
+        std::string part;
+        for (char c : widths) {
+            if (c == ',') {
+                parts.push_back(part);
+                part.clear();
+            } else if (c != ' ') {
+                part += c;
+            }
+        }
+        if (!widths.empty()) parts.push_back(part);
+    }
+    std::vector<int> result(static_cast<size_t>(columns), 0);
+    std::vector<double> shares(static_cast<size_t>(columns), 0);
+    int used = 0;
+    double shareSum = 0;
+    for (int i = 0; i < columns; ++i) {
+        const std::string part = i < static_cast<int>(parts.size()) ? parts[i] : "*";
+        const auto at = static_cast<size_t>(i);
+        if (!part.empty() && part.back() == '*') {
+            const std::string weight = part.substr(0, part.size() - 1);
+            shares[at] = weight.empty() ? 1.0 : std::max(0.0, std::atof(weight.c_str()));
+            shareSum += shares[at];
+        } else if (!part.empty() && part.back() == '%') {
+            result[at] = static_cast<int>(total * std::atof(part.c_str()) / 100.0);
+            used += result[at];
+        } else if (part.empty()) {
+            shares[at] = 1.0;
+            shareSum += 1.0;
+        } else {
+            result[at] = std::max(0, std::atoi(part.c_str()));
+            used += result[at];
+        }
+    }
+    const int rest = std::max(0, total - used);
+    int given = 0;
+    int lastShared = -1;
+    for (int i = 0; i < columns; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (shares[at] > 0 && shareSum > 0) {
+            result[at] = static_cast<int>(rest * shares[at] / shareSum);
+            given += result[at];
+            lastShared = i;
+        }
+    }
+    // Rounding leftovers go to the last shared column so the row is filled.
+    if (lastShared >= 0) result[static_cast<size_t>(lastShared)] += rest - given;
+    for (int i = 0; i < columns; ++i) view->header()->resizeSection(i, result[static_cast<size_t>(i)]);
+}
+
+bool Listbox::Impl::mouseDown(QPoint inList) {
+    bool consumed = false;
+    Listbox* self = owner;
+    Dispatch([&] { consumed = self->Event_MouseDown(inList.x(), inList.y()); });
+    return consumed;
+}
+
+void Listbox::Impl::headerPress(QPoint inList, int column) {
+    if (mouseDown(inList) || column < 0) return;
+    Listbox* self = owner;
+    bool handled = false;
+    Dispatch([&] { handled = self->Event_HeaderPressed(column); });
+    if (handled) return;
+    Dispatch([&] { handled = self->Event_SortColumn(column); });
+    if (handled) return;
+    sortBy(column);
+}
+
+void Listbox::Impl::sortBy(int column) {
+    sortAscending = column == sortColumn ? !sortAscending : true;
+    sortColumn = column;
+    std::vector<size_t> order(model->rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto textOf = [&](size_t row) {
+        const auto& cells = model->rows[row].cells;
+        const auto c = static_cast<size_t>(column);
+        return c < cells.size() ? toQ(cells[c]) : QString();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int cmp = textOf(a).compare(textOf(b), Qt::CaseInsensitive);
+        return sortAscending ? cmp < 0 : cmp > 0;
+    });
+    std::vector<bool> wasSelected(order.size(), false);
+    for (size_t i = 0; i < order.size(); ++i) wasSelected[i] = owner->Selected(static_cast<int>(i));
+    std::vector<ListRow> sorted;
+    sorted.reserve(order.size());
+    for (size_t i : order) sorted.push_back(std::move(model->rows[i]));
+    QSignalBlocker block(view->selectionModel());
+    model->replaceRows(std::move(sorted));
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (wasSelected[order[i]])
+            view->selectionModel()->select(model->index(static_cast<int>(i), 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    view->header()->setSortIndicatorShown(true);
+    view->header()->setSortIndicator(column, sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void Listbox::Impl::selectRowAsClick(int row) {
+    if (!view) return;
+    const QModelIndex target = model->index(row, 0);
+    view->scrollTo(target);
+    const QRect rect = view->visualRect(target);
+    const QPoint centre = view->viewport()->mapTo(view.data(), rect.center());
+    if (mouseDown(centre)) return;
+    view->selectionModel()->setCurrentIndex(
+        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool Listbox::Impl::paintCellBackground(QPainter* painter, const QRect& rect, int row, int column) {
+    if (rect.isEmpty()) return false;
+    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    SetImageTo72Dpi(image);
+    bool handled = false;
+    {
+        auto impl = std::make_unique<Graphics::Impl>(&image, Graphics::Impl::Mode::PerOperation);
+        impl->clearToTransparent = true;
+        Graphics g(std::move(impl));
+        Listbox* self = owner;
+        Dispatch([&] { handled = self->Event_CellBackgroundPaint(g, row, column); });
+    }
+    if (handled) painter->drawImage(rect.topLeft(), image);
+    return handled;
+}
+
+// ---- Listbox ------------------------------------------------------------------
+
+Listbox::Listbox() : Control(new ListView), mImpl(std::make_unique<Impl>()) {
+    mImpl->owner = this;
+    auto* view = static_cast<ListView*>(Widget());
+    view->attach(mImpl.get());
+    mImpl->view = view;
+    mImpl->model = new ListModel;
+    mImpl->model->setParent(view);
+    view->setModel(mImpl->model);
+    auto* delegate = new ListDelegate(mImpl.get());
+    delegate->setParent(view);
+    view->setItemDelegate(delegate);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, Context(),
+                     [this] { Dispatch([this] { Event_Change(); }); });
+}
+
+Listbox::~Listbox() {
+    // The Control deletes the view after this; it must not call back.
+    if (mImpl->view) {
+        mImpl->view->detach();
+        QObject::disconnect(mImpl->view->selectionModel(), nullptr, Context(), nullptr);
+    }
+}
+
+int Listbox::ColumnCount() const { return mImpl->model->columns; }
+
+void Listbox::ColumnCount(int count) {
+    count = std::max(1, count);
+    if (count == mImpl->model->columns) return;
+    mImpl->model->setColumns(count);
+    mImpl->applyColumnWidths();
+}
+
+std::string Listbox::ColumnWidths() const { return mImpl->widths; }
+
+void Listbox::ColumnWidths(const std::string& widths) {
+    mImpl->widths = widths;
+    mImpl->applyColumnWidths();
+}
+
+int Listbox::ColumnWidth(int column) const {
+    if (column < 0 || column >= mImpl->model->columns)
+        throw OutOfBoundsException("The list has no column " + std::to_string(column) + ".");
+    return mImpl->view ? mImpl->view->header()->sectionSize(column) : 0;
+}
+
+bool Listbox::HasHeading() const { return mImpl->view && !mImpl->view->header()->isHidden(); }
+
+void Listbox::HasHeading(bool shown) {
+    if (mImpl->view) mImpl->view->header()->setHidden(!shown);
+}
+
+std::string Listbox::Heading(int column) const {
+    const auto at = static_cast<size_t>(column);
+    return column >= 0 && at < mImpl->model->headings.size() ? mImpl->model->headings[at] : "";
+}
+
+void Listbox::Heading(int column, const std::string& text) {
+    if (column < 0 || column >= mImpl->model->columns)
+        throw OutOfBoundsException("The list has no column " + std::to_string(column) + ".");
+    auto& headings = mImpl->model->headings;
+    if (headings.size() <= static_cast<size_t>(column)) headings.resize(static_cast<size_t>(column) + 1);
+    headings[static_cast<size_t>(column)] = text;
+    mImpl->model->headingsChanged();
+}
+
+void Listbox::InitialValue(const std::string& tabSeparatedHeadings) {
+    std::vector<std::string> headings(1);
+    for (char c : tabSeparatedHeadings) {
+        if (c == '\t')
+            headings.emplace_back();
+        else
+            headings.back() += c;
+    }
+    mImpl->model->headings = std::move(headings);
+    mImpl->model->headingsChanged();
+}
+
+int Listbox::DefaultRowHeight() const { return mImpl->rowHeight; }
+
+void Listbox::DefaultRowHeight(int pixels) {
+    mImpl->rowHeight = pixels;
+    if (mImpl->view) mImpl->view->doItemsLayout();
+}
+
+int Listbox::SelectionType() const { return mImpl->selectionType; }
+
+void Listbox::SelectionType(int kind) {
+    mImpl->selectionType = kind == SelectionMultiple ? SelectionMultiple : SelectionSingle;
+    if (mImpl->view)
+        mImpl->view->setSelectionMode(kind == SelectionMultiple ? QAbstractItemView::ExtendedSelection
+                                                                 : QAbstractItemView::SingleSelection);
+}
+
+void Listbox::GridLines(bool shown) {
+    if (mImpl->view)
+        mImpl->view->setStyleSheet(shown ? "QTreeView::item { border-bottom: 1px solid #d0d0d0; "
+                                           "border-right: 1px solid #d0d0d0; }"
+                                         : "");
+}
+
+void Listbox::AddRow(const std::string& firstCell) { AddRow(std::vector<std::string>{firstCell}); }
+
+void Listbox::AddRow(const std::vector<std::string>& cells) {
+    ListRow row;
+    row.cells.assign(cells.begin(),
+                     cells.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(cells.size()),
+                                                              mImpl->model->columns));
+    mImpl->model->appendRow(std::move(row));
+}
+
+void Listbox::InsertRow(int row, const std::string& firstCell) {
+    if (row < 0 || row > ListCount())
+        throw OutOfBoundsException("The list has no row " + std::to_string(row) + ".");
+    ListRow inserted;
+    inserted.cells.push_back(firstCell);
+    mImpl->model->insertRowAt(row, std::move(inserted));
+}
+
+void Listbox::RemoveRow(int row) {
+    mImpl->checkRow(row);
+    mImpl->model->removeRowAt(row);
+}
+
+void Listbox::DeleteAllRows() {
+    const bool hadSelection = SelCount() > 0;
+    {
+        QSignalBlocker block(mImpl->view ? mImpl->view->selectionModel() : nullptr);
+        mImpl->model->clear();
+    }
+    if (hadSelection) Dispatch([this] { Event_Change(); });
+}
+
+int Listbox::ListCount() const { return static_cast<int>(mImpl->model->rows.size()); }
+
+int Listbox::LastIndex() const { return ListCount() - 1; }
+
+std::string Listbox::Cell(int row, int column) const {
+    mImpl->checkCell(row, column);
+    const auto& cells = mImpl->model->rows[static_cast<size_t>(row)].cells;
+    const auto at = static_cast<size_t>(column);
+    return at < cells.size() ? cells[at] : std::string();
+}
+
+void Listbox::Cell(int row, int column, const std::string& text) {
+    mImpl->checkCell(row, column);
+    auto& cells = mImpl->model->rows[static_cast<size_t>(row)].cells;
+    const auto at = static_cast<size_t>(column);
+    if (cells.size() <= at) cells.resize(at + 1);
+    cells[at] = text;
+    mImpl->model->cellChanged(row, column);
+}
+
+std::string Listbox::List(int row) const { return Cell(row, 0); }
+
+Variant Listbox::CellTag(int row, int column) const {
+    mImpl->checkCell(row, column);
+    const auto& tags = mImpl->model->rows[static_cast<size_t>(row)].tags;
+    const auto at = static_cast<size_t>(column);
+    return at < tags.size() ? tags[at] : Variant();
+}
+
+void Listbox::CellTag(int row, int column, Variant tag) {
+    mImpl->checkCell(row, column);
+    auto& tags = mImpl->model->rows[static_cast<size_t>(row)].tags;
+    const auto at = static_cast<size_t>(column);
+    if (tags.size() <= at) tags.resize(at + 1);
+    tags[at] = std::move(tag);
+}
+
+Variant Listbox::RowTag(int row) const {
+    mImpl->checkRow(row);
+    return mImpl->model->rows[static_cast<size_t>(row)].rowTag;
+}
+
+void Listbox::RowTag(int row, Variant tag) {
+    mImpl->checkRow(row);
+    mImpl->model->rows[static_cast<size_t>(row)].rowTag = std::move(tag);
+}
+
+bool Listbox::Selected(int row) const {
+    mImpl->checkRow(row);
+    return mImpl->view && mImpl->view->selectionModel()->isRowSelected(row, {});
+}
+
+void Listbox::Selected(int row, bool selected) {
+    mImpl->checkRow(row);
+    if (!mImpl->view) return;
+    auto* selection = mImpl->view->selectionModel();
+    const QModelIndex at = mImpl->model->index(row, 0);
+    if (selected) {
+        const auto how = mImpl->selectionType == SelectionSingle ? QItemSelectionModel::ClearAndSelect
+                                                                 : QItemSelectionModel::Select;
+        selection->setCurrentIndex(at, how | QItemSelectionModel::Rows);
+    } else {
+        selection->select(at, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+}
+
+int Listbox::ListIndex() const {
+    if (!mImpl->view) return -1;
+    const auto rows = mImpl->view->selectionModel()->selectedRows();
+    int first = -1;
+    for (const auto& index : rows)
+        if (first < 0 || index.row() < first) first = index.row();
+    return first;
+}
+
+void Listbox::ListIndex(int row) {
+    if (row == -1) {
+        if (mImpl->view) mImpl->view->selectionModel()->clearSelection();
+        return;
+    }
+    mImpl->checkRow(row);
+    if (!mImpl->view) return;
+    mImpl->view->selectionModel()->setCurrentIndex(
+        mImpl->model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int Listbox::SelCount() const {
+    return mImpl->view ? static_cast<int>(mImpl->view->selectionModel()->selectedRows().size()) : 0;
+}
+
+int Listbox::RowFromXY(int x, int y) const {
+    if (!mImpl->view) return -1;
+    const QRect area = mImpl->view->viewport()->geometry();
+    if (!area.contains(x, y)) return -1;
+    const QModelIndex at = mImpl->view->indexAt(QPoint(x, y) - area.topLeft());
+    return at.isValid() ? at.row() : -1;
+}
+
+int Listbox::ColumnFromXY(int x, int y) const {
+    if (!mImpl->view) return -1;
+    const QRect area = mImpl->view->viewport()->geometry();
+    if (x < area.left() || x > area.right() || y < 0 || y > area.bottom()) return -1;
+    return mImpl->view->header()->logicalIndexAt(x - area.left());
+}
+
+void Listbox::Event_Change() {
+    if (Change) Change();
+}
+
+void Listbox::Event_DoubleClick() {
+    if (DoubleClick) DoubleClick();
+}
+
+bool Listbox::Event_CellBackgroundPaint(Graphics& g, int row, int column) {
+    return CellBackgroundPaint ? CellBackgroundPaint(g, row, column) : false;
+}
+
+bool Listbox::Event_HeaderPressed(int column) {
+    return HeaderPressed ? HeaderPressed(column) : false;
+}
+
+bool Listbox::Event_SortColumn(int column) { return SortColumn ? SortColumn(column) : false; }
+
+
+}  // namespace platform

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/ComboBox.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+#include "platform/Listbox.h"
+#include "platform/PopupMenu.h"
+#include "platform/StaticText.h"
+#include "platform/TestGrab.h"
+#include "platform/TestInput.h"
+#include "platform/Window.h"
+
+using namespace platform;
+
+namespace {
+
+// A window with one list laid out as the main window's trip list.
+class ListWindow : public Window {
+public:
+    std::shared_ptr<Listbox> List;
+    std::shared_ptr<PopupMenu> Popup;
+    std::shared_ptr<ComboBox> Combo;
+    std::shared_ptr<StaticText> Label;
+
+    void Layout() override {
+        Title("Lists");
+        Size(640, 430);
+        Resizable(false);
+    }
+    void CreateControls() override {
+        List = std::make_shared<Listbox>();
+        AddControl(List, "List");
+        List->SetBounds(-2, 102, 642, 296);
+        List->ColumnCount(3);
+        List->ColumnWidths("120,1*,70");
+        List->InitialValue("Date\tDescription\tTarvo");
+        List->HasHeading(true);
+        List->DefaultRowHeight(20);
+        Popup = std::make_shared<PopupMenu>();
+        AddControl(Popup, "Popup");
+        Popup->SetBounds(429, 68, 191, 20);
+        Combo = std::make_shared<ComboBox>();
+        AddControl(Combo, "Combo");
+        Combo->SetBounds(10, 68, 208, 22);
+        Label = std::make_shared<StaticText>();
+        AddControl(Label, "Label");
+        Label->SetBounds(447, 404, 183, 20);
+    }
+};
+
+class ListControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = Window::make<ListWindow>();
+        Application::DoEvents();
+    }
+    void TearDown() override {
+        while (Application::WindowCount() > 0) Application::Window(0)->Close();
+        Application::DoEvents();
+    }
+    void fill(int rows) {
+        for (int i = 0; i < rows; ++i) {
+            window->List->AddRow({"d" + std::to_string(i), "row " + std::to_string(i), std::to_string(i)});
+            window->List->CellTag(i, 0, i * 10);
+        }
+        Application::DoEvents();
+    }
+    // The y of the middle of a row, in list coordinates, found by probing.
+    int rowY(int row) {
+        for (int y = 0; y < window->List->Height(); ++y)
+            if (window->List->RowFromXY(60, y) == row) return y + 10;
+        return -1;
+    }
+
+    std::shared_ptr<ListWindow> window;
+};
+
+TEST_F(ListControls, ListboxRowsCellsAndTags) {
+    auto& list = *window->List;
+    fill(3);
+    EXPECT_EQ(list.ListCount(), 3);
+    EXPECT_EQ(list.LastIndex(), 2);
+    EXPECT_EQ(list.Cell(1, 1), "row 1");
+    EXPECT_EQ(list.List(2), "d2");
+    EXPECT_EQ(list.CellTag(2, 0).IntegerValue(), 20);
+    EXPECT_TRUE(list.CellTag(2, 1).IsNil());
+    list.Cell(1, 2, "-5");
+    EXPECT_EQ(list.Cell(1, 2), "-5");
+    list.RowTag(0, std::string("first"));
+    list.InsertRow(0, "new");
+    EXPECT_EQ(list.List(0), "new");
+    EXPECT_EQ(list.Cell(0, 1), "");
+    EXPECT_EQ(list.RowTag(1).StringValue(), "first");
+    list.RemoveRow(0);
+    EXPECT_EQ(list.CellTag(0, 0).IntegerValue(), 0);
+
+    const std::vector<std::function<void()>> outside = {
+        [&] { list.Cell(3, 0); },        [&] { list.Cell(0, 3); },
+        [&] { list.Cell(-1, 0, "x"); },  [&] { list.CellTag(0, -1); },
+        [&] { list.RowTag(5); },         [&] { list.RemoveRow(3); },
+        [&] { list.Selected(3, true); }, [&] { list.ListIndex(3); },
+        [&] { list.InsertRow(5, "x"); },
+    };
+    for (size_t i = 0; i < outside.size(); ++i)
+        EXPECT_THROW(outside[i](), OutOfBoundsException) << "call " << i;
+
+    list.DeleteAllRows();
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.ListIndex(), -1);
+}
+
+TEST_F(ListControls, ListboxSelectionRaisesChange) {
+    auto& list = *window->List;
+    fill(4);
+    int changes = 0;
+    list.Change = [&] { ++changes; };
+    list.ListIndex(2);
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_TRUE(list.Selected(2));
+    EXPECT_EQ(changes, 1);
+    list.Selected(1, true);  // single selection: replaces
+    EXPECT_EQ(list.SelCount(), 1);
+    EXPECT_EQ(list.ListIndex(), 1);
+    list.ListIndex(-1);
+    EXPECT_EQ(list.SelCount(), 0);
+    list.Selected(3, true);
+    list.DeleteAllRows();  // a selection lost with its rows is a change
+    EXPECT_EQ(changes, 5);
+}
+
+TEST_F(ListControls, ListboxColumnsAndRowsByPosition) {
+    auto& list = *window->List;
+    fill(3);
+    EXPECT_EQ(list.ColumnWidth(0), 120);
+    EXPECT_EQ(list.ColumnWidth(2), 70);
+    EXPECT_GT(list.ColumnWidth(1), 400);  // the rest of the list's width
+    EXPECT_EQ(list.Heading(1), "Description");
+
+    EXPECT_EQ(list.RowFromXY(60, 5), -1);  // the heading
+    const int first = rowY(0);
+    ASSERT_GT(first, 20);
+    EXPECT_EQ(list.RowFromXY(60, first + 20), 1);
+    EXPECT_EQ(list.RowFromXY(60, first + 40), 2);
+    EXPECT_EQ(list.RowFromXY(60, first + 60), -1);  // below the last row
+    EXPECT_EQ(list.ColumnFromXY(130, first), 1);
+}
+
+TEST_F(ListControls, ListboxMouseDownCanConsumeClickAndDoubleClick) {
+    auto& list = *window->List;
+    fill(3);
+    const int y0 = rowY(0);
+    int doubleClicks = 0;
+    std::vector<int> pressedRows;
+    bool consume = true;
+    list.DoubleClick = [&] { ++doubleClicks; };
+    list.MouseDown = [&](int x, int y) {
+        pressedRows.push_back(list.RowFromXY(x, y));
+        return consume;
+    };
+
+    TestInput::DoubleClick(list, 60, y0 + 20);
+    EXPECT_EQ(list.ListIndex(), -1);  // the handler took the presses
+    EXPECT_EQ(doubleClicks, 0);
+    EXPECT_EQ(pressedRows, (std::vector<int>{1, 1}));
+
+    consume = false;
+    TestInput::Click(list, 60, y0);
+    EXPECT_EQ(list.ListIndex(), 0);
+    TestInput::DoubleClick(list, 60, y0 + 20);
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(doubleClicks, 1);
+    // Below the rows: the selection goes, the double click still arrives.
+    TestInput::DoubleClick(list, 60, y0 + 100);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(doubleClicks, 2);
+}
+
+TEST_F(ListControls, ListboxKeyboardSelectionGoesThroughMouseDown) {
+    auto& list = *window->List;
+    fill(5);
+    list.SetFocus();
+    // Without a MouseDown handler the arrows move the selection as usual.
+    list.ListIndex(1);
+    TestInput::Key(list, std::string(1, '\x1F'));  // down
+    EXPECT_EQ(list.ListIndex(), 2);
+
+    // A handler that owns the selection sees every keyboard move as a
+    // press on the target row, and alone decides.
+    std::vector<int> rows;
+    list.MouseDown = [&](int x, int y) {
+        rows.push_back(list.RowFromXY(x, y));
+        return true;
+    };
+    TestInput::Key(list, std::string(1, '\x1F'));
+    TestInput::Key(list, std::string(1, '\x1E'));  // up
+    EXPECT_EQ(rows, (std::vector<int>{3, 1}));
+    EXPECT_EQ(list.ListIndex(), 2);
+
+    // KeyDown sees the key first and can consume it.
+    std::vector<std::string> keys;
+    list.KeyDown = [&](const std::string& key) {
+        keys.push_back(key);
+        return key == std::string(1, '\x08');
+    };
+    TestInput::Key(list, std::string(1, '\x08'));
+    EXPECT_EQ(keys, (std::vector<std::string>{std::string(1, '\x08')}));
+}
+
+TEST_F(ListControls, ListboxHeaderPressAndSorting) {
+    auto& list = *window->List;
+    list.AddRow({"b", "2"});
+    list.AddRow({"a", "1"});
+    list.AddRow({"c", "3"});
+    list.ListIndex(0);
+    std::vector<int> pressed;
+    bool consume = true;
+    list.HeaderPressed = [&](int column) {
+        pressed.push_back(column);
+        return consume;
+    };
+    TestInput::Click(list, 60, 8);
+    EXPECT_EQ(pressed, (std::vector<int>{0}));
+    EXPECT_EQ(list.List(0), "b");  // consumed: no sort
+
+    consume = false;
+    TestInput::Click(list, 60, 8);
+    EXPECT_EQ(list.List(0), "a");
+    EXPECT_EQ(list.List(1), "b");
+    EXPECT_TRUE(list.Selected(1));  // the selection follows its row
+}
+
+TEST_F(ListControls, ListboxCellBackgroundPaint) {
+    auto& list = *window->List;
+    fill(3);
+    std::vector<std::string> calls;
+    list.CellBackgroundPaint = [&](Graphics& g, int row, int column) {
+        calls.push_back(std::to_string(row) + "," + std::to_string(column) + " " +
+                        std::to_string(g.Height()));
+        if (row % 2 != 0 || list.Selected(row)) return false;
+        g.ForeColor(0xF1F5FA);
+        g.FillRect(0, 0, g.Width(), g.Height());
+        return true;
+    };
+    list.ListIndex(2);
+    const int y0 = rowY(0);
+    EXPECT_EQ(TestGrab::PixelAt(list, 100, y0), 0xF1F5FAu);       // even, unselected
+    EXPECT_NE(TestGrab::PixelAt(list, 100, y0 + 20), 0xF1F5FAu);  // odd
+    EXPECT_NE(TestGrab::PixelAt(list, 100, y0 + 40), 0xF1F5FAu);  // even but selected
+    EXPECT_EQ(TestGrab::PixelAt(list, 300, y0), 0xF1F5FAu);       // every column of the row
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "1,2 20"), calls.end());
+}
+
+TEST_F(ListControls, PopupMenuSelectsOnlyWhenAsked) {
+    auto& popup = *window->Popup;
+    std::vector<int> changes;
+    popup.Change = [&] { changes.push_back(popup.ListIndex()); };
+    popup.AddRow("Default");
+    popup.RowTag(0, 7);
+    popup.AddRow("Van");
+    EXPECT_EQ(popup.ListIndex(), -1);  // adding never selects
+    EXPECT_EQ(popup.Text(), "");
+    EXPECT_TRUE(changes.empty());
+
+    popup.ListIndex(1);
+    EXPECT_EQ(popup.Text(), "Van");
+    popup.InsertRow(0, "Auto");
+    EXPECT_EQ(popup.ListIndex(), 2);  // the selected row kept, renumbered
+    EXPECT_EQ(popup.RowTag(1).IntegerValue(), 7);
+    popup.DeleteAllRows();
+    EXPECT_EQ(popup.ListIndex(), -1);
+    EXPECT_EQ(popup.ListCount(), 0);
+    EXPECT_EQ(changes, (std::vector<int>{1, -1}));  // emptying is a change
+    EXPECT_THROW(popup.ListIndex(0), OutOfBoundsException);
+}
+
+TEST_F(ListControls, ComboBoxRowsLeaveTheTextAlone) {
+    auto& combo = *window->Combo;
+    int textChanges = 0, changes = 0;
+    combo.TextChanged = [&] { ++textChanges; };
+    combo.Change = [&] { ++changes; };
+    combo.Text("work");
+    combo.SelectAll();
+    combo.AddRow("All");
+    combo.AddRow("Today");
+    EXPECT_EQ(combo.Text(), "work");
+    EXPECT_EQ(combo.SelLength(), 4);
+    EXPECT_EQ(combo.ListIndex(), -1);
+    EXPECT_EQ(textChanges, 1);
+
+    // Typed text is never added as a row; Return does not choose a row even
+    // when the text equals one.
+    combo.SetFocus();
+    combo.Text("");
+    for (const char* key : {"T", "o", "d", "a", "y", "\r"}) TestInput::Key(combo, key);
+    EXPECT_EQ(combo.Text(), "Today");
+    EXPECT_EQ(combo.ListCount(), 2);
+    EXPECT_EQ(changes, 0);
+
+    combo.ListIndex(0);
+    EXPECT_EQ(combo.Text(), "All");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ListControls, ComboBoxAutoCompletesToTheRowsSpelling) {
+    auto& combo = *window->Combo;
+    combo.AddRow("Home Depot");
+    combo.AddRow("Office");
+    combo.SetFocus();
+    const auto type = [&](const std::string& text) {
+        for (char c : text) TestInput::Key(combo, std::string(1, c));
+    };
+
+    type("ho");  // off: nothing completes
+    EXPECT_EQ(combo.Text(), "ho");
+
+    combo.AutoComplete(true);
+    combo.Text("");
+    type("ho");
+    EXPECT_EQ(combo.Text(), "Home Depot");
+    EXPECT_EQ(combo.SelText(), "me Depot");
+    type("m");  // typing over the completion keeps completing
+    EXPECT_EQ(combo.Text(), "Home Depot");
+    EXPECT_EQ(combo.SelText(), "e Depot");
+    TestInput::Key(combo, std::string(1, '\x08'));  // deleting never completes
+    EXPECT_EQ(combo.Text(), "Hom");
+    combo.Text("");
+    type("x");
+    EXPECT_EQ(combo.Text(), "x");
+}
+
+TEST_F(ListControls, StaticTextIsPlainAndTracksItsPress) {
+    auto& label = *window->Label;
+    label.Text("<b>Total:</b> 5");
+    EXPECT_EQ(label.Text(), "<b>Total:</b> 5");
+    std::vector<std::string> log;
+    label.MouseDown = [&](int x, int y) {
+        log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+        return true;
+    };
+    label.MouseUp = [&](int x, int y) {
+        log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    };
+    TestInput::MouseDown(label, 10, 5);
+    TestInput::MouseUp(label, 183, 20);  // the far edges
+    TestInput::MouseDown(label, 10, 5);
+    TestInput::MouseUp(label, 300, 5);  // released outside
+    EXPECT_EQ(log, (std::vector<std::string>{"down 10,5", "up 183,20", "down 10,5", "up 300,5"}));
+}
+
+}  // namespace
