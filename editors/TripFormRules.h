@@ -1,0 +1,37 @@
+#pragma once
+// The rules behind the trip entry sheet's fields, kept apart from the window:
+// odometer completion, the range a stored reading must fit, and the links the
+// sheets open in the web map service.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace TripFormRules {
+
+// Completes the one empty reading from the other two, in three steps whose
+// writes the later steps see: start = end - total, end = start + total,
+// total = end - start. A field is empty only when its text has length 0;
+// with two or three empty fields, or none, nothing changes. Results are
+// written with the number pattern "#". Returns true when a field changed.
+bool GuessMilage(std::string& starting, std::string& ending, std::string& total);
+
+// The 32-bit value a reading field stores (Val of its text, the fraction
+// cut off), or nothing when the number does not fit a 32-bit integer:
+// such a reading must be refused rather than stored wrapped or clamped.
+std::optional<int32_t> StoredReading(const std::string& text);
+
+// The web map service's base address (scheme and host).
+extern const char* const MapServiceURL;
+
+// "/maps?saddr=<from>&daddr=<to>" on the map service, both percent-encoded.
+std::string RouteMapURL(const std::string& fromAddress, const std::string& toAddress);
+
+// "/maps?q=<address>" on the map service, percent-encoded.
+std::string AddressMapURL(const std::string& address);
+
+// The address text the location manager maps: street, city, state and postal
+// code joined as "street, city, state zip"; empty parts keep their separators.
+std::string ManagerAddressText(const std::string& street, const std::string& city,
+                               const std::string& state, const std::string& zip);
+
+}  // namespace TripFormRules

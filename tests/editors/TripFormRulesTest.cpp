@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "editors/TripFormRules.h"
+
+namespace {
+
+struct MileageCase {
+    const char* starting;
+    const char* ending;
+    const char* total;
+    const char* wantStarting;
+    const char* wantEnding;
+    const char* wantTotal;
+};
+
+// Each row: the three fields before completion and after it.
+const MileageCase kMileageCases[] = {
+    {"", "12500", "120", "12380", "12500", "120"},      // start from end - total
+    {"12380", "", "120", "12380", "12500", "120"},      // end from start + total
+    {"12380", "12500", "", "12380", "12500", "120"},    // total from end - start
+    {"100", "90", "", "100", "90", "-10"},              // no check of sign
+    {"", "90", "100", "-10", "90", "100"},              // negative start written as computed
+    {"100", "200", "5", "100", "200", "5"},             // all filled and disagreeing: untouched
+    {"", "", "120", "", "", "120"},                     // two empty: nothing happens
+    {"", "", "", "", "", ""},                           // three empty: nothing happens
+    {" ", "50", "", " ", "50", "50"},                   // blanks count as filled, as 0
+    {"abc", "", "7", "abc", "7", "7"},                  // no number reads as 0
+    {"2147483600", "", "100", "2147483600", "2147483700", "100"},  // double, not 32-bit
+};
+
+TEST(TripFormRules, GuessMilageCompletesTheOneEmptyField) {
+    for (const auto& c : kMileageCases) {
+        std::string s = c.starting, e = c.ending, t = c.total;
+        TripFormRules::GuessMilage(s, e, t);
+        EXPECT_EQ(s, c.wantStarting) << c.starting << "|" << c.ending << "|" << c.total;
+        EXPECT_EQ(e, c.wantEnding) << c.starting << "|" << c.ending << "|" << c.total;
+        EXPECT_EQ(t, c.wantTotal) << c.starting << "|" << c.ending << "|" << c.total;
+    }
+}
+
+TEST(TripFormRules, StoredReadingRefusesWhatDoesNotFit32Bits) {
+    EXPECT_EQ(TripFormRules::StoredReading(""), 0);
+    EXPECT_EQ(TripFormRules::StoredReading("12500"), 12500);
+    EXPECT_EQ(TripFormRules::StoredReading("12.7"), 12);
+    EXPECT_EQ(TripFormRules::StoredReading("-10"), -10);
+    EXPECT_EQ(TripFormRules::StoredReading("2147483647"), 2147483647);
+    EXPECT_EQ(TripFormRules::StoredReading("-2147483648"), INT32_MIN);
+    EXPECT_FALSE(TripFormRules::StoredReading("2147483648"));
+    EXPECT_FALSE(TripFormRules::StoredReading("9999999999"));
+    EXPECT_FALSE(TripFormRules::StoredReading("-2147483649"));
+    EXPECT_FALSE(TripFormRules::StoredReading("1e400"));
+}
+
+TEST(TripFormRules, MapLinksEncodeEveryReservedCharacter) {
+    const std::string base = TripFormRules::MapServiceURL;
+    EXPECT_EQ(base.rfind("https://", 0), 0u);
+    EXPECT_EQ(TripFormRules::RouteMapURL("1 A & B St, Boston, MA 02134", "#5 C+D, Zürich"),
+              base + "/maps?saddr=1%20A%20%26%20B%20St%2C%20Boston%2C%20MA%2002134"
+                     "&daddr=%235%20C%2BD%2C%20Z%C3%BCrich");
+    EXPECT_EQ(TripFormRules::AddressMapURL("a-b.c_d~e/f?g=h"), base + "/maps?q=a-b.c_d~e%2Ff%3Fg%3Dh");
+    EXPECT_EQ(TripFormRules::ManagerAddressText("", "", "", ""), ", ,  ");
+    EXPECT_EQ(TripFormRules::AddressMapURL(TripFormRules::ManagerAddressText("", "", "", "")),
+              base + "/maps?q=%2C%20%2C%20%20");
+}
+
+}  // namespace
