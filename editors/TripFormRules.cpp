@@ -2,12 +2,30 @@
 
 #include <cmath>
 
+#include "platform/Date.h"
 #include "platform/Text.h"
 #include "platform/URL.h"
 
 namespace TripFormRules {
 
 const char* const MapServiceURL = "https://maps.google.com";
+
+DateKeyOutcome DateKey(const std::string& key, const std::string& fieldText, std::string& newText) {
+    int step;
+    if (key == "+" || key == "=") step = 1;
+    else if (key == "-") step = -1;
+    else return DateKeyOutcome::NotHandled;
+
+    platform::Date date;  // today
+    if (fieldText.empty()) {
+        if (step < 0) date.SetDay(date.Day() - 1);
+    } else {
+        if (!platform::ParseDate(fieldText, date)) return DateKeyOutcome::Beep;
+        date.SetDay(date.Day() + step);
+    }
+    newText = date.ShortDate();
+    return DateKeyOutcome::Changed;
+}
 
 bool GuessMilage(std::string& starting, std::string& ending, std::string& total) {
     bool changed = false;

@@ -8,6 +8,13 @@
 
 namespace TripFormRules {
 
+// What a key typed into the date field does: "+" and "=" step one day on,
+// "-" one day back, both from today when the field is empty ("+" gives
+// today itself, "-" yesterday); on a text that is no date they beep.
+// Other keys are not the date field's business.
+enum class DateKeyOutcome { NotHandled, Changed, Beep };
+DateKeyOutcome DateKey(const std::string& key, const std::string& fieldText, std::string& newText);
+
 // Completes the one empty reading from the other two, in three steps whose
 // writes the later steps see: start = end - total, end = start + total,
 // total = end - start. A field is empty only when its text has length 0;

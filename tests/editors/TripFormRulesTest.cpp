@@ -64,3 +64,45 @@ TEST(TripFormRules, MapLinksEncodeEveryReservedCharacter) {
 }
 
 }  // namespace
+
+#include "platform/Date.h"
+
+namespace {
+
+class DateKeys : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Date::SetTestNow(platform::Date(2024, 3, 1, 15, 30, 0)); }
+    void TearDown() override { platform::Date::SetTestNow(std::nullopt); }
+};
+
+TEST_F(DateKeys, StepOverMonthAndYearEdgesAndFromAnEmptyField) {
+    struct Case { const char* key; const char* text; const char* want; };
+    const Case cases[] = {
+        {"+", "", "3/1/2024"},           // empty: today, not tomorrow
+        {"=", "", "3/1/2024"},
+        {"-", "", "2/29/2024"},          // empty: yesterday (leap year)
+        {"+", "1/31/2024", "2/1/2024"},
+        {"+", "2/28/2023", "3/1/2023"},
+        {"+", "12/31/2024", "1/1/2025"},
+        {"-", "1/1/2024", "12/31/2023"},
+        {"-", "3/1/2023", "2/28/2023"},
+        {"=", "7/4/2024", "7/5/2024"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(TripFormRules::DateKey(c.key, c.text, out), TripFormRules::DateKeyOutcome::Changed)
+            << c.key << " " << c.text;
+        EXPECT_EQ(out, c.want) << c.key << " " << c.text;
+    }
+}
+
+TEST_F(DateKeys, NoDateBeepsAndOtherKeysPassThrough) {
+    std::string out = "untouched";
+    EXPECT_EQ(TripFormRules::DateKey("+", "soon", out), TripFormRules::DateKeyOutcome::Beep);
+    EXPECT_EQ(TripFormRules::DateKey("-", "2/30/2024", out), TripFormRules::DateKeyOutcome::Beep);
+    EXPECT_EQ(TripFormRules::DateKey("1", "", out), TripFormRules::DateKeyOutcome::NotHandled);
+    EXPECT_EQ(TripFormRules::DateKey("/", "3/1/2024", out), TripFormRules::DateKeyOutcome::NotHandled);
+    EXPECT_EQ(out, "untouched");
+}
+
+}  // namespace

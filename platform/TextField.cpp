@@ -1,0 +1,149 @@
+#include "platform/TextField.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QValidator>
+
+#include "platform/Application.h"
+
+namespace platform {
+
+namespace {
+
+bool charFits(QChar mask, QChar c) {
+    switch (mask.unicode()) {
+        case '9':
+        case '0': return c.isDigit();
+        case '#': return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char(' ');
+        case 'A':
+        case 'a': return c.isLetterOrNumber();
+        case '?':
+        case 'L': return c.isLetter();
+        case '&':
+        case 'C': return !c.isNull();
+        default: return c == mask;
+    }
+}
+
+// Judges a text against the mask: every character in its mask position and
+// no more characters than the mask has. Whatever the program put in the
+// field earlier is kept as the reference, so that the user may delete
+// characters from a text the mask would not accept, but never add to it.
+class MaskValidator : public QValidator {
+public:
+    QString mask;
+    QString accepted;  // the field's text after the last change
+
+    bool fits(const QString& text) const {
+        if (text.size() > mask.size()) return false;
+        for (int i = 0; i < text.size(); ++i) {
+            if (!charFits(mask.at(i), text.at(i))) return false;
+        }
+        return true;
+    }
+
+    State validate(QString& input, int& pos) const override {
+        (void)pos;
+        if (fits(input)) return Acceptable;
+        if (input == accepted) return Intermediate;  // set by the program
+        // Only removing characters from a text that already broke the mask.
+        if (!fits(accepted) && input.size() < accepted.size()) return Intermediate;
+        return Invalid;
+    }
+};
+
+}  // namespace
+
+struct TextField::Impl {
+    QLineEdit* edit = nullptr;
+    MaskValidator* validator = nullptr;
+    bool ignoreLostFocus = false;
+};
+
+TextField::TextField() : Control(new QLineEdit), mImpl(std::make_unique<Impl>()) {
+    mImpl->edit = static_cast<QLineEdit*>(Widget());
+    mImpl->edit->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(mImpl->edit, &QLineEdit::textChanged, Context(), [this](const QString& text) {
+        if (mImpl->validator) mImpl->validator->accepted = text;
+        Dispatch([this] { Event_TextChange(); });
+    });
+}
+
+TextField::~TextField() = default;
+
+std::string TextField::Text() const { return mImpl->edit ? mImpl->edit->text().toStdString() : std::string(); }
+
+void TextField::Text(const std::string& text) {
+    if (!mImpl->edit) return;
+    const QString value = QString::fromStdString(text);
+    if (mImpl->validator) mImpl->validator->accepted = value;
+    mImpl->edit->setText(value);
+}
+
+void TextField::Mask(const std::string& mask) {
+    mMask = mask;
+    if (!mImpl->edit) return;
+    if (mask.empty()) {
+        mImpl->edit->setValidator(nullptr);
+        delete mImpl->validator;
+        mImpl->validator = nullptr;
+        return;
+    }
+    if (!mImpl->validator) mImpl->validator = new MaskValidator;
+    mImpl->validator->setParent(mImpl->edit);
+    mImpl->validator->mask = QString::fromStdString(mask);
+    mImpl->validator->accepted = mImpl->edit->text();
+    mImpl->edit->setValidator(mImpl->validator);
+}
+
+bool TextField::ReadOnly() const { return mImpl->edit && mImpl->edit->isReadOnly(); }
+void TextField::ReadOnly(bool on) {
+    if (mImpl->edit) mImpl->edit->setReadOnly(on);
+}
+
+void TextField::Alignment(int align) {
+    mAlignment = align;
+    if (!mImpl->edit) return;
+    Qt::Alignment a = Qt::AlignLeft;
+    if (align == 1) a = Qt::AlignHCenter;
+    if (align == 2) a = Qt::AlignRight;
+    mImpl->edit->setAlignment(a | Qt::AlignVCenter);
+}
+
+void TextField::SelectAll() {
+    if (mImpl->edit) mImpl->edit->selectAll();
+}
+int TextField::SelStart() const {
+    if (!mImpl->edit) return 0;
+    return mImpl->edit->hasSelectedText() ? mImpl->edit->selectionStart() : mImpl->edit->cursorPosition();
+}
+int TextField::SelLength() const {
+    return mImpl->edit ? static_cast<int>(mImpl->edit->selectedText().size()) : 0;
+}
+std::string TextField::SelText() const {
+    return mImpl->edit ? mImpl->edit->selectedText().toStdString() : std::string();
+}
+
+void TextField::Event_TextChange() {
+    if (TextChange) TextChange();
+}
+
+void TextField::Event_LostFocus() {
+    if (mImpl->ignoreLostFocus) {
+        mImpl->ignoreLostFocus = false;
+        return;
+    }
+    Control::Event_LostFocus();
+}
+
+bool TextField::WidgetEvent(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == mImpl->edit) {
+        // The focus goes to a dialog, a popup or another window only for a
+        // while and comes back: the user has not left the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        mImpl->ignoreLostFocus = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    }
+    return false;
+}
+
+}  // namespace platform
