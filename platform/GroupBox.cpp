@@ -13,36 +13,37 @@ QGroupBox* box(const Control* control) { return static_cast<QGroupBox*>(control-
 }  // namespace
 
 // The members' widgets are the window's children, not the box's, so Qt
-// does not pass the box's state on; this watches both sides and does.
+// does not pass the box's state on; this watches both sides and does. A
+// member's own state is the one its program set last, which Qt keeps as
+// the widget's "force disabled" attribute; the box's effect is applied
+// without touching it.
 struct GroupBox::Impl : public QObject {
     struct Member {
         std::weak_ptr<Control> control;
         QPointer<QWidget> widget;
-        bool wants = true;  // the member's own enabled state
     };
     GroupBox* owner = nullptr;
     std::vector<Member> members;
     bool applying = false;
 
     bool boxEnabled() const { return owner->Widget() && owner->Widget()->isEnabled(); }
+    static bool wants(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
-    void apply(Member& m) {
-        if (!m.widget) return;
+    void apply(QWidget* w) {
+        if (!w) return;
+        const bool own = wants(w);
         applying = true;
-        m.widget->setEnabled(boxEnabled() && m.wants);
+        w->setEnabled(boxEnabled() && own);
+        w->setAttribute(Qt::WA_ForceDisabled, !own);
         applying = false;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::EnabledChange || applying) return false;
-        for (auto& m : members) {
-            if (m.widget != watched) continue;
-            // Someone set the member's own state; keep it, and keep the
-            // member disabled while the box is.
-            m.wants = m.widget->isEnabled();
-            if (m.wants && !boxEnabled()) apply(m);
-            break;
-        }
+        auto* w = qobject_cast<QWidget*>(watched);
+        // The program enabled a member while the box is disabled: it keeps
+        // that as its own state but stays unusable.
+        if (w && w->isEnabled() && !boxEnabled()) apply(w);
         return false;
     }
 };
@@ -69,27 +70,20 @@ void GroupBox::Append(const std::shared_ptr<Control>& control) {
     if (!control) throw NilObjectException("A nil control was put in a group box.");
     QWidget* widget = control->Widget();
     if (!widget) return;
-    Impl::Member m;
-    m.control = control;
-    m.widget = widget;
-    m.wants = widget->isEnabled();
+    mImpl->members.push_back({control, widget});
     widget->installEventFilter(mImpl.get());
-    mImpl->members.push_back(m);
-    mImpl->apply(mImpl->members.back());
+    mImpl->apply(widget);
 }
 
 int GroupBox::MemberCount() const { return static_cast<int>(mImpl->members.size()); }
 
 bool GroupBox::MemberWantsEnabled(const Control& member) const {
-    for (const auto& m : mImpl->members) {
-        if (m.widget == member.Widget()) return m.wants;
-    }
-    return member.Enabled();
+    return member.Widget() && Impl::wants(member.Widget());
 }
 
 bool GroupBox::WidgetEvent(QObject* watched, QEvent* event) {
     if (watched == Widget() && event->type() == QEvent::EnabledChange) {
-        for (auto& m : mImpl->members) mImpl->apply(m);
+        for (auto& m : mImpl->members) mImpl->apply(m.widget);
     }
     return false;
 }

@@ -69,10 +69,11 @@ void PushButton::Cancel(bool on) {
 
 void PushButton::WatchWindow() {
     QWidget* top = Widget() && Widget()->parentWidget() ? Widget()->window() : nullptr;
+    if (!mDefault && !mCancel) top = nullptr;
     if (top == mImpl->watchedWindow) return;
     if (mImpl->watchedWindow) mImpl->watchedWindow->removeEventFilter(mImpl.get());
     mImpl->watchedWindow = top;
-    if (top && (mDefault || mCancel)) top->installEventFilter(mImpl.get());
+    if (top) top->installEventFilter(mImpl.get());
 }
 
 bool PushButton::WidgetEvent(QObject* watched, QEvent* event) {

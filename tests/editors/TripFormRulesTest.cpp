@@ -71,8 +71,14 @@ namespace {
 
 class DateKeys : public ::testing::Test {
 protected:
-    void SetUp() override { platform::Date::SetTestNow(platform::Date(2024, 3, 1, 15, 30, 0)); }
-    void TearDown() override { platform::Date::SetTestNow(std::nullopt); }
+    void SetUp() override {
+        platform::Date::SetLocaleName("en_US");
+        platform::Date::SetTestNow(platform::Date(2024, 3, 1, 15, 30, 0));
+    }
+    void TearDown() override {
+        platform::Date::SetTestNow(std::nullopt);
+        platform::Date::SetLocaleName("");
+    }
 };
 
 TEST_F(DateKeys, StepOverMonthAndYearEdgesAndFromAnEmptyField) {

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/GroupBox.h"
+#include "platform/PushButton.h"
+#include "platform/Separator.h"
+#include "platform/TestInput.h"
+#include "platform/TextField.h"
+#include "platform/Window.h"
+
+using namespace platform;
+
+namespace {
+
+class FieldsWindow : public Window {
+public:
+    std::shared_ptr<TextField> Masked, Plain;
+    std::shared_ptr<PushButton> OkBtn, CancelBtn, OtherBtn;
+    std::shared_ptr<GroupBox> Panel;
+    std::vector<std::string> log;
+    bool withCancel = true;
+    std::string consume;  // keys the plain field's KeyDown consumes
+
+    void Layout() override {
+        Title("Fields");
+        Size(400, 200);
+        Resizable(false);
+    }
+    void CreateControls() override {
+        Panel = std::make_shared<GroupBox>();
+        AddControl(Panel, "Panel");
+        Panel->SetBounds(5, 5, 390, 80);
+        Masked = std::make_shared<TextField>();
+        AddControl(Masked, "Masked");
+        Masked->SetBounds(10, 10, 100, 22);
+        Masked->Mask("9999999999");
+        Plain = std::make_shared<TextField>();
+        AddControl(Plain, "Plain");
+        Plain->SetBounds(120, 10, 100, 22);
+        OkBtn = std::make_shared<PushButton>();
+        AddControl(OkBtn, "OkBtn");
+        OkBtn->SetBounds(300, 160, 80, 20);
+        OkBtn->Caption("OK");
+        OkBtn->Default(true);
+        CancelBtn = std::make_shared<PushButton>();
+        AddControl(CancelBtn, "CancelBtn");
+        CancelBtn->SetBounds(200, 160, 80, 20);
+        CancelBtn->Caption("Cancel");
+        OtherBtn = std::make_shared<PushButton>();
+        AddControl(OtherBtn, "OtherBtn");
+        OtherBtn->SetBounds(10, 160, 80, 20);
+        OtherBtn->Caption("Map & Go");
+        Panel->Append(Masked);
+        Panel->Append(OkBtn);
+
+        Masked->TextChange = [this] { log.push_back("Masked_TextChange:" + Masked->Text()); };
+        Masked->LostFocus = [this] { log.push_back("Masked_LostFocus"); };
+        Plain->KeyDown = [this](const std::string& key) { return consume.find(key) != std::string::npos; };
+        OkBtn->Action = [this] { log.push_back("OK"); };
+        CancelBtn->Action = [this] { log.push_back("Cancel"); };
+        OtherBtn->Action = [this] { log.push_back("Other"); };
+    }
+};
+
+class EditorControls : public ::testing::Test {
+protected:
+    std::shared_ptr<FieldsWindow> w;
+    void SetUp() override { w = Window::make<FieldsWindow>(); }
+    void TearDown() override {
+        while (Application::WindowCount() > 0) Application::Window(0)->Close();
+        Application::DoEvents();
+    }
+    void type(Control& c, const std::string& text) {
+        for (char ch : text) TestInput::Key(c, std::string(1, ch));
+    }
+};
+
+TEST_F(EditorControls, MaskLimitsTypingButNotTheProgram) {
+    w->Masked->SetFocus();
+    type(*w->Masked, "12a3-4");
+    EXPECT_EQ(w->Masked->Text(), "1234");
+    type(*w->Masked, "5678901");
+    EXPECT_EQ(w->Masked->Text(), "1234567890");  // ten positions, no more
+
+    // What the program sets stands, and the user may only shorten it.
+    w->Masked->Text("-10");
+    EXPECT_EQ(w->Masked->Text(), "-10");
+    TestInput::Key(*w->Masked, std::string(1, '\x04'));  // End
+    type(*w->Masked, "5");
+    EXPECT_EQ(w->Masked->Text(), "-10");
+    TestInput::Key(*w->Masked, std::string(1, '\x08'));
+    EXPECT_EQ(w->Masked->Text(), "-1");
+
+    w->Plain->Text("anything-at-all 12345678901");
+    EXPECT_EQ(w->Plain->Text(), "anything-at-all 12345678901");
+}
+
+TEST_F(EditorControls, TextChangeFollowsProgramAndUserAndKeyDownConsumes) {
+    w->Masked->Text("7");
+    w->Masked->SetFocus();
+    TestInput::Key(*w->Masked, "8");
+    EXPECT_EQ(w->log, (std::vector<std::string>{"Masked_TextChange:7", "Masked_TextChange:78"}));
+
+    w->consume = "+";
+    w->Plain->SetFocus();
+    type(*w->Plain, "a+b");
+    EXPECT_EQ(w->Plain->Text(), "ab");
+    w->Plain->SelectAll();
+    EXPECT_EQ(w->Plain->SelText(), "ab");
+}
+
+TEST_F(EditorControls, LostFocusOnlyWhenTheFocusMovesWithinTheWindow) {
+    w->Masked->SetFocus();
+    Application::DoEvents();
+    // Another window taking the focus for a while is not leaving the field.
+    auto other = Window::make<FieldsWindow>();
+    Application::DoEvents();
+    other->Close();
+    Application::DoEvents();
+    EXPECT_TRUE(std::find(w->log.begin(), w->log.end(), "Masked_LostFocus") == w->log.end());
+
+    w->Show();
+    Application::DoEvents();
+    w->Masked->SetFocus();
+    w->Plain->SetFocus();
+    EXPECT_EQ(std::count(w->log.begin(), w->log.end(), "Masked_LostFocus"), 1);
+}
+
+TEST_F(EditorControls, ReturnPressesOnlyTheDefaultButtonAndEscapeTheCancelButton) {
+    // Focus on another button: Return still presses the default one only.
+    w->OtherBtn->SetFocus();
+    TestInput::Key(*w, "\r");
+    w->Plain->SetFocus();
+    TestInput::Key(*w, std::string(1, '\x03'));  // keypad Enter
+    TestInput::Key(*w, std::string(1, '\x1B'));  // no cancel button yet: nothing
+    w->CancelBtn->Cancel(true);
+    TestInput::Key(*w, std::string(1, '\x1B'));
+    EXPECT_EQ(w->log, (std::vector<std::string>{"OK", "OK", "Cancel"}));
+    EXPECT_EQ(w->OtherBtn->Caption(), "Map & Go");
+
+    // A disabled default button is not pressed.
+    w->log.clear();
+    w->OkBtn->Enabled(false);
+    TestInput::Key(*w, "\r");
+    EXPECT_TRUE(w->log.empty());
+}
+
+TEST_F(EditorControls, GroupBoxStateReachesItsMembers) {
+    w->Panel->Enabled(false);
+    EXPECT_FALSE(w->Masked->Enabled());
+    EXPECT_FALSE(w->OkBtn->Enabled());
+    EXPECT_TRUE(w->Plain->Enabled());  // not a member
+
+    // A member enabled meanwhile stays unusable until the box is enabled.
+    w->OkBtn->Enabled(false);
+    w->Masked->Enabled(true);
+    EXPECT_FALSE(w->Masked->Enabled());
+    w->Masked->SetFocus();
+    TestInput::Key(*w->Masked, "5");
+    EXPECT_EQ(w->Masked->Text(), "");
+    TestInput::Key(*w, "\r");
+    EXPECT_TRUE(w->log.empty());
+
+    w->Panel->Enabled(true);
+    EXPECT_TRUE(w->Masked->Enabled());
+    EXPECT_FALSE(w->OkBtn->Enabled());  // its own state, set while the box was off
+}
+
+TEST_F(EditorControls, SeparatorFollowsItsShape) {
+    auto line = std::make_shared<Separator>();
+    w->AddControl(line, "Line");
+    line->SetBounds(0, 78, 400, 4);
+    EXPECT_FALSE(line->IsVertical());
+    line->SetBounds(10, 0, 4, 100);
+    EXPECT_TRUE(line->IsVertical());
+}
+
+}  // namespace
