@@ -1,0 +1,265 @@
+// The toolbar in a real (offscreen) window: drawing, layout, hit testing,
+// press tracking and validation, checked on the rendered widget.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
+#include "platform/RGBSurface.h"
+#include "platform/TestInput.h"
+#include "platform/Window.h"
+#include "zn/ZNToolbar.h"
+
+using platform::Picture;
+using platform::TestInput::MouseDown;
+using platform::TestInput::MouseDrag;
+using platform::TestInput::MouseUp;
+
+namespace {
+
+std::shared_ptr<Picture> icon(uint32_t rgb) {
+    auto pic = Picture::NewPicture(32, 32, 32);
+    pic->Graphics()->ForeColor(rgb);
+    pic->Graphics()->FillRect(0, 0, 32, 32);
+    pic->Mask(true);
+    return pic;
+}
+
+struct ItemSpec {
+    std::string id, label;
+    uint32_t color;  // 0: no icon
+};
+
+class ToolbarWindow : public platform::Window {
+public:
+    std::shared_ptr<ZNToolbar> Bar;
+    std::vector<ItemSpec> specs;
+    std::string border = "b";
+    int barHeight = 56;
+    bool validate = true;
+    bool handleValidate = true;
+    std::vector<std::string> actions;
+
+    explicit ToolbarWindow(std::vector<ItemSpec> items, int height = 56, std::string borders = "b",
+                           bool handled = true)
+        : specs(std::move(items)), border(std::move(borders)), barHeight(height),
+          handleValidate(handled) {}
+
+    // As the main window does: revalidate whenever the window comes to the front.
+    void Event_Activate() override { Bar->validateItems(); }
+    void Layout() override {
+        Size(640, 120);
+        Resizable(false);
+    }
+    void CreateControls() override {
+        Bar = std::make_shared<ZNToolbar>();
+        AddControl(Bar, "Bar");
+        Bar->SetBounds(0, 0, 640, barHeight);
+        Bar->Open = [this] {
+            for (const auto& spec : specs) {
+                auto item = std::make_shared<ZNToolbarItem>();
+                item->identifier = spec.id;
+                item->Label = spec.label;
+                if (spec.color) item->setIcon(icon(spec.color));
+                Bar->AppendItem(item);
+            }
+            Bar->setDisplayMode(DisplayIconAndLabel);
+            Bar->SetupBorders(border);
+        };
+        if (handleValidate)
+            Bar->ValidateItem = [this](const std::shared_ptr<ZNToolbarItem>&) { return validate; };
+        Bar->Action = [this](const std::shared_ptr<ZNToolbarItem>& item) {
+            actions.push_back(item->identifier);
+        };
+    }
+};
+
+const std::vector<ItemSpec> kThree = {{"newtrip", "New Trip", 0xC86432},
+                                      {"locations", "Locations", 0x3264C8},
+                                      {"feedback", "Provide Feedback", 0x32C864}};
+
+class ZNToolbarTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
+        platform::Application::DoEvents();
+    }
+
+    // A toolbar window, shown and activated.
+    template <class... Args>
+    static std::shared_ptr<ToolbarWindow> open(Args&&... args) {
+        auto w = platform::Window::make<ToolbarWindow>(std::forward<Args>(args)...);
+        platform::Application::DoEvents();
+        return w;
+    }
+    static uint32_t px(const std::shared_ptr<Picture>& shot, int x, int y) {
+        return shot->RGBSurface()->Pixel(x, y);
+    }
+    // The colour at the middle of item i's icon.
+    static uint32_t iconPixel(ToolbarWindow& w, size_t i) {
+        auto shot = w.Bar->Snapshot();
+        const auto& item = w.Bar->Items()[i];
+        return px(shot, item->Left + item->WidthForDisplayMode(DisplayIconAndLabel) / 2, 20);
+    }
+};
+
+}  // namespace
+
+TEST_F(ZNToolbarTest, EmptyToolbarPaintsGradientAndBorder) {
+    auto w = open(std::vector<ItemSpec>{});
+    auto shot = w->Bar->Snapshot();
+    EXPECT_EQ(px(shot, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(px(shot, 639, 28), 0xEEEEEEu);
+    EXPECT_EQ(px(shot, 300, 54), 0xDEDEDEu);  // 222.2 truncated
+    EXPECT_EQ(px(shot, 0, 55), 0x969696u);
+    EXPECT_EQ(px(shot, 639, 55), 0x969696u);
+    EXPECT_EQ(w->Bar->FindToolAtPoint(13, 20), -1);
+    MouseDown(*w->Bar, 20, 20);
+    MouseUp(*w->Bar, 20, 20);
+    EXPECT_TRUE(w->actions.empty());
+
+    // No "b": the last gradient line stays; a taller toolbar gets 56 lines.
+    auto plain = open(std::vector<ItemSpec>{}, 70, "");
+    auto tall = plain->Bar->Snapshot();
+    EXPECT_EQ(px(tall, 300, 55), 0xDDDDDDu);
+    EXPECT_NE(px(tall, 300, 56), 0xDDDDDDu);
+    EXPECT_NE(px(tall, 300, 69), 0x969696u);
+    auto bordered = open(std::vector<ItemSpec>{}, 70, "tb");
+    EXPECT_EQ(px(bordered->Bar->Snapshot(), 300, 69), 0x969696u);
+}
+
+TEST_F(ZNToolbarTest, ItemsAreLaidOutWithGapsAndHitStrictly) {
+    auto w = open(kThree);
+    const auto& items = w->Bar->Items();
+    ASSERT_EQ(items.size(), 3u);
+    int32_t x = 13;
+    for (const auto& item : items) {
+        EXPECT_EQ(item->Left, x) << item->identifier;
+        x += item->WidthForDisplayMode(DisplayIconAndLabel) + 13;
+    }
+    const int32_t left1 = items[1]->Left;
+    const int32_t right1 = left1 + items[1]->WidthForDisplayMode(DisplayIconAndLabel);
+    struct Case { int x, y, expected; } cases[] = {
+        {left1 + 5, 20, 1},  {left1 + 5, 0, -1},  {left1 + 5, 1, 1},   {left1 + 5, 55, 1},
+        {left1 + 5, 56, -1}, {left1, 20, -1},     {left1 + 1, 20, 1},  {right1, 20, -1},
+        {right1 - 1, 20, 1}, {right1 + 6, 20, -1}, {14, 20, 0},        {12, 20, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(w->Bar->FindToolAtPoint(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST_F(ZNToolbarTest, PressDragAndReleaseTracking) {
+    auto w = open(kThree);
+    auto& bar = *w->Bar;
+    const auto item0 = bar.Items()[0];
+    const int inside = item0->Left + 10, outside = 5;
+    EXPECT_EQ(iconPixel(*w, 0), 0xC86432u);
+
+    // Press, drag off, release off: no Action, pressed then normal.
+    MouseDown(bar, inside, 20);
+    EXPECT_EQ(iconPixel(*w, 0), 0x783C1Eu);
+    MouseDrag(bar, outside, 20);
+    EXPECT_EQ(iconPixel(*w, 0), 0xC86432u);
+    MouseUp(bar, outside, 20);
+    EXPECT_TRUE(w->actions.empty());
+    EXPECT_EQ(bar.MouseDownTool(), -1);
+
+    // Press, drag off, back on, release: one Action.
+    MouseDown(bar, inside, 20);
+    MouseDrag(bar, outside, 20);
+    MouseDrag(bar, inside + 1, 21);
+    EXPECT_EQ(iconPixel(*w, 0), 0x783C1Eu);
+    MouseUp(bar, inside + 1, 21);
+    EXPECT_EQ(w->actions, std::vector<std::string>{"newtrip"});
+    EXPECT_EQ(iconPixel(*w, 0), 0xC86432u);
+
+    // Press one, release over its neighbour: nothing; the neighbour never
+    // looks pressed.
+    w->actions.clear();
+    const int onNeighbour = bar.Items()[1]->Left + 10;
+    MouseDown(bar, inside, 20);
+    MouseDrag(bar, onNeighbour, 20);
+    EXPECT_EQ(iconPixel(*w, 1), 0x3264C8u);
+    MouseUp(bar, onNeighbour, 20);
+    EXPECT_TRUE(w->actions.empty());
+    EXPECT_EQ(iconPixel(*w, 0), 0xC86432u);
+    EXPECT_EQ(iconPixel(*w, 1), 0x3264C8u);
+}
+
+TEST_F(ZNToolbarTest, UnhandledValidationDisablesEveryItem) {
+    auto w = open(kThree, 56, "b", false);
+    for (const auto& item : w->Bar->Items()) EXPECT_FALSE(item->Enabled);
+    const uint32_t faded = iconPixel(*w, 0);
+    EXPECT_NE(faded, 0xC86432u);  // the disabled icon shows in part
+    MouseDown(*w->Bar, w->Bar->Items()[0]->Left + 10, 20);
+    MouseUp(*w->Bar, w->Bar->Items()[0]->Left + 10, 20);
+    EXPECT_TRUE(w->actions.empty());
+    EXPECT_EQ(iconPixel(*w, 0), faded);
+    EXPECT_EQ(w->Bar->MouseDownTool(), 0);  // the refused item's index stays
+
+    // Revalidation with a handler enables them again.
+    w->Bar->ValidateItem = [](const std::shared_ptr<ZNToolbarItem>&) { return true; };
+    w->Bar->validateItems();
+    for (const auto& item : w->Bar->Items()) EXPECT_TRUE(item->Enabled);
+}
+
+TEST_F(ZNToolbarTest, InactiveWindowDrawsDisabledYetActs) {
+    auto w = open(kThree);
+    ASSERT_TRUE(w->Bar->Active());
+    auto other = open(kThree);
+    ASSERT_FALSE(w->Bar->Active());
+    EXPECT_TRUE(w->Bar->Items()[0]->Enabled);
+    EXPECT_NE(iconPixel(*w, 0), 0xC86432u);  // drawn disabled
+    const int inside = w->Bar->Items()[0]->Left + 10;
+    MouseDown(*w->Bar, inside, 20);
+    MouseUp(*w->Bar, inside, 20);
+    EXPECT_EQ(w->actions, std::vector<std::string>{"newtrip"});
+}
+
+TEST_F(ZNToolbarTest, PerformSelectorActsOnTheFirstMatchOnly) {
+    auto w = open(std::vector<ItemSpec>{
+        {"same", "One", 0xFF0000}, {"same", "Two", 0x00FF00}, {"other", "Three", 0x0000FF}});
+    std::vector<std::string> labels;
+    w->Bar->Action = [&](const std::shared_ptr<ZNToolbarItem>& item) { labels.push_back(item->Label); };
+    w->Bar->performSelector("same");
+    w->Bar->performSelector("missing");
+    EXPECT_EQ(labels, std::vector<std::string>{"One"});
+}
+
+TEST_F(ZNToolbarTest, HelpTagFollowsTheMouse) {
+    auto w = open(kThree);
+    w->Bar->Items()[1]->HelpTag = "Saved places";
+    w->Bar->Event_MouseMove(w->Bar->Items()[1]->Left + 5, 20);
+    EXPECT_EQ(w->Bar->HelpTag(), "Saved places");
+    w->Bar->Event_MouseMove(w->Bar->Items()[0]->Left + 5, 20);
+    EXPECT_EQ(w->Bar->HelpTag(), "");
+}
+
+TEST_F(ZNToolbarTest, ItemWithoutIconKeepsLabelAndClicks) {
+    auto w = open(std::vector<ItemSpec>{{"feedback", "Provide Feedback", 0}});
+    const auto item = w->Bar->Items()[0];
+    EXPECT_GT(item->WidthForDisplayMode(DisplayIconAndLabel), 0);
+    // The label is drawn near the bottom.
+    auto shot = w->Bar->Snapshot();
+    int dark = 0;
+    for (int y = 40; y < 55; ++y)
+        for (int x = item->Left; x < item->Left + 60; ++x) dark += (px(shot, x, y) & 0xFF) < 100;
+    EXPECT_GT(dark, 5);
+    MouseDown(*w->Bar, item->Left + 5, 20);
+    MouseUp(*w->Bar, item->Left + 5, 20);
+    EXPECT_EQ(w->actions, std::vector<std::string>{"feedback"});
+}
+
+TEST_F(ZNToolbarTest, ClosingTheWindowClosesTheItems) {
+    auto w = open(kThree);
+    const auto item = w->Bar->Items()[0];
+    w->Close();
+    platform::Application::DoEvents();
+    EXPECT_TRUE(w->Bar->Items().empty());
+    EXPECT_EQ(item->WidthForDisplayMode(DisplayIconAndLabel),
+              item->WidthForDisplayMode(DisplayLabelOnly));  // no icon counted any more
+}
