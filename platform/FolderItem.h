@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class Picture;
+
 class FolderItem {
 public:
     explicit FolderItem(std::string absolutePath);
@@ -43,6 +45,10 @@ public:
     bool MoveFileTo(const std::shared_ptr<FolderItem>& destination);
     // Makes this item a folder (and missing parents).
     bool CreateAsFolder();
+
+    // The file read as a picture (PNG and the other image formats); nil when
+    // it is missing or not a readable image. Defined with Picture.
+    std::shared_ptr<Picture> OpenAsPicture() const;
 
     int LastErrorCode() const { return mLastError; }
 

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "platform/FolderItem.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsImpl.h"
 #include "platform/QtRuntime.h"
@@ -142,5 +143,7 @@ bool Picture::SavePNG(const std::string& path) {
     QImageWriter writer(QString::fromStdString(path), "png");
     return writer.write(out);
 }
+
+std::shared_ptr<Picture> FolderItem::OpenAsPicture() const { return Picture::Open(ShellPath()); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/ArcShape.h"
 #include "platform/Exceptions.h"
+#include "platform/FolderItem.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
@@ -284,12 +285,17 @@ TEST(Picture, SaveAndOpenKeepPixelsAndMask) {
     EXPECT_EQ(px(back->Mask(), 0, 0), kBlack);
     EXPECT_EQ(px(back->Mask(), 1, 0), kWhite);
 
+    auto viaItem = platform::FolderItem(path).OpenAsPicture();
+    ASSERT_NE(viaItem, nullptr);
+    EXPECT_EQ(px(viaItem, 0, 0), 0x123456u);
+
     // A picture without a mask comes back without one.
     auto plain = newPic(1, 1);
     ASSERT_TRUE(plain->SavePNG(tempPath("plain.png")));
     EXPECT_FALSE(Picture::Open(tempPath("plain.png"))->HasMask());
 
     EXPECT_EQ(Picture::Open(tempPath("missing.png")), nullptr);
+    EXPECT_EQ(platform::FolderItem(tempPath("missing.png")).OpenAsPicture(), nullptr);
     std::ofstream(tempPath("junk.png")) << "not an image";
     EXPECT_EQ(Picture::Open(tempPath("junk.png")), nullptr);
 }

@@ -1,0 +1,133 @@
+// The about box and its kit, in real offscreen windows; and the bundle
+// pictures it and the toolbar show.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/Picture.h"
+#include "platform/RGBSurface.h"
+#include "platform/StaticText.h"
+#include "platform/Window.h"
+#include "zn/AboutWindow.h"
+#include "zn/ZNAboutBoxKit.h"
+#include "zn/ZNGraphics.h"
+
+using platform::Picture;
+
+namespace {
+
+std::shared_ptr<Picture> bundlePicture(const std::string& name) {
+    return Picture::Open(std::string(std::getenv("TARVO_BUILD_DIR")) + "/Resources/" + name);
+}
+
+class AboutBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_shared<platform::Application>();
+        app->MajorVersion = 2;
+        app->MinorVersion = 1;
+        app->BugVersion = 0;
+        app->StageCode = 2;
+        app->NonReleaseVersion = 3;
+        platform::Application::Register(app);
+    }
+    void TearDown() override {
+        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
+        platform::Application::DoEvents();
+        ZNAboutBoxKit::ZNAboutBoxWindow = nullptr;
+        platform::Application::Register(nullptr);
+    }
+    std::shared_ptr<platform::Application> app;
+};
+
+}  // namespace
+
+TEST(AboutWindow, VersionLine) {
+    struct Case { int major, minor, bug, stage, nonRelease; const char* line; } cases[] = {
+        {2, 1, 0, 2, 3, "2.1 (2.1.0b3)"}, {1, 0, 2, 3, 0, "1.0 (1.0.2)"},
+        {1, 0, 0, 0, 5, "1.0 (1.0.0dr5)"}, {1, 0, 0, 1, 1, "1.0 (1.0.0a1)"},
+        {1, 0, 0, 7, 9, "1.0 (1.0.0)"}, {10, 12, 3, 3, 4, "10.12 (10.12.3)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AboutWindow::VersionLine(c.major, c.minor, c.bug, c.stage, c.nonRelease), c.line);
+}
+
+TEST_F(AboutBoxTest, OneWindowAtATimeShowingIconNameVersionAndCopyright) {
+    auto raw = bundlePicture("iconPic.png");
+    ASSERT_NE(raw, nullptr);
+    auto icon = ZNGraphics::PictureAndMask(raw);
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(icon, "Tarvo", "Copyright 2026 the Tarvo authors");
+    auto w = ZNAboutBoxKit::ZNAboutBoxWindow;
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Visible());
+    EXPECT_EQ(w->Title(), "About Tarvo");
+    EXPECT_EQ(w->Width(), 285);
+    EXPECT_EQ(w->Height(), 179);
+    EXPECT_EQ(w->StaticAppName->Text(), "Tarvo");
+    EXPECT_TRUE(w->StaticAppName->Bold());
+    EXPECT_EQ(w->StaticText1->Text(), "2.1 (2.1.0b3)");
+    EXPECT_EQ(w->StaticCopyright->Text(), "Copyright 2026 the Tarvo authors");
+
+    // The icon shows through its mask: the centre is the icon's own colour.
+    auto shot = w->IconView->Snapshot();
+    EXPECT_EQ(shot->RGBSurface()->Pixel(32, 20), icon->RGBSurface()->Pixel(32, 20));
+    ASSERT_EQ(icon->Mask()->RGBSurface()->Pixel(0, 0), 0xFFFFFFu);  // corner hidden
+
+    // A second request only brings it forward, with its first texts.
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(nullptr, "Other", "Other");
+    EXPECT_EQ(ZNAboutBoxKit::ZNAboutBoxWindow, w);
+    EXPECT_EQ(w->StaticAppName->Text(), "Tarvo");
+    int aboutWindows = 0;
+    for (int i = 0; i < platform::Application::WindowCount(); ++i)
+        aboutWindows += std::dynamic_pointer_cast<AboutWindow>(platform::Application::Window(i)) != nullptr;
+    EXPECT_EQ(aboutWindows, 1);
+}
+
+TEST_F(AboutBoxTest, CloseThenAboutBuildsANewWindow) {
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(nullptr, "Tarvo", "c");
+    auto first = ZNAboutBoxKit::ZNAboutBoxWindow;
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->HandleMenuCommand("FileClose"));
+    EXPECT_TRUE(first->IsClosed());
+    EXPECT_EQ(ZNAboutBoxKit::ZNAboutBoxWindow, nullptr);
+    platform::Application::DoEvents();
+
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(nullptr, "Tarvo", "again");
+    auto second = ZNAboutBoxKit::ZNAboutBoxWindow;
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->StaticCopyright->Text(), "again");
+    EXPECT_EQ(second->IconView->Backdrop(), nullptr);  // no picture: no icon
+}
+
+TEST(BundlePictures, EachHoldsItsImageAboveABlackWhereShownMask) {
+    struct Case { const char* name; int size; } cases[] = {
+        {"iconPic.png", 64}, {"newEntryPic.png", 32}, {"locationsPic.png", 32}, {"feedbackPic.png", 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto raw = bundlePicture(c.name);
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(raw->Width(), c.size);
+        EXPECT_EQ(raw->Height(), 2 * c.size);
+        auto split = ZNGraphics::PictureAndMask(raw);
+        auto mask = split->Mask()->RGBSurface();
+        auto image = split->RGBSurface();
+        int shown = 0, hidden = 0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const uint32_t m = mask->Pixel(x, y);
+                shown += m == 0;
+                hidden += m == 0xFFFFFF;
+                // Hidden pixels are white in the image.
+                if (m == 0xFFFFFF) {
+                    ASSERT_EQ(image->Pixel(x, y), 0xFFFFFFu) << x << "," << y;
+                }
+            }
+        EXPECT_GT(shown, c.size * c.size / 4);
+        EXPECT_GT(hidden, c.size);
+    }
+}
