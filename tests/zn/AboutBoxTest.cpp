@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,8 +21,16 @@ using platform::Picture;
 
 namespace {
 
+// The build's Resources folder: from TARVO_BUILD_DIR, else beside the
+// folder of this test executable (build/tests/test_app).
+std::string resourcesFolder() {
+    if (const char* build = std::getenv("TARVO_BUILD_DIR")) return std::string(build) + "/Resources";
+    namespace fs = std::filesystem;
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "Resources").string();
+}
+
 std::shared_ptr<Picture> bundlePicture(const std::string& name) {
-    return Picture::Open(std::string(std::getenv("TARVO_BUILD_DIR")) + "/Resources/" + name);
+    return Picture::Open(resourcesFolder() + "/" + name);
 }
 
 class AboutBoxTest : public ::testing::Test {
