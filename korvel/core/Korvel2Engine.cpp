@@ -5,6 +5,8 @@
 #include "korvel/core/KV2Message.h"
 #include "korvel/core/KV2NotificationCenter.h"
 #include "korvel/core/KV2Object.h"
+#include "korvel/core/KV2Rect.h"
+#include "korvel/views/KV2Graphics.h"
 #include "korvel/views/KV2Surface.h"
 #include "korvel/views/KV2View.h"
 #include "platform/Dictionary.h"
@@ -224,6 +226,23 @@ std::shared_ptr<KV2NotificationCenter> KV2DefaultNotificationCenter() {
 void KV2ReleaseModuleState() {
     responderChain().clear();
     notificationCenter().reset();
+}
+
+}  // namespace Korvel2Engine
+
+namespace Korvel2Engine {
+
+void KV2AutoSizeRectForString(const std::string& text, const std::shared_ptr<KV2Rect>& rect,
+                              const std::shared_ptr<KV2Graphics>& graphics) {
+    if (!rect) throw platform::NilObjectException();
+    auto measure = graphics;
+    if (!measure) {
+        measure = std::make_shared<KV2Graphics>();
+        measure->TextSize(0);
+        measure->TextFont("System");
+    }
+    rect->width = measure->StringWidth(text);
+    rect->height = measure->TextHeight();
 }
 
 }  // namespace Korvel2Engine
