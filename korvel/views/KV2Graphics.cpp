@@ -1,5 +1,7 @@
 #include "korvel/views/KV2Graphics.h"
 
+#include <algorithm>
+
 #include "korvel/core/KV2Point.h"
 #include "korvel/core/KV2Rect.h"
 #include "platform/ArcShape.h"
@@ -78,15 +80,13 @@ void KV2Graphics::DrawPicture(const std::shared_ptr<platform::Picture>& picture,
     g.DrawPicture(picture, ox(x), oy(y), width, height, sourceX, sourceY, sourceWidth, sourceHeight);
 }
 
+// Element 0 stays a placeholder; odd elements are x, even ones y.
 std::vector<int> KV2Graphics::offsetPoints(const std::vector<int32_t>& points) const {
-    std::vector<int> pairs;
-    const std::size_t count = points.size() < 1 ? 0 : (points.size() - 1) / 2;
-    pairs.reserve(count * 2);
-    for (std::size_t i = 1; i + 1 < points.size(); i += 2) {
-        pairs.push_back(ox(points[i]));
-        pairs.push_back(oy(points[i + 1]));
-    }
-    return pairs;
+    std::vector<int> moved;
+    moved.reserve(std::max<std::size_t>(points.size(), 1));
+    moved.push_back(0);
+    for (std::size_t i = 1; i < points.size(); ++i) moved.push_back(i % 2 == 1 ? ox(points[i]) : oy(points[i]));
+    return moved;
 }
 
 void KV2Graphics::DrawPolygon(const std::vector<int32_t>& points) {
@@ -187,11 +187,11 @@ std::vector<int> KV2Graphics::arrowPoints(int32_t x, int32_t y, int32_t width, i
     const int32_t cx = platform::WrapAdd32(l, width / 2);
     const int32_t cy = platform::WrapAdd32(t, height / 2);
     switch (direction) {
-    case 0: return {l, t, r, t, cx, b};  // down
-    case 1: return {l, b, r, b, cx, t};  // up
-    case 2: return {r, t, r, b, l, cy};  // left
-    case 3: return {l, t, l, b, r, cy};  // right
-    default: return {};
+    case 0: return {0, l, t, r, t, cx, b};  // down
+    case 1: return {0, l, b, r, b, cx, t};  // up
+    case 2: return {0, r, t, r, b, l, cy};  // left
+    case 3: return {0, l, t, l, b, r, cy};  // right
+    default: return {};                     // not even the placeholder
     }
 }
 

@@ -6,8 +6,9 @@
 // measuring. A wrapper made without a context measures (and draws) on one
 // shared 1 x 1 picture.
 //
-// Polygon point arrays use element 0 as a placeholder: elements 1 and 2 are
-// the first point's x and y, 3 and 4 the second's, and so on.
+// Polygon point arrays follow the platform's convention: element 0 is a
+// placeholder, elements 1 and 2 are the first point's x and y, 3 and 4 the
+// second's, and so on.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -118,7 +119,7 @@ private:
     void setContext(const std::shared_ptr<platform::Graphics>& context);
     int32_t ox(int32_t x) const;
     int32_t oy(int32_t y) const;
-    // The offset copy of a placeholder-first point array, as the platform's pairs.
+    // The offset copy of a placeholder-first point array.
     std::vector<int> offsetPoints(const std::vector<int32_t>& points) const;
     std::vector<int> arrowPoints(int32_t x, int32_t y, int32_t width, int32_t height,
                                  int32_t direction) const;
