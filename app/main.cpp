@@ -1,9 +1,13 @@
-// Process entry: hands the command line to the platform and runs the
-// application's start-up step inside its event loop.
+// Process entry: the start-up step, the event loop, then the release of the
+// module-level objects; the exit code is the application's.
+#include "app/App.h"
 #include "platform/QtRuntime.h"
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(argc, argv);
     platform::EnsureQtApplication();
-    return 0;
+    _Startup();
+    const int exitCode = App()->Run();
+    _Shutdown();
+    return exitCode;
 }

@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
 #include <new>
 #include <vector>
 
+#include "platform/FolderItem.h"
+#include "platform/MsgBox.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
 #include "platform/Window.h"
@@ -51,13 +52,7 @@ void showAlert(const std::string& text) {
         alertFunction()(text);
         return;
     }
-    if (TestSeams::TestMode()) {
-        TestSeams::ReportFailure("Unhandled exception alert: " + text);
-        return;
-    }
-    EnsureQtApplication();
-    QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(text), QMessageBox::Ok);
-    box.exec();
+    MsgBox(text);
 }
 
 }  // namespace
@@ -127,10 +122,30 @@ int Application::Run() {
     return gQuitRequested ? gExitCode : code;
 }
 
+void Application::RaiseOpen() {
+    PrepareLaunchEvent();
+    Event_Open();
+}
+void Application::RaiseNewDocument() {
+    PrepareLaunchEvent();
+    Event_NewDocument();
+}
+void Application::RaiseOpenDocument(const std::shared_ptr<FolderItem>& item) {
+    PrepareLaunchEvent();
+    Event_OpenDocument(item);
+}
+
 void Application::RaiseLaunchEvents() {
-    Dispatch([this] { Event_Open(); });
+    Dispatch([this] { RaiseOpen(); });
     if (gQuitRequested) return;
-    Dispatch([this] { Event_NewDocument(); });
+    // The document road runs first, so a file named on the command line is
+    // offered (OpenDocument) with the application already standing.
+    Dispatch([this] { RaiseNewDocument(); });
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size() && !gQuitRequested; ++i) {
+        auto item = FolderItem::FromShellPath(arguments[i].toStdString());
+        Dispatch([this, item] { RaiseOpenDocument(item); });
+    }
 }
 
 void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {

@@ -108,6 +108,17 @@ public:
     // The frontmost visible window, or nullptr.
     static std::shared_ptr<platform::Window> FrontWindow();
 
+    // Raises a launch event (Open, NewDocument, OpenDocument) as the
+    // framework does: PrepareLaunchEvent first, then the event.
+    void RaiseOpen();
+    void RaiseNewDocument();
+    void RaiseOpenDocument(const std::shared_ptr<FolderItem>& item);
+
+protected:
+    // Runs before each launch event reaches its Event_ method; a framework
+    // layer between the platform and the program hooks its set-up here.
+    virtual void PrepareLaunchEvent() {}
+
 private:
     void RaiseLaunchEvents();
 
@@ -132,8 +143,7 @@ T DispatchValue(T fallback, F&& call) noexcept {
 // The plain-words text of the alert shown for an unhandled exception.
 std::string UnhandledExceptionText(const RuntimeException& error);
 
-// Test seam: where the unhandled-exception alert goes. Default: the
-// framework's alert dialog.
+// Test seam: where the unhandled-exception alert goes. Default: MsgBox.
 void SetUnhandledAlert(std::function<void(const std::string&)> show);
 
 }  // namespace platform

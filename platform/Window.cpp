@@ -13,6 +13,8 @@
 
 #include "platform/Application.h"
 #include "platform/Control.h"
+#include "platform/MenuBar.h"
+#include "platform/MenuBarWidget.h"
 #include "platform/ModalSeam.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
@@ -86,6 +88,14 @@ ModalSeam::Script ModalSeam::TakeNext() {
     return next;
 }
 
+Window* WindowOfWidget(const QWidget* widget) {
+    while (widget) {
+        if (auto* top = dynamic_cast<const TopWidget*>(widget)) return top->owner;
+        widget = widget->parentWidget();
+    }
+    return nullptr;
+}
+
 struct Window::Impl {
     QPointer<TopWidget> top;
     QPointer<ContentWidget> content;
@@ -115,6 +125,7 @@ Window::Window() : mImpl(std::make_unique<Impl>()) {
     mImpl->content = content;
     mImpl->layout = layout;
     content->onResize = [this] { ApplyLocks(); };
+    EnsureShortcutFilter();
     ApplyFlags();
     ApplySize();
 }
@@ -285,6 +296,11 @@ void Window::MenuBar(std::shared_ptr<platform::MenuBar> bar) {
         mImpl->layout->setMenuBar(nullptr);
         mImpl->menuBarWidget->deleteLater();
         mImpl->menuBarWidget = nullptr;
+    }
+    if (mMenuBar) {
+        QWidget* widget = CreateMenuBarWidget(*mMenuBar, mImpl->top);
+        mImpl->menuBarWidget = widget;
+        mImpl->layout->setMenuBar(widget);
     }
     ApplySize();
 }

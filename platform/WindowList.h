@@ -2,6 +2,8 @@
 // Private to platform/: the framework's list of open windows, front first.
 #include <memory>
 
+class QWidget;
+
 namespace platform {
 
 class Window;
@@ -13,5 +15,8 @@ void Remove(Window* window);  // released later, never during its own handler
 void BringToFront(Window* window);
 bool Contains(const Window* window);
 }  // namespace WindowList
+
+// The framework window that contains the Qt widget, or nullptr.
+Window* WindowOfWidget(const QWidget* widget);
 
 }  // namespace platform

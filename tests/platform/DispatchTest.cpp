@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/MsgBox.h"
 #include "platform/TestSeams.h"
 
 using namespace platform;
@@ -101,12 +102,9 @@ TEST(Dispatch, FailingHandlerOrAlertNeverEscapes) {
     Application::Register(nullptr);
 }
 
-TEST(Dispatch, UnansweredAlertInTestModeFailsTheTest) {
-    std::vector<std::string> failures;
-    auto previous = TestSeams::SetFailureHandler(
-        [&](const std::string& message) { failures.push_back(message); });
+TEST(Dispatch, DefaultAlertIsAMsgBox) {
+    MsgBoxSeam::Reset();
     Dispatch([] { throw IOException(); });
-    TestSeams::SetFailureHandler(previous);
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("A file could not be read or written."), std::string::npos);
+    ASSERT_EQ(MsgBoxSeam::Texts().size(), 1u);
+    EXPECT_EQ(MsgBoxSeam::Texts()[0].rfind("A file could not be read or written.", 0), 0u);
 }

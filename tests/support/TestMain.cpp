@@ -20,6 +20,7 @@ void setPrivateHome() {
     fs::path root(made);
     fs::create_directories(root / "home");
     fs::create_directories(root / "tmp");
+    fs::permissions(root / "tmp", fs::perms::owner_all, fs::perm_options::replace);
     setenv("HOME", (root / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);

@@ -1,0 +1,106 @@
+#include "app/App.h"
+
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "platform/FolderItem.h"
+#include "platform/MsgBox.h"
+#include "platform/Picture.h"
+#include "platform/SpecialFolder.h"
+#include "platform/URL.h"
+
+const char* const kMakerHomePage = "https://www.kestova.example";
+const char* const kMakerHostName = "www.kestova.example";
+
+App::App() {
+    MajorVersion = 1;
+    MinorVersion = 0;
+    BugVersion = 0;
+    StageCode = 3;
+    NonReleaseVersion = 0;
+}
+
+void App::Event_NewDocument() {
+    // The document's version check comes first once the document store is
+    // in; until then the main window opens without a document.
+    platform::Window::make<MainWindow>();
+}
+
+void App::Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) {
+    (void)item;  // every request to open a file from outside is refused
+    platform::MsgBox("Cannot open this way yet!");
+}
+
+bool App::_AppleAboutTarvo_Action() { return true; }
+
+bool App::_HelpProvideFeedback_Action() {
+    platform::ShowURL(URL_Feedback());
+    return true;
+}
+
+bool App::_HelpVisitKestova_Action() {
+    platform::ShowURL(kMakerHomePage);
+    return true;
+}
+
+bool App::_EditPreferences_Action() {
+    platform::MsgBox("No preferences exist yet for Tarvo.");
+    return true;
+}
+
+bool App::_HelpTarvoHelp_Action() {
+    platform::MsgBox(std::string("There is no help available yet.  Go to ") + kMakerHostName +
+                     " if you need support.");
+    return true;
+}
+
+std::shared_ptr<platform::FolderItem> App::GetDocumentsFolder() {
+    return platform::SpecialFolder::Documents();
+}
+
+std::string App::URL_Feedback() { return std::string(kMakerHomePage) + "/tarvo/"; }
+
+std::shared_ptr<class App> App() {
+    return std::dynamic_pointer_cast<class App>(platform::Application::CurrentShared());
+}
+
+void _Startup() {
+    auto app = std::make_shared<class App>();
+    app->MenuBar(MainMenu());
+    platform::Application::Register(app);
+    class App* a = app.get();
+    app->AddMenuHandler("AppleAboutTarvo", [a] { return a->_AppleAboutTarvo_Action(); });
+    app->AddMenuHandler("HelpProvideFeedback", [a] { return a->_HelpProvideFeedback_Action(); });
+    app->AddMenuHandler("HelpVisitKestova", [a] { return a->_HelpVisitKestova_Action(); });
+    app->AddMenuHandler("EditPreferences", [a] { return a->_EditPreferences_Action(); });
+    app->AddMenuHandler("HelpTarvoHelp", [a] { return a->_HelpTarvoHelp_Action(); });
+}
+
+void _Shutdown() { ReleaseMainMenu(); }
+
+namespace {
+std::shared_ptr<platform::Picture> bundlePicture(std::shared_ptr<platform::Picture>& cache,
+                                                 const char* fileName) {
+    if (cache) return cache;
+    auto resources = platform::SpecialFolder::Resources();
+    if (!resources) return nullptr;
+    (void)fileName;  // read with FolderItem::OpenAsPicture once the platform offers it
+    return cache;
+}
+}  // namespace
+
+std::shared_ptr<platform::Picture> iconPic() {
+    static std::shared_ptr<platform::Picture> cache;
+    return bundlePicture(cache, "iconPic.png");
+}
+std::shared_ptr<platform::Picture> newEntryPic() {
+    static std::shared_ptr<platform::Picture> cache;
+    return bundlePicture(cache, "newEntryPic.png");
+}
+std::shared_ptr<platform::Picture> feedbackPic() {
+    static std::shared_ptr<platform::Picture> cache;
+    return bundlePicture(cache, "feedbackPic.png");
+}
+std::shared_ptr<platform::Picture> locationsPic() {
+    static std::shared_ptr<platform::Picture> cache;
+    return bundlePicture(cache, "locationsPic.png");
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The application object: the launch road to the document and the main
+// window, the application-level menu commands, the feedback address; the
+// global accessor App(); the start-up step; the four bundle pictures.
+#include <memory>
+#include <string>
+
+#include "app/KV2Application.h"
+
+namespace platform {
+class FolderItem;
+class Picture;
+}  // namespace platform
+
+class App : public KV2Application {
+public:
+    App();
+
+    void Event_NewDocument() override;
+    void Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) override;
+
+    virtual bool _AppleAboutTarvo_Action();
+    virtual bool _HelpProvideFeedback_Action();
+    virtual bool _HelpVisitKestova_Action();
+    virtual bool _EditPreferences_Action();
+    virtual bool _HelpTarvoHelp_Action();
+    // The folder that holds the document: "devuser" beside the
+    // application when it exists, else the user's Documents folder.
+    virtual std::shared_ptr<platform::FolderItem> GetDocumentsFolder();
+    // The maker's feedback page.
+    virtual std::string URL_Feedback();
+};
+
+// The registered application object as an App; nullptr when none is
+// registered (or it is not an App). The function has the class's name;
+// write `class App` where the type is meant.
+std::shared_ptr<class App> App();
+
+// The start-up step: registers the document file type, creates the
+// application object with its menu bar, registers it and binds its menu
+// handlers. Run once before the event loop.
+void _Startup();
+
+// Releases the module-level objects once the event loop has ended.
+void _Shutdown();
+
+// The maker's web addresses.
+extern const char* const kMakerHomePage;
+extern const char* const kMakerHostName;
+
+// Bundle pictures (image above mask), read from the Resources folder on
+// first use and cached; nullptr (and retried next time) when missing.
+std::shared_ptr<platform::Picture> iconPic();
+std::shared_ptr<platform::Picture> newEntryPic();
+std::shared_ptr<platform::Picture> feedbackPic();
+std::shared_ptr<platform::Picture> locationsPic();

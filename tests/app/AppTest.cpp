@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/App.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "platform/MsgBox.h"
+#include "platform/URL.h"
+
+namespace {
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::MsgBoxSeam::Reset();
+        _Startup();
+    }
+    void TearDown() override {
+        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
+        platform::Application::Register(nullptr);
+    }
+    void choose(const std::string& itemName) { MainMenu()->FindItem(itemName)->Invoke(); }
+};
+
+}  // namespace
+
+TEST_F(AppTest, StartupRegistersTheAppWithTheSharedMenuBar) {
+    ASSERT_NE(App(), nullptr);
+    EXPECT_EQ(App()->MenuBar(), MainMenu());
+    EXPECT_FALSE(App()->AutoQuit());
+    EXPECT_EQ(platform::Application::WindowCount(), 0);
+}
+
+TEST_F(AppTest, PreferencesAndHelpShowOneAlertEach) {
+    choose("EditPreferences");
+    choose("HelpTarvoHelp");
+    ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 2u);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts()[0], "No preferences exist yet for Tarvo.");
+    EXPECT_EQ(platform::MsgBoxSeam::Texts()[1],
+              std::string("There is no help available yet.  Go to ") + kMakerHostName +
+                  " if you need support.");
+}
+
+TEST_F(AppTest, WebCommandsOpenTheMakersPages) {
+    choose("HelpProvideFeedback");
+    choose("HelpVisitKestova");
+    ASSERT_EQ(platform::ShownURLs().size(), 2u);
+    const std::string feedback = platform::ShownURLs()[0];
+    EXPECT_EQ(feedback, App()->URL_Feedback());
+    EXPECT_EQ(feedback.rfind("https://", 0), 0u);
+    EXPECT_EQ(feedback.substr(feedback.size() - 7), "/tarvo/");
+    EXPECT_EQ(platform::ShownURLs()[1], kMakerHomePage);
+    EXPECT_EQ(feedback.rfind(kMakerHomePage, 0), 0u);
+}
+
+TEST_F(AppTest, OpenDocumentIsRefusedAndChangesNothing) {
+    auto window = platform::Window::make<MainWindow>();
+    App()->Event_OpenDocument(nullptr);
+    ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts()[0], "Cannot open this way yet!");
+    EXPECT_EQ(platform::Application::WindowCount(), 1);
+    EXPECT_FALSE(window->IsClosed());
+}
+
+TEST_F(AppTest, MainWindowOpenTurnsAutoQuitOnAndClosingItQuits) {
+    auto window = platform::Window::make<MainWindow>();
+    EXPECT_TRUE(App()->AutoQuit());
+    EXPECT_EQ(window->MenuBar(), MainMenu());
+    EXPECT_EQ(window->Title(), "Tarvo");
+    EXPECT_EQ(window->Width(), 640);
+    EXPECT_EQ(window->Height(), 430);
+    EXPECT_FALSE(window->Resizable());
+    choose("FileClose");
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_TRUE(platform::Application::QuitRequested());
+    EXPECT_EQ(platform::Application::ExitCode(), 0);
+}
+
+TEST_F(AppTest, LaunchEventsRunTheKorvelSetUpFirst) {
+    class Probe : public App {
+    public:
+        bool setUpBeforeOpen = false;
+        void Event_Open() override { setUpBeforeOpen = DidSetupKorvelSetup(); }
+    };
+    auto probe = std::make_shared<Probe>();
+    platform::Application::Register(probe);
+    probe->RaiseOpen();
+    EXPECT_TRUE(probe->setUpBeforeOpen);
+}

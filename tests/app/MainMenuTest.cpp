@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MainMenu.h"
+
+using platform::MenuItem;
+
+TEST(MainMenu, IsOneSharedInstance) {
+    auto first = MainMenu();
+    EXPECT_EQ(MainMenu(), first);
+}
+
+TEST(MainMenu, MenusItemsCaptionsShortcutsKindsAndFlags) {
+    struct Row {
+        const char* name;
+        MenuItem::Kind kind;
+        const char* caption;
+        const char* shortcut;
+        bool autoEnable;
+    };
+    using K = MenuItem::Kind;
+    const std::vector<std::pair<const char*, std::vector<Row>>> expected = {
+        {"FileMenu",
+         {{"FileNewEntry", K::Normal, "New Entry...", "Cmd+N", true},
+          {"FileNewLocation", K::Normal, "New Location...", "", true},
+          {"FileNewVehicle", K::Normal, "New Vehicle...", "", true},
+          {"UntitledSeparator", K::Normal, "-", "", true},
+          {"FileClose", K::Normal, "Close", "Cmd+W", true},
+          {"UntitledMenu2", K::Normal, "-", "", true},
+          {"FileExport", K::Normal, "Export...", "", true},
+          {"UntitledSeparator1", K::Normal, "-", "", true},
+          {"FilePageSetup", K::Normal, "Page Setup...", "", true},
+          {"FilePrint", K::Normal, "Print...", "Cmd+P", true},
+          {"UntitledMenu1", K::Normal, "-", "", true},
+          {"FileQuit", K::Quit, "Quit", "Cmd+Q", true}}},
+        {"EditMenu",
+         {{"EditUndo", K::Normal, "&Undo", "Cmd+Z", true},
+          {"UntitledMenu0", K::Normal, "-", "", true},
+          {"EditCut", K::Normal, "Cu&t", "Cmd+X", true},
+          {"EditCopy", K::Normal, "&Copy", "Cmd+C", true},
+          {"EditPaste", K::Normal, "&Paste", "Cmd+V", true},
+          {"EditClear", K::Normal, "Clear", "", true},
+          {"EditSelectAll", K::Normal, "Select All", "Cmd+A", true},
+          {"UntitledSeparator0", K::Normal, "-", "", true},
+          {"EditDeleteTrip", K::Normal, "Delete Trip...", "", false},
+          {"UntitledSeparator3", K::Normal, "-", "", true},
+          {"EditEditVehicle", K::Normal, "Edit Vehicle...", "", true},
+          {"EditDeleteVehicle", K::Normal, "Delete Vehicle...", "", true},
+          {"UntitledSeparator2", K::Normal, "-", "", true},
+          {"EditPreferences", K::Prefs, "Preferences...", "Cmd+,", true}}},
+        {"HelpMenu",
+         {{"AppleAboutTarvo", K::AppleMenu, "About Tarvo...", "", true},
+          {"HelpVisitKestova", K::Normal, "Visit Kestova...", "", true},
+          {"HelpProvideFeedback", K::Normal, "Provide Feedback...", "", true},
+          {"HelpTarvoHelp", K::Normal, "Tarvo Help", "Cmd+?", true}}},
+    };
+    const char* captions[] = {"&File", "&Edit", "Help"};
+    auto bar = MainMenu();
+    ASSERT_EQ(bar->Count(), 3);
+    for (int m = 0; m < 3; ++m) {
+        auto menu = bar->Item(m);
+        EXPECT_EQ(menu->Name(), expected[m].first);
+        EXPECT_EQ(menu->Text(), captions[m]);
+        EXPECT_TRUE(menu->AutoEnable());
+        EXPECT_EQ(menu->KeyboardShortcut(), "");
+        const auto& rows = expected[m].second;
+        ASSERT_EQ(menu->Count(), static_cast<int>(rows.size()));
+        for (int i = 0; i < menu->Count(); ++i) {
+            auto it = menu->Item(i);
+            const Row& row = rows[i];
+            EXPECT_EQ(it->Name(), row.name);
+            EXPECT_EQ(it->ItemKind(), row.kind) << row.name;
+            EXPECT_EQ(it->Text(), row.caption) << row.name;
+            EXPECT_EQ(it->KeyboardShortcut(), row.shortcut) << row.name;
+            EXPECT_EQ(it->AutoEnable(), row.autoEnable) << row.name;
+            // Every name occurs once in the whole bar.
+            EXPECT_EQ(bar->FindItem(row.name), it);
+        }
+    }
+}

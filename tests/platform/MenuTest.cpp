@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Beep.h"
+#include "platform/MenuBar.h"
+#include "platform/ModalSeam.h"
+#include "platform/TestInput.h"
+#include "platform/Window.h"
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<MenuItem> item(const std::string& name, const std::string& text,
+                               const std::string& shortcut = "", bool autoEnable = true) {
+    auto i = std::make_shared<MenuItem>(text);
+    i->Name(name);
+    i->KeyboardShortcut(shortcut);
+    i->AutoEnable(autoEnable);
+    return i;
+}
+
+std::shared_ptr<MenuBar> makeBar() {
+    auto bar = std::make_shared<MenuBar>();
+    auto file = item("FileMenu", "&File");
+    bar->Append(file);
+    file->Append(item("FileNew", "New...", "Cmd+N"));
+    file->Append(item("FileClose", "Close", "Cmd+W"));
+    file->Append(item("Sep", "-"));
+    file->Append(item("FileDelete", "Delete...", "", false));
+    file->Append(item("FileOrphan", "Nobody serves this", "Cmd+Shift+K"));
+    file->Append(item("HelpHelp", "Help", "Cmd+?"));
+    auto quit = std::make_shared<QuitMenuItem>("Quit");
+    quit->Name("FileQuit");
+    quit->KeyboardShortcut("Cmd+Q");
+    file->Append(quit);
+    return bar;
+}
+
+class TestApp : public Application {
+public:
+    std::vector<std::string> log;
+    bool enableDelete = false;
+    void Event_EnableMenuItems() override {
+        log.push_back("app enable");
+        if (enableDelete) MenuBar()->FindItem("FileDelete")->Enable();
+    }
+};
+
+class DocWindow : public Window {
+public:
+    std::vector<std::string> log;
+    bool takeNew = true;
+    void Layout() override {
+        Title("Doc");
+        Size(300, 200);
+    }
+    void CreateControls() override {
+        AddMenuHandler("FileNew", [this] {
+            log.push_back("window new");
+            return takeNew;
+        });
+    }
+    void Event_EnableMenuItems() override { log.push_back("window enable"); }
+};
+
+class SheetWindow : public Window {
+    void Layout() override {
+        Visible(false);
+        Frame(8);
+    }
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    std::shared_ptr<TestApp> app = std::make_shared<TestApp>();
+    std::shared_ptr<MenuBar> bar = makeBar();
+    void SetUp() override {
+        app->MenuBar(bar);
+        Application::Register(app);
+    }
+    void TearDown() override {
+        while (Application::WindowCount() > 0) Application::Window(0)->Close();
+        Application::Register(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuTest, TreeLookupByName) {
+    EXPECT_EQ(bar->Count(), 1);
+    EXPECT_EQ(bar->Child("FileMenu")->Count(), 7);
+    EXPECT_EQ(bar->Child("FileNew"), nullptr);  // not a direct child
+    auto found = bar->FindItem("FileQuit");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->ItemKind(), MenuItem::Kind::Quit);
+    EXPECT_EQ(found->Parent(), bar->Child("FileMenu").get());
+    EXPECT_EQ(bar->FindItem("Nope"), nullptr);
+    EXPECT_TRUE(bar->FindItem("Sep")->IsSeparator());
+    EXPECT_EQ(bar->FindItem("FileMenu")->Text(), "&File");
+}
+
+TEST_F(MenuTest, EnablingFollowsHandlersThenEnableMenuItemsEvents) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    app->AddMenuHandler("FileDelete", [] { return true; });
+    bar->UpdateEnabling(w.get());
+    EXPECT_TRUE(bar->FindItem("FileNew")->Enabled());       // window handler
+    EXPECT_TRUE(bar->FindItem("FileClose")->Enabled());     // closes the front window
+    EXPECT_TRUE(bar->FindItem("FileQuit")->Enabled());      // framework's
+    EXPECT_FALSE(bar->FindItem("FileOrphan")->Enabled());   // nobody serves it
+    EXPECT_FALSE(bar->FindItem("FileDelete")->Enabled());   // auto-enable off
+    EXPECT_EQ(w->log, std::vector<std::string>{"window enable"});
+    EXPECT_EQ(app->log, std::vector<std::string>{"app enable"});
+
+    app->enableDelete = true;
+    bar->UpdateEnabling(w.get());
+    EXPECT_TRUE(bar->FindItem("FileDelete")->Enabled());
+    app->enableDelete = false;
+    bar->UpdateEnabling(w.get());
+    EXPECT_FALSE(bar->FindItem("FileDelete")->Enabled());
+}
+
+TEST_F(MenuTest, CommandGoesToFrontWindowThenApplication) {
+    auto w = Window::make<DocWindow>();
+    int appRuns = 0;
+    app->AddMenuHandler("FileNew", [&] {
+        ++appRuns;
+        return true;
+    });
+    bar->FindItem("FileNew")->Invoke();
+    EXPECT_EQ(w->log.back(), "window new");
+    EXPECT_EQ(appRuns, 0);
+    w->takeNew = false;  // the window declines: the application gets it
+    bar->FindItem("FileNew")->Invoke();
+    EXPECT_EQ(appRuns, 1);
+}
+
+TEST_F(MenuTest, ShortcutsRunEnablingFirstAndBeepWhenDisabled) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    ResetBeepCount();
+    TestInput::Shortcut(*w, "Ctrl+N");
+    EXPECT_EQ(w->log, (std::vector<std::string>{"window enable", "window new"}));
+    TestInput::Shortcut(*w, "Ctrl+Shift+K");  // disabled item
+    EXPECT_EQ(BeepCount(), 1);
+    TestInput::Shortcut(*w, "Ctrl+Shift+?");  // "Cmd+?" typed with Shift
+    EXPECT_EQ(BeepCount(), 2);                // found, but nobody serves it
+    TestInput::Shortcut(*w, "Ctrl+J");        // no such shortcut: nothing
+    EXPECT_EQ(BeepCount(), 2);
+    TestInput::Shortcut(*w, "Ctrl+Q");
+    EXPECT_TRUE(Application::QuitRequested());
+}
+
+TEST_F(MenuTest, CtrlWClosesTheFrontWindowSheetsIncluded) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    ModalSeam::Push([](Window& sheet) { TestInput::Shortcut(sheet, "Ctrl+W"); });
+    auto sheet = Window::make<SheetWindow>();
+    sheet->ShowModalWithin(w);
+    EXPECT_TRUE(sheet->IsClosed());
+    EXPECT_FALSE(w->IsClosed());
+    TestInput::Shortcut(*w, "Ctrl+W");
+    EXPECT_TRUE(w->IsClosed());
+}
+
+TEST_F(MenuTest, WindowShowsItsMenuBarAboveTheContent) {
+    auto w = Window::make<DocWindow>();
+    w->Size(300, 200);
+    w->MenuBar(bar);
+    Application::DoEvents();
+    EXPECT_EQ(w->MenuBar(), bar);
+    EXPECT_EQ(w->Width(), 300);
+    EXPECT_EQ(w->Height(), 200);
+}
