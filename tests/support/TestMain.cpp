@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,16 @@
 #include "platform/TestSeams.h"
 
 namespace {
+
+// The pinned environment of every test, also when a test is run by hand.
+void setPinnedEnvironment() {
+    setenv("LANG", "en_US.UTF-8", 0);
+    setenv("LC_ALL", "en_US.UTF-8", 0);
+    setenv("TZ", "America/New_York", 0);
+    tzset();
+    setenv("TARVO_BUILD_DIR", TARVO_BUILD_DIR_DEFAULT, 0);
+    setenv("TARVO_SOURCE_DIR", TARVO_SOURCE_DIR_DEFAULT, 0);
+}
 
 void setPrivateHome() {
     namespace fs = std::filesystem;
@@ -41,6 +52,7 @@ class SeamReset : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    setPinnedEnvironment();
     setPrivateHome();
     ::testing::InitGoogleTest(&argc, argv);
     platform::SetCommandLine(argc, argv);
