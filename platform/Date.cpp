@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTime>
 
+#include "platform/TestSeams.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -15,6 +17,12 @@ namespace {
 
 std::optional<Date> gTestNow;
 std::optional<QLocale> gLocale;
+
+const bool gRegistered = (TestSeams::RegisterReset([] {
+                               gTestNow.reset();
+                               gLocale.reset();
+                           }),
+                           true);
 
 QLocale locale() { return gLocale ? *gLocale : QLocale(); }
 

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/QtRuntime.h"
+#include "platform/TestSeams.h"
 
 namespace platform {
 
@@ -14,6 +15,7 @@ namespace {
 std::deque<MessageDialog::Answer> gAnswers;
 std::vector<MessageDialog::Shown> gShown;
 int gUnanswered = 0;
+const bool gRegistered = (TestSeams::RegisterReset([] { MessageDialog::ResetTestSeam(); }), true);
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -57,6 +59,11 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* /*parent*/) {
         const Answer answer = gAnswers.front();
         gAnswers.pop_front();
         return buttonFor(answer);
+    }
+    if (TestSeams::TestMode()) {
+        ++gUnanswered;
+        TestSeams::ReportFailure("A message dialog was shown with no answer queued: \"" + Message + "\"");
+        return CancelButton && CancelButton->Visible ? CancelButton : ActionButton;
     }
     EnsureQtApplication();
     if (offscreen()) {

@@ -5,10 +5,11 @@
 //
 // Test seam: SetNextAnswer queues which button the next ShowModal or
 // ShowModalWithin presses; that call then shows nothing. Every dialog shown
-// (answered or not) is recorded. Where Qt runs offscreen and no answer is
-// queued, the dialog is not shown either: the cancel button (else the action
-// button) is pressed and UnansweredCount grows, so a forgotten answer fails
-// a test instead of hanging it.
+// (answered or not) is recorded. In test mode, or where Qt runs offscreen,
+// a dialog with no answer queued is not shown either: the cancel button
+// (else the action button) is pressed and UnansweredCount grows; in test
+// mode the running test also fails (TestSeams::ReportFailure), so a
+// forgotten answer fails a test instead of hanging it.
 #include <memory>
 #include <string>
 #include <vector>

@@ -4,17 +4,19 @@
 #include <QMessageBox>
 
 #include "platform/QtRuntime.h"
+#include "platform/TestSeams.h"
 
 namespace platform {
 
 namespace {
 std::vector<std::string> gTexts;
 bool gSuppressed = false;
+const bool gRegistered = (TestSeams::RegisterReset([] { MsgBoxSeam::Reset(); }), true);
 }  // namespace
 
 void MsgBox(const std::string& text) {
     gTexts.push_back(text);
-    if (gSuppressed) return;
+    if (gSuppressed || TestSeams::TestMode()) return;
     EnsureQtApplication();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     QMessageBox box;

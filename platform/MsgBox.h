@@ -1,8 +1,8 @@
 #pragma once
 // A one-text alert with an OK button; blocks until dismissed.
 //
-// Test seam: every text is recorded; where Qt runs offscreen (the tests) or
-// SetSuppressed(true) was called, nothing is shown and the call returns at
+// Test seam: every text is recorded; in test mode, where Qt runs offscreen,
+// or after SetSuppressed(true), nothing is shown and the call returns at
 // once.
 #include <string>
 #include <vector>

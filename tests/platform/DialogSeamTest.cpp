@@ -2,6 +2,7 @@
 
 #include "platform/MessageDialog.h"
 #include "platform/MsgBox.h"
+#include "platform/TestSeams.h"
 
 using namespace platform;
 
@@ -19,9 +20,13 @@ TEST(DialogSeamTest, MessageDialogTakesQueuedAnswersAndRecordsEachDialog) {
     EXPECT_EQ(dialog.ShowModalWithin(nullptr), dialog.CancelButton);
     EXPECT_EQ(MessageDialog::UnansweredCount(), 0);
 
-    // Nothing queued in a headless run: cancel, and counted.
+    // Nothing queued in a test: cancel, counted and reported as a failure.
+    std::string reported;
+    auto previous = TestSeams::SetFailureHandler([&](const std::string& text) { reported = text; });
     EXPECT_EQ(dialog.ShowModal(), dialog.CancelButton);
+    TestSeams::SetFailureHandler(previous);
     EXPECT_EQ(MessageDialog::UnansweredCount(), 1);
+    EXPECT_NE(reported.find("Delete it?"), std::string::npos);
 
     ASSERT_EQ(MessageDialog::ShownDialogs().size(), 3u);
     const auto& shown = MessageDialog::ShownDialogs()[0];
