@@ -91,11 +91,25 @@ int SQLStatement::step() { return sqlite3_step(mStmt); }
 
 bool SQLStatement::readOnly() const { return sqlite3_stmt_readonly(mStmt) != 0; }
 
+namespace {
+// BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT and RELEASE manage transactions
+// themselves; no transaction is opened around them.
+bool controlsTransactions(const std::string& sql) {
+    size_t i = 0;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\n' || sql[i] == '\r')) ++i;
+    std::string word;
+    while (i < sql.size() && ((sql[i] >= 'a' && sql[i] <= 'z') || (sql[i] >= 'A' && sql[i] <= 'Z')))
+        word += char(sql[i] >= 'a' ? sql[i] - 'a' + 'A' : sql[i]), ++i;
+    return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "ROLLBACK" || word == "SAVEPOINT" ||
+           word == "RELEASE";
+}
+}  // namespace
+
 bool executeStatement(SQLConnection& connection, const std::string& sql, const std::vector<SQLValue>& values) {
     SQLStatement statement;
     if (!statement.prepare(connection, sql)) return false;
     if (!statement.bind(connection, values)) return false;
-    if (!statement.readOnly() && !connection.beginIfNeeded()) return false;
+    if (!statement.readOnly() && !controlsTransactions(sql) && !connection.beginIfNeeded()) return false;
     int rc;
     while ((rc = statement.step()) == SQLITE_ROW) {
     }

@@ -284,6 +284,8 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     return QString::compare(q(a), q(b), Qt::CaseInsensitive) == 0;
 }
 
+std::string FoldCase(const std::string& text) { return s(q(text).toCaseFolded()); }
+
 int InStr(const std::string& source, const std::string& find) { return InStr(1, source, find); }
 
 int InStr(int start, const std::string& source, const std::string& find) {

@@ -68,6 +68,10 @@ int StrComp(const std::string& a, const std::string& b, CompareMode mode = Compa
 // character ("ÄRGER" equals "ärger").
 bool EqualsIgnoringCase(const std::string& a, const std::string& b);
 
+// The text with each character case-folded: two texts are equal ignoring
+// case exactly when their folded forms are equal (for hashing).
+std::string FoldCase(const std::string& text);
+
 // 1-based character position of the first occurrence of `find` in `source`
 // at or after character position `start`, ignoring letter case; 0 when not
 // found or when `find` is empty.

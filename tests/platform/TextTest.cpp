@@ -104,6 +104,8 @@ TEST(TextStrings, CaseInsensitiveComparisonIsUnicodeAware) {
     EXPECT_EQ(StrComp("apple", "Banana"), -1);
     EXPECT_EQ(StrComp("b", "A"), 1);
     EXPECT_EQ(StrComp("apple", "APPLE", CompareMode::Binary), 1);
+    for (auto [a, b] : {std::pair{"Boston", "BOSTON"}, {"Ärger", "äRGER"}, {"Σίσυφος", "ΣΊΣΥΦΟΣ"}})
+        EXPECT_EQ(FoldCase(a) == FoldCase(b), EqualsIgnoringCase(a, b)) << a;
 }
 
 TEST(TextStrings, InStrCountsCharactersAndIgnoresCase) {

@@ -1,0 +1,521 @@
+#include "docstore/TarvoDocument.h"
+
+#include <unordered_set>
+
+#include "platform/Application.h"
+#include "platform/DatabaseRecord.h"
+#include "platform/Date.h"
+#include "platform/Exceptions.h"
+#include "platform/FolderItem.h"
+#include "platform/MessageDialog.h"
+#include "platform/RecordSet.h"
+#include "platform/SQLDatabase.h"
+#include "platform/SpecialFolder.h"
+#include "platform/Text.h"
+
+using platform::DatabaseRecord;
+using platform::FolderItem;
+using platform::NilObjectException;
+using platform::SQLDatabase;
+
+namespace {
+
+TarvoDocument::FolderProvider gFolderProvider;
+TarvoDocument::QuitRequest gQuitRequest;
+std::function<bool(const std::string&)> gFaultHook;
+
+bool fault(const std::string& step) { return gFaultHook && gFaultHook(step); }
+
+const char* const kDocumentName = "Tarvo Database.tarvo";
+
+// Columns that hold text are declared `text`: a column declared `string`
+// gets numeric affinity in SQLite, which would store a postal code "02134"
+// as the number 2134.
+const char* const kSchema[] = {
+    "CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc text, to_loc text, "
+    "odo_end integer, odo_start integer, label text, memo text, purpose text, vehicle_id integer )",
+    "CREATE TABLE location ( id integer primary key autoincrement, name text, street text, street2 text, "
+    "city text, state text, zip text )",
+    "CREATE TABLE vehicle ( id integer primary key autoincrement, name text, auto_make text, auto_model text )",
+    "INSERT INTO vehicle ( name ) VALUES( 'Default' )",
+    "CREATE TABLE settings ( key text, value text )",
+};
+
+std::string idText(int32_t id) { return platform::Format(id, "#;-#;0"); }
+
+std::string selectList(const std::vector<std::string>& fields, const std::string& separator) {
+    return platform::Join(fields, separator);
+}
+
+[[noreturn]] void fail(const std::string& what, const SQLDatabase* db = nullptr) {
+    std::string message = what;
+    if (db && db->Error() && !db->ErrorMessage().empty()) message += " (" + db->ErrorMessage() + ")";
+    throw NilObjectException(message);
+}
+
+}  // namespace
+
+void TarvoDocument::SetDocumentsFolderProvider(FolderProvider provider) { gFolderProvider = std::move(provider); }
+void TarvoDocument::SetQuitRequest(QuitRequest request) { gQuitRequest = std::move(request); }
+void TarvoDocument::SetFaultHookForTesting(std::function<bool(const std::string&)> hook) {
+    gFaultHook = std::move(hook);
+}
+
+// ---- connection ---------------------------------------------------------------
+
+bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
+    db.reset();
+    if (!mFile) {
+        if (!gFolderProvider) throw NilObjectException("The application gives no documents folder.");
+        auto folder = gFolderProvider();
+        if (!folder) throw NilObjectException("The application gives no documents folder.");
+        mFile = folder->Child(kDocumentName);
+    }
+    if (!mFile) return false;
+
+    auto connection = std::make_unique<SQLDatabase>();
+    connection->SetDatabaseFile(mFile);
+    if (mFile->Exists()) {
+        if (!connection->Connect()) return false;
+        db = std::move(connection);
+        return true;
+    }
+    if (!connection->CreateDatabaseFile()) throw NilObjectException("The document file could not be created.");
+    if (!createDocument(*connection)) {
+        // Nothing of the user's is in the half-made file: remove it so that
+        // the next operation can try again.
+        connection->Close();
+        mFile->Delete();
+        return false;
+    }
+    db = std::move(connection);
+    return true;
+}
+
+bool TarvoDocument::createDocument(SQLDatabase& db) {
+    // All in one transaction: the connection opens it at the first change
+    // and Commit ends it.
+    int step = 0;
+    for (const char* statement : kSchema) {
+        ++step;
+        if (fault("create:" + std::to_string(step))) return false;
+        db.SQLExecute(statement);
+        if (db.Error()) return false;
+    }
+    DatabaseRecord record;
+    record.Column("key", "version");
+    record.IntegerColumn("value", 2);
+    if (fault("create:6")) return false;
+    db.InsertRecord("settings", record);
+    if (db.Error()) return false;
+    if (fault("create:commit")) return false;
+    db.Commit();
+    return !db.Error();
+}
+
+// ---- settings -----------------------------------------------------------------
+
+std::string TarvoDocument::GetOption(const std::string& key, const std::string& defaultValue) {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return std::string();
+    auto rs = db->SQLSelect("SELECT value FROM settings WHERE key = ? LIMIT 1", {key});
+    if (db->Error() || !rs || rs->AtEOF()) return defaultValue;
+    return rs->Field("value")->StringValue();
+}
+
+void TarvoDocument::SetOption(const std::string& key, const std::string& value) {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return;
+    // The same first row as GetOption reads; its rowid lets the record set
+    // write it back.
+    auto rs = db->SQLSelect("SELECT rowid, value FROM settings WHERE key = ? LIMIT 1", {key});
+    if (db->Error() || !rs) return;
+    if (rs->AtEOF()) {
+        DatabaseRecord record;
+        record.Column("key", key);
+        record.Column("value", value);
+        db->InsertRecord("settings", record);
+        if (db->Error()) return;
+    } else {
+        rs->Edit();
+        if (db->Error()) return;
+        rs->Field("value")->SetStringValue(value);
+        rs->Update();
+        if (db->Error()) return;
+    }
+    rs.reset();
+    db->Commit();
+}
+
+int32_t TarvoDocument::version() { return platform::ToInt32(platform::Val(GetOption("version", "-1"))); }
+
+// ---- queries --------------------------------------------------------------------
+
+std::vector<std::shared_ptr<TRVTrip>> TarvoDocument::trips(int32_t vehicleId) {
+    std::vector<std::shared_ptr<TRVTrip>> result;
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return result;
+    auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
+                            idText(vehicleId) + " ORDER BY date ASC");
+    if (db->Error() || !rs) return result;
+    while (!rs->AtEOF()) {
+        auto trip = std::make_shared<TRVTrip>();
+        trip->initWithDabaseRecord(rs);
+        result.push_back(std::move(trip));
+        rs->MoveNext();
+    }
+    return result;
+}
+
+int32_t TarvoDocument::TotalTarvo(int32_t vehicleId) {
+    int32_t total = 0;
+    for (const auto& trip : trips(vehicleId)) total = platform::WrapAdd32(total, trip->totalTarvo());
+    return total;
+}
+
+std::shared_ptr<TRVTrip> TarvoDocument::tripWithID(int32_t tripId) {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return nullptr;
+    auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ",") + " FROM trip WHERE id=" +
+                            idText(tripId) + " LIMIT 1");
+    if (db->Error() || !rs || rs->AtEOF()) return nullptr;
+    auto trip = std::make_shared<TRVTrip>();
+    trip->initWithDabaseRecord(rs);
+    return trip;
+}
+
+std::vector<std::shared_ptr<TRVVehicle>> TarvoDocument::vehicles() {
+    std::vector<std::shared_ptr<TRVVehicle>> result;
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return result;
+    auto rs = db->SQLSelect("SELECT " + selectList(TRVVehicle::db_fields(), ", ") + " FROM vehicle ORDER BY name ASC");
+    if (db->Error() || !rs) return result;
+    while (!rs->AtEOF()) {
+        auto vehicle = std::make_shared<TRVVehicle>();
+        vehicle->initWithDabaseRecord(rs);
+        result.push_back(std::move(vehicle));
+        rs->MoveNext();
+    }
+    return result;
+}
+
+std::vector<std::string> TarvoDocument::readTextColumn(const std::string& sql, const char* column) {
+    std::vector<std::string> result;
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return result;
+    auto rs = db->SQLSelect(sql);
+    if (db->Error() || !rs) return result;
+    while (!rs->AtEOF()) {
+        result.push_back(rs->Field(column)->StringValue());
+        rs->MoveNext();
+    }
+    return result;
+}
+
+std::vector<std::string> TarvoDocument::labels() {
+    return readTextColumn("SELECT DISTINCT label FROM trip WHERE label != ''", "label");
+}
+
+std::vector<std::string> TarvoDocument::purposes() {
+    return readTextColumn("SELECT DISTINCT purpose FROM trip WHERE purpose != ''", "purpose");
+}
+
+std::vector<std::string> TarvoDocument::locations() {
+    std::vector<std::string> result;
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return result;
+    // Names already listed, case-folded, so that a place is listed once
+    // however its letters are cased.
+    std::unordered_set<std::string> listed;
+    auto gather = [&](const char* sql, const char* column, bool always) {
+        auto rs = db->SQLSelect(sql);
+        if (db->Error() || !rs) return false;
+        while (!rs->AtEOF()) {
+            std::string name = rs->Field(column)->StringValue();
+            const bool isNew = listed.insert(platform::FoldCase(name)).second;
+            if (always || isNew) result.push_back(std::move(name));
+            rs->MoveNext();
+        }
+        return true;
+    };
+    if (!gather("SELECT DISTINCT name FROM location WHERE name != ''", "name", true)) return result;
+    if (!gather("SELECT DISTINCT to_loc FROM trip WHERE to_loc != ''", "to_loc", false)) return result;
+    gather("SELECT DISTINCT from_loc FROM trip WHERE from_loc != ''", "from_loc", false);
+    return result;
+}
+
+std::shared_ptr<TRVLocation> TarvoDocument::FindLocationWithName(const std::string& name) {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return nullptr;
+    auto rs = db->SQLSelect(
+        "SELECT " + selectList(TRVLocation::db_fields(), ", ") + " FROM location WHERE name = ? LIMIT 1", {name});
+    if (db->Error() || !rs || rs->AtEOF()) return nullptr;
+    auto location = std::make_shared<TRVLocation>();
+    location->city = rs->Field("city")->StringValue();
+    location->name = rs->Field("name")->StringValue();
+    location->street = rs->Field("street")->StringValue();
+    location->street2 = rs->Field("street2")->StringValue();
+    location->state = rs->Field("state")->StringValue();
+    location->zip = rs->Field("zip")->StringValue();
+    location->id = rs->Field("id")->IntegerValue();
+    return location;
+}
+
+// ---- updates ----------------------------------------------------------------------
+
+namespace {
+
+// One column written by an update: set into an insert record or into the
+// field of an edited row.
+struct ColumnValue {
+    const char* column;
+    enum Kind { Text, Integer, DateKind } kind;
+    std::string text;
+    int32_t number = 0;
+    std::shared_ptr<platform::Date> date;
+};
+
+// Inserts a new record or edits the stored row with the given id; raises
+// NilObjectException on every failure.
+int32_t storeRecord(std::unique_ptr<SQLDatabase>& db, const char* table, const std::vector<std::string>& fields,
+                    int32_t id, const std::string& idString, const std::vector<ColumnValue>& values,
+                    const std::string& what) {
+    if (id == -1) {
+        DatabaseRecord record;
+        for (const auto& v : values) {
+            switch (v.kind) {
+            case ColumnValue::Text: record.Column(v.column, v.text); break;
+            case ColumnValue::Integer: record.IntegerColumn(v.column, v.number); break;
+            case ColumnValue::DateKind: record.DateColumn(v.column, v.date); break;
+            }
+        }
+        db->InsertRecord(table, record);
+        if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+        const int32_t newId = platform::WrapNarrow32(db->LastRowID());
+        db->Commit();
+        if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+        return newId;
+    }
+    auto rs = db->SQLSelect("SELECT " + platform::Join(fields, ", ") + " FROM " + table + " WHERE id = " + idString +
+                            " LIMIT 1");
+    if (db->Error() || !rs) fail("The " + what + " could not be saved.", db.get());
+    if (rs->AtEOF()) fail("The " + what + " to save is no longer in the document.");
+    rs->Edit();
+    if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+    for (const auto& v : values) {
+        platform::DatabaseField* field = rs->Field(v.column);
+        if (!field) fail("The " + what + " could not be saved.");
+        switch (v.kind) {
+        case ColumnValue::Text: field->SetStringValue(v.text); break;
+        case ColumnValue::Integer: field->SetIntegerValue(v.number); break;
+        case ColumnValue::DateKind: field->SetDateValue(v.date); break;
+        }
+    }
+    rs->Update();
+    if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+    rs.reset();
+    db->Commit();
+    if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+    return id;
+}
+
+ColumnValue text(const char* column, const std::string& value) { return {column, ColumnValue::Text, value, 0, nullptr}; }
+ColumnValue integer(const char* column, int32_t value) { return {column, ColumnValue::Integer, {}, value, nullptr}; }
+ColumnValue dateValue(const char* column, const std::shared_ptr<platform::Date>& value) {
+    return {column, ColumnValue::DateKind, {}, 0, value};
+}
+
+}  // namespace
+
+void TarvoDocument::UpdateTrip(const std::shared_ptr<TRVTrip>& trip) {
+    if (!trip) throw NilObjectException("There is no trip to save.");
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) fail("The trip could not be saved: the document could not be opened.");
+    trip->id = storeRecord(db, "trip", TRVTrip::db_fields(), trip->id, trip->id_to_s(),
+                           {dateValue("date", trip->dateOfTrip), text("from_loc", trip->fromLocation), text("label", trip->label),
+                            text("memo", trip->memo), integer("odo_end", trip->odometerEnd),
+                            integer("odo_start", trip->odometerStart), text("purpose", trip->purpose),
+                            text("to_loc", trip->toLocation), integer("vehicle_id", trip->vehicle_id)},
+                           "trip");
+}
+
+void TarvoDocument::UpdateLocation(const std::shared_ptr<TRVLocation>& location) {
+    if (!location) throw NilObjectException("There is no location to save.");
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) fail("The location could not be saved: the document could not be opened.");
+    location->id = storeRecord(db, "location", TRVLocation::db_fields(), location->id, location->id_to_s(),
+                               {text("name", location->name), text("city", location->city),
+                                text("state", location->state), text("street", location->street),
+                                text("street2", location->street2), text("zip", location->zip)},
+                               "location");
+}
+
+void TarvoDocument::UpdateVehicle(const std::shared_ptr<TRVVehicle>& vehicle) {
+    if (!vehicle) throw NilObjectException("There is no vehicle to save.");
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) fail("The vehicle could not be saved: the document could not be opened.");
+    vehicle->id = storeRecord(db, "vehicle", TRVVehicle::db_fields(), vehicle->id, vehicle->id_to_s(),
+                              {text("name", vehicle->name), text("auto_make", vehicle->make),
+                               text("auto_model", vehicle->model)},
+                              "vehicle");
+}
+
+// ---- deletes ----------------------------------------------------------------------
+
+bool TarvoDocument::DeleteTripWithID(int32_t tripId) {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return false;
+    if (tripId < 1) return false;
+    db->SQLExecute("DELETE FROM trip WHERE id=" + idText(tripId));
+    if (db->Error()) return false;
+    db->Commit();
+    return !db->Error();
+}
+
+bool TarvoDocument::DeleteVehicleWithID(int32_t vehicleId) {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return false;
+    if (vehicleId < 1) return false;
+    db->SQLExecute("DELETE FROM trip WHERE vehicle_id=" + idText(vehicleId));
+    if (db->Error()) return false;
+    db->SQLExecute("DELETE FROM vehicle WHERE id=" + idText(vehicleId));
+    if (db->Error()) return false;
+    db->Commit();
+    return !db->Error();
+}
+
+// ---- format version -------------------------------------------------------------------
+
+bool TarvoDocument::checkOrUpdateVersion() {
+    const int32_t current = version();
+    if (current == 2) return true;
+    if (current != 1) return false;  // unreadable, no version, or a later format: untouched
+
+    if (!confirmOkayToUpdateDocumentVersion()) {
+        if (gQuitRequest)
+            gQuitRequest();
+        else
+            platform::Application::Quit(0);
+        return false;
+    }
+    auto info = prepareBackupSwap();
+    if (!info) return false;
+    {
+        std::unique_ptr<SQLDatabase> db;
+        if (!openDB(db)) {
+            abortBackupSwap(info);
+            return false;
+        }
+        db->SQLExecute("ALTER TABLE trip ADD COLUMN vehicle_id integer");
+        if (!db->Error())
+            db->SQLExecute(
+                "CREATE TABLE vehicle ( id integer primary key autoincrement, name text, auto_make text, "
+                "auto_model text )");
+        if (!db->Error()) db->SQLExecute("INSERT INTO vehicle ( name ) VALUES( 'Default' )");
+        if (!db->Error())
+            db->SQLExecute("UPDATE trip SET vehicle_id = " + idText(platform::WrapNarrow32(db->LastRowID())));
+        if (!db->Error()) db->Commit();
+        if (db->Error()) {
+            db.reset();
+            abortBackupSwap(info);
+            return false;
+        }
+    }
+    SetOption("version", "2");
+    if (version() != 2) {
+        abortBackupSwap(info);
+        return false;
+    }
+    return completeBackupSwap(info);
+}
+
+bool TarvoDocument::confirmOkayToUpdateDocumentVersion() {
+    platform::MessageDialog dialog;
+    dialog.Message = "Tarvo database must be updated to use this version.";
+    dialog.Explanation =
+        "The document will be updated and will no longer work with earlier versions of Tarvo.  Are you sure you "
+        "want to proceed?";
+    dialog.ActionButton->Caption = "Update";
+    dialog.ActionButton->Default = true;
+    dialog.ActionButton->Cancel = false;
+    dialog.ActionButton->Visible = true;
+    dialog.CancelButton->Caption = "Quit";
+    dialog.CancelButton->Cancel = true;
+    dialog.CancelButton->Default = false;
+    dialog.CancelButton->Visible = true;
+    return dialog.ShowModal() == dialog.ActionButton;
+}
+
+std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
+    auto info = std::make_shared<TRVBackupInfo>();
+    // The copy goes to the user's private temporary folder, never to a
+    // fixed name in a shared one.
+    auto temporary = platform::SpecialFolder::Temporary();
+    if (!temporary || !mFile) return nullptr;
+    auto copyPlace = temporary->Child(mFile->Name());
+    if (!copyPlace) return nullptr;
+    info->backupPath = copyPlace->ShellPath();
+    info->documentPath = mFile->ShellPath();
+    if (info->backupPath.empty() || info->documentPath.empty()) return nullptr;
+
+    auto backup = info->getBackupReference();
+    if (!backup) return nullptr;
+    // A copy left by an earlier attempt goes first; when it cannot, the
+    // upgrade stops here rather than work on something else.
+    if (backup->Exists()) backup->Delete();
+    if (info->getBackupReference()->Exists()) return nullptr;
+
+    auto document = info->getDocumentReference();
+    if (!document) return nullptr;
+    const bool copied = document->CopyFileTo(backup);
+    auto made = info->getBackupReference();
+    if (!copied || !made->Exists() || made->Directory() || fault("upgrade:copied")) {
+        if (made->Exists() && !made->Directory()) made->Delete();
+        return nullptr;
+    }
+    mFile = made;
+    return info;
+}
+
+bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info) {
+    auto document = info->getDocumentReference();
+    if (!document) return false;
+    auto trash = platform::SpecialFolder::Trash();
+    if (!trash) return false;
+    auto trashed = trash->Child(document->Name() + platform::Format(double(platform::Date().TotalSeconds()), "#"));
+    if (!trashed) return false;
+    document->MoveFileTo(trashed);
+    if (!trashed->Exists()) return false;
+
+    // From here on the old file lies in the Trash; should the swap fail, it
+    // goes back to the document's path so the user's data is never left
+    // only in the Trash.
+    auto putBack = [&] {
+        auto place = info->getDocumentReference();
+        if (place && !place->Exists()) trashed->MoveFileTo(place);
+        return false;
+    };
+    if (fault("upgrade:trashed")) return putBack();
+
+    document = info->getDocumentReference();
+    if (!document) return putBack();
+    if (document->Exists()) {
+        document->Delete();
+        if (info->getDocumentReference()->Exists()) return putBack();
+    }
+    auto backup = info->getBackupReference();
+    if (!backup) return putBack();
+    backup->MoveFileTo(document);
+    document = info->getDocumentReference();
+    if (!document || !document->Exists()) return putBack();
+
+    backup = info->getBackupReference();
+    if (!backup) return false;
+    if (backup->Exists()) backup->Delete();
+    mFile = info->getDocumentReference();
+    return true;
+}
+
+void TarvoDocument::abortBackupSwap(const std::shared_ptr<TRVBackupInfo>& info) {
+    if (auto backup = info->getBackupReference()) backup->Delete();
+}

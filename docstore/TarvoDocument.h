@@ -1,0 +1,96 @@
+#pragma once
+// The one trip document: an SQLite file, "Tarvo Database.tarvo", in the
+// folder the application names. Every operation opens its own connection
+// and drops it when it returns; the only state kept is the file item.
+//
+// docstore does not know the application. The application installs two
+// small hooks at start-up:
+// - SetDocumentsFolderProvider: the folder that holds the document. Asked
+//   once, at the first operation. With no provider installed, or when it
+//   gives nil, that operation raises NilObjectException.
+// - SetQuitRequest: how to ask the application to quit (exit code 0) when
+//   the user declines the format upgrade. Without one the request goes to
+//   platform::Application::Quit(0).
+//
+// Failures follow one rule: list reads give an empty list (locations: what
+// was gathered before the failing query), lookups give nil, GetOption its
+// default ("" when the file cannot be opened), SetOption does nothing,
+// deletes give false, and updates raise NilObjectException.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docstore/TRVBackupInfo.h"
+#include "docstore/TRVLocation.h"
+#include "docstore/TRVTrip.h"
+#include "docstore/TRVVehicle.h"
+
+namespace platform {
+class FolderItem;
+class SQLDatabase;
+}  // namespace platform
+
+class TarvoDocument {
+public:
+    using FolderProvider = std::function<std::shared_ptr<platform::FolderItem>()>;
+    using QuitRequest = std::function<void()>;
+    static void SetDocumentsFolderProvider(FolderProvider provider);
+    static void SetQuitRequest(QuitRequest request);
+
+    TarvoDocument() = default;
+    virtual ~TarvoDocument() = default;
+
+    // Sum of the vehicle's trip distances, wrapping at 32 bits.
+    virtual int32_t TotalTarvo(int32_t vehicleId);
+    virtual void SetOption(const std::string& key, const std::string& value);
+    virtual std::string GetOption(const std::string& key, const std::string& defaultValue);
+    // The vehicle's trips by date.
+    virtual std::vector<std::shared_ptr<TRVTrip>> trips(int32_t vehicleId);
+    virtual std::shared_ptr<TRVLocation> FindLocationWithName(const std::string& name);
+    // Saved location names, then trip destinations and starting places not
+    // listed yet (compared ignoring case); no empty names.
+    virtual std::vector<std::string> locations();
+    virtual void UpdateLocation(const std::shared_ptr<TRVLocation>& location);
+    // Inserts a new trip (giving it its id) or changes the stored one.
+    virtual void UpdateTrip(const std::shared_ptr<TRVTrip>& trip);
+    virtual std::vector<std::string> labels();
+    virtual std::vector<std::string> purposes();
+    // The format version: 2 current, 1 old, -1 no version row, 0 no file.
+    virtual int32_t version();
+    virtual std::shared_ptr<TRVTrip> tripWithID(int32_t tripId);
+    virtual bool DeleteTripWithID(int32_t tripId);
+    // True when the document is at version 2, upgrading a version-1
+    // document after the user agrees. Anything else gives false untouched.
+    virtual bool checkOrUpdateVersion();
+    // The vehicles by name.
+    virtual std::vector<std::shared_ptr<TRVVehicle>> vehicles();
+    virtual void UpdateVehicle(const std::shared_ptr<TRVVehicle>& vehicle);
+    // Deletes the vehicle and all its trips in one commit.
+    virtual bool DeleteVehicleWithID(int32_t vehicleId);
+
+    // Test seam: called with the name of each step that can be made to fail
+    // ("create:1" .. "create:6" for the schema statements and the settings
+    // row of a new document, "create:commit", "upgrade:copied" after the
+    // temporary copy is made, "upgrade:trashed" after the old file went to
+    // the Trash). Answering true makes that step fail; the hook may also
+    // change files to simulate what could happen at that moment.
+    static void SetFaultHookForTesting(std::function<bool(const std::string& step)> hook);
+
+protected:
+    // Makes a new connection on the document file into `db` (nil on
+    // failure). A missing file is created with the current schema.
+    virtual bool openDB(std::unique_ptr<platform::SQLDatabase>& db);
+
+private:
+    std::shared_ptr<TRVBackupInfo> prepareBackupSwap();
+    bool completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
+    void abortBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
+    bool confirmOkayToUpdateDocumentVersion();
+
+    bool createDocument(platform::SQLDatabase& db);
+    std::vector<std::string> readTextColumn(const std::string& sql, const char* column);
+
+    std::shared_ptr<platform::FolderItem> mFile;
+};

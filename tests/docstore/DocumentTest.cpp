@@ -1,0 +1,284 @@
+#include "DocFixture.h"
+
+#include "platform/DatabaseRecord.h"
+#include "platform/Date.h"
+#include "platform/Exceptions.h"
+
+using platform::NilObjectException;
+
+namespace {
+std::shared_ptr<TRVTrip> makeTrip(int32_t vehicle, int y, int m, int d, int32_t start, int32_t end,
+                                  const std::string& from = "", const std::string& to = "",
+                                  const std::string& label = "", const std::string& purpose = "") {
+    auto trip = std::make_shared<TRVTrip>();
+    trip->vehicle_id = vehicle;
+    trip->dateOfTrip = std::make_shared<platform::Date>(y, m, d);
+    trip->odometerStart = start;
+    trip->odometerEnd = end;
+    trip->fromLocation = from;
+    trip->toLocation = to;
+    trip->label = label;
+    trip->purpose = purpose;
+    return trip;
+}
+}  // namespace
+
+using DocumentTest = DocFixture;
+
+TEST_F(DocumentTest, FirstOperationCreatesTheCurrentDocument) {
+    EXPECT_FALSE(file->Exists());
+    EXPECT_EQ(doc.version(), 2);
+    EXPECT_TRUE(file->Exists());
+    EXPECT_EQ(scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type='table' "
+                     "AND name NOT LIKE 'sqlite_%' ORDER BY name)"),
+              "location,settings,trip,vehicle");
+    auto vehicles = doc.vehicles();
+    ASSERT_EQ(vehicles.size(), 1u);
+    EXPECT_EQ(vehicles[0]->id, 1);
+    EXPECT_EQ(vehicles[0]->name, "Default");
+    EXPECT_EQ(vehicles[0]->make, "");
+    EXPECT_EQ(scalar("SELECT auto_make IS NULL AND auto_model IS NULL FROM vehicle"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM settings"), "1");
+    EXPECT_TRUE(doc.trips(1).empty());
+    EXPECT_TRUE(doc.locations().empty());
+    // The folder was asked once; later operations reuse the file item.
+    doc.labels();
+    EXPECT_EQ(providerCalls, 1);
+}
+
+TEST_F(DocumentTest, TextWrittenToANewDocumentReadsBackExactly) {
+    auto location = std::make_shared<TRVLocation>();
+    location->name = "007";
+    location->zip = "02134";
+    location->state = "1e3";
+    doc.UpdateLocation(location);
+    doc.SetOption("code", "0042");
+    auto vehicle = std::make_shared<TRVVehicle>();
+    vehicle->name = "0815";
+    doc.UpdateVehicle(vehicle);
+    auto trip = makeTrip(1, 2026, 1, 2, 0, 0, "", "", "00", "1.50");
+    doc.UpdateTrip(trip);
+
+    auto found = doc.FindLocationWithName("007");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->zip, "02134");
+    EXPECT_EQ(found->state, "1e3");
+    EXPECT_EQ(doc.GetOption("code", ""), "0042");
+    EXPECT_EQ(doc.vehicles()[0]->name, "0815");
+    EXPECT_EQ(doc.tripWithID(trip->id)->label, "00");
+    EXPECT_EQ(doc.purposes(), std::vector<std::string>{"1.50"});
+}
+
+TEST_F(DocumentTest, RemovedFileIsCreatedAgainAndFolderErrorsRaise) {
+    doc.version();
+    ASSERT_TRUE(file->Delete());
+    EXPECT_EQ(doc.version(), 2);
+    EXPECT_EQ(providerCalls, 1);
+
+    TarvoDocument noFolder;
+    TarvoDocument::SetDocumentsFolderProvider(nullptr);
+    EXPECT_THROW(noFolder.version(), NilObjectException);
+    TarvoDocument::SetDocumentsFolderProvider([] { return std::shared_ptr<platform::FolderItem>(); });
+    EXPECT_THROW(noFolder.trips(1), NilObjectException);
+
+    // A folder that cannot hold the file: creating it fails.
+    TarvoDocument missingFolder;
+    TarvoDocument::SetDocumentsFolderProvider([this] { return folder->Child("no such folder"); });
+    EXPECT_THROW(missingFolder.GetOption("version", "-1"), NilObjectException);
+}
+
+TEST_F(DocumentTest, HalfMadeDocumentIsRemovedSoTheNextOperationStartsOver) {
+    for (const char* step : {"create:3", "create:6", "create:commit"}) {
+        TarvoDocument fresh;
+        std::string failing = step;
+        TarvoDocument::SetFaultHookForTesting([&](const std::string& s) { return s == failing; });
+        EXPECT_EQ(fresh.version(), 0) << step;  // the open failed
+        EXPECT_FALSE(file->Exists()) << step;
+        TarvoDocument::SetFaultHookForTesting(nullptr);
+        EXPECT_EQ(fresh.version(), 2) << step;
+        EXPECT_EQ(fresh.vehicles().size(), 1u);
+        ASSERT_TRUE(file->Delete());
+    }
+}
+
+TEST_F(DocumentTest, FileThatIsNotADatabaseGivesFailureResultsAndIsNotTouched) {
+    const std::string junk = "not a database, just some text that is long enough to be a header.\n";
+    writeBytes(junk);
+    EXPECT_EQ(doc.version(), 0);
+    EXPECT_EQ(doc.GetOption("lastfilter", "This Year"), "");
+    doc.SetOption("lastfilter", "x");
+    EXPECT_TRUE(doc.trips(1).empty());
+    EXPECT_TRUE(doc.vehicles().empty());
+    EXPECT_TRUE(doc.locations().empty());
+    EXPECT_EQ(doc.TotalTarvo(1), 0);
+    EXPECT_EQ(doc.tripWithID(1), nullptr);
+    EXPECT_EQ(doc.FindLocationWithName("x"), nullptr);
+    EXPECT_FALSE(doc.DeleteTripWithID(1));
+    EXPECT_FALSE(doc.DeleteVehicleWithID(1));
+    EXPECT_THROW(doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 1)), NilObjectException);
+    EXPECT_THROW(doc.UpdateVehicle(std::make_shared<TRVVehicle>()), NilObjectException);
+    EXPECT_THROW(doc.UpdateLocation(std::make_shared<TRVLocation>()), NilObjectException);
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    EXPECT_EQ(fileBytes(), junk);
+}
+
+TEST_F(DocumentTest, SettingsReadWithDefaultsAndWriteOneRowPerKey) {
+    EXPECT_EQ(doc.GetOption("lastfilter", "This Year"), "This Year");
+    doc.SetOption("lastfilter", "Last Month");
+    doc.SetOption("lastfilter", "All");
+    EXPECT_EQ(doc.GetOption("lastfilter", "This Year"), "All");
+    EXPECT_EQ(scalar("SELECT count(*) FROM settings WHERE key = 'lastfilter'"), "1");
+
+    doc.SetOption("empty", "");
+    EXPECT_EQ(doc.GetOption("empty", "default"), "");
+
+    const std::string odd = "it's \"quoted\"\nsecond line; DROP TABLE settings; --";
+    doc.SetOption(odd, odd);
+    doc.SetOption(odd, odd + "!");
+    EXPECT_EQ(doc.GetOption(odd, ""), odd + "!");
+    EXPECT_EQ(scalar("SELECT count(*) FROM settings"), "4");
+
+    // Two rows with one key: the first is read and changed, the other kept.
+    {
+        auto db = connect();
+        db->SQLExecute("INSERT INTO settings ( key, value ) VALUES ( 'dup', 'first' )");
+        db->SQLExecute("INSERT INTO settings ( key, value ) VALUES ( 'dup', 'second' )");
+        db->Commit();
+    }
+    EXPECT_EQ(doc.GetOption("dup", ""), "first");
+    doc.SetOption("dup", "changed");
+    EXPECT_EQ(doc.GetOption("dup", ""), "changed");
+    EXPECT_EQ(scalar("SELECT group_concat(value, ',') FROM (SELECT value FROM settings WHERE key = 'dup' ORDER BY rowid)"),
+              "changed,second");
+
+    {
+        auto db = connect();
+        db->SQLExecute("DELETE FROM settings WHERE key = 'version'");
+        db->Commit();
+    }
+    EXPECT_EQ(doc.version(), -1);
+}
+
+TEST_F(DocumentTest, TripsAreStoredReadByDateAndTotalled) {
+    auto late = makeTrip(1, 2026, 5, 1, 100, 150, "Home", "Office", "Work", "Meeting");
+    auto early = makeTrip(1, 2025, 12, 31, 10, 30);
+    auto other = makeTrip(2, 2026, 1, 1, 0, 1000);
+    doc.UpdateTrip(late);
+    doc.UpdateTrip(early);
+    doc.UpdateTrip(other);
+    EXPECT_EQ(late->id, 1);
+    EXPECT_EQ(early->id, 2);
+
+    late->memo = "edited";
+    doc.UpdateTrip(late);  // same object again: changes its row
+    EXPECT_EQ(late->id, 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM trip"), "3");
+
+    auto list = doc.trips(1);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->id, 2);
+    EXPECT_EQ(list[1]->memo, "edited");
+    EXPECT_EQ(list[1]->dateOfTrip->SQLDate(), "2026-05-01");
+    EXPECT_EQ(list[1]->description(), "Work ( Home - Office ) : Meeting");
+    EXPECT_EQ(doc.TotalTarvo(1), 70);
+    EXPECT_TRUE(doc.trips(0).empty());
+    EXPECT_TRUE(doc.trips(99).empty());
+    EXPECT_EQ(doc.TotalTarvo(99), 0);
+
+    auto byId = doc.tripWithID(2);
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(byId->odometerEnd, 30);
+    EXPECT_EQ(doc.tripWithID(42), nullptr);
+
+    // Distances wrap when summed.
+    doc.UpdateTrip(makeTrip(3, 2026, 1, 1, 0, INT32_MAX));
+    doc.UpdateTrip(makeTrip(3, 2026, 1, 2, 0, 2));
+    EXPECT_EQ(doc.TotalTarvo(3), INT32_MIN + 1);
+}
+
+TEST_F(DocumentTest, UpdatesOfMissingRowsRaiseAndWriteNothing) {
+    auto trip = makeTrip(1, 2026, 1, 1, 0, 5);
+    doc.UpdateTrip(trip);
+    ASSERT_TRUE(doc.DeleteTripWithID(trip->id));
+    trip->label = "ghost";
+    EXPECT_THROW(doc.UpdateTrip(trip), NilObjectException);
+    auto zero = std::make_shared<TRVVehicle>();
+    zero->id = 0;
+    EXPECT_THROW(doc.UpdateVehicle(zero), NilObjectException);
+    auto location = std::make_shared<TRVLocation>();
+    location->id = 7;
+    EXPECT_THROW(doc.UpdateLocation(location), NilObjectException);
+    EXPECT_THROW(doc.UpdateTrip(nullptr), NilObjectException);
+    EXPECT_EQ(scalar("SELECT count(*) FROM trip"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM location"), "0");
+}
+
+TEST_F(DocumentTest, LocationsListEachPlaceOnceSavedNamesFirst) {
+    auto saved = std::make_shared<TRVLocation>();
+    saved->name = "O'Hare Airport";
+    saved->street = "10000 W O'Hare Ave";
+    doc.UpdateLocation(saved);
+    auto second = std::make_shared<TRVLocation>();
+    second->name = "Office";
+    doc.UpdateLocation(second);
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 1, "Home", "o'hare airport"));
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 2, 0, 1, "OFFICE", "Gym"));
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 3, 0, 1, "home", ""));
+
+    EXPECT_EQ(doc.locations(), (std::vector<std::string>{"O'Hare Airport", "Office", "Gym", "Home"}));
+
+    auto found = doc.FindLocationWithName("O'Hare Airport");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->street, "10000 W O'Hare Ave");
+    EXPECT_EQ(found->id, saved->id);
+    EXPECT_EQ(doc.FindLocationWithName("o'hare airport"), nullptr);  // SQL equality keeps case
+
+    found->city = "Chicago";
+    doc.UpdateLocation(found);
+    EXPECT_EQ(doc.FindLocationWithName("O'Hare Airport")->city, "Chicago");
+    EXPECT_EQ(scalar("SELECT count(*) FROM location"), "2");
+}
+
+TEST_F(DocumentTest, LabelsAndPurposesAreDistinctNonEmptyAndCaseSensitive) {
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 1, "", "", "Work", "Client"));
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 2, 0, 1, "", "", "work", "Client"));
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 3, 0, 1, "", "", "", ""));
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 4, 0, 1, "", "", "Work", "client"));
+    EXPECT_EQ(doc.labels(), (std::vector<std::string>{"Work", "work"}));
+    EXPECT_EQ(doc.purposes(), (std::vector<std::string>{"Client", "client"}));
+}
+
+TEST_F(DocumentTest, VehiclesByNameAndDeletes) {
+    auto zed = std::make_shared<TRVVehicle>();
+    zed->name = "Zed";
+    zed->make = "Make";
+    zed->model = "Model";
+    doc.UpdateVehicle(zed);
+    auto alpha = std::make_shared<TRVVehicle>();
+    alpha->name = "Alpha";
+    doc.UpdateVehicle(alpha);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& v : doc.vehicles()) out.push_back(v->name);
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Default", "Zed"}));
+    zed->name = "Beta";
+    doc.UpdateVehicle(zed);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Beta", "Default"}));
+    EXPECT_EQ(doc.vehicles()[1]->make, "Make");
+
+    doc.UpdateTrip(makeTrip(zed->id, 2026, 1, 1, 0, 1));
+    doc.UpdateTrip(makeTrip(zed->id, 2026, 1, 2, 0, 1));
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 3, 0, 1));
+
+    EXPECT_FALSE(doc.DeleteTripWithID(0));
+    EXPECT_FALSE(doc.DeleteVehicleWithID(-1));
+    EXPECT_EQ(scalar("SELECT count(*) FROM trip"), "3");
+    EXPECT_TRUE(doc.DeleteTripWithID(999));  // nothing to delete
+
+    EXPECT_TRUE(doc.DeleteVehicleWithID(zed->id));
+    EXPECT_TRUE(doc.trips(zed->id).empty());
+    EXPECT_EQ(doc.trips(1).size(), 1u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Default"}));
+}

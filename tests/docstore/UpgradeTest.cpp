@@ -1,0 +1,214 @@
+#include "DocFixture.h"
+
+#include <filesystem>
+
+#include "platform/Application.h"
+#include "platform/Date.h"
+#include "platform/MessageDialog.h"
+#include "platform/SpecialFolder.h"
+
+using platform::MessageDialog;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UpgradeTest : public DocFixture {
+protected:
+    void SetUp() override {
+        DocFixture::SetUp();
+        quitRequests = 0;
+        TarvoDocument::SetQuitRequest([this] { ++quitRequests; });
+        MessageDialog::ResetTestSeam();
+        // The Trash and the temporary folder are the process's; start clean
+        // also when one process runs every test.
+        fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
+        fs::remove_all(copyPath());
+    }
+    void TearDown() override {
+        TarvoDocument::SetQuitRequest(nullptr);
+        DocFixture::TearDown();
+    }
+
+    // A version-1 document: no vehicle table, no trip.vehicle_id.
+    void makeVersion1(int trips, bool withVehicleColumn = false) {
+        auto db = create();
+        db->SQLExecute(std::string("CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc "
+                                   "string, to_loc string, odo_end integer, odo_start integer, label string, memo "
+                                   "string, purpose string") +
+                       (withVehicleColumn ? ", vehicle_id integer )" : " )"));
+        db->SQLExecute("CREATE TABLE location ( id integer primary key autoincrement, name string, street string, "
+                       "street2 string, city string, state string, zip string )");
+        db->SQLExecute("CREATE TABLE settings ( key string, value string )");
+        db->SQLExecute("INSERT INTO settings ( key, value ) VALUES ( 'version', '1' )");
+        for (int i = 0; i < trips; ++i)
+            db->SQLExecute("INSERT INTO trip ( date, odo_start, odo_end, label ) VALUES ( ?, ?, ?, 'old' )",
+                           {std::string("2020-01-0") + char('1' + i) + " 00:00:00", int64_t(10 * i),
+                            int64_t(10 * i + 5)});
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+
+    std::string copyPath() { return platform::SpecialFolder::Temporary()->Child(file->Name())->ShellPath(); }
+    std::vector<std::string> trashed() {
+        std::vector<std::string> names;
+        const std::string files = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files";
+        if (fs::exists(files))
+            for (const auto& entry : fs::directory_iterator(files)) names.push_back(entry.path().filename());
+        return names;
+    }
+
+    int quitRequests = 0;
+};
+
+}  // namespace
+
+TEST_F(UpgradeTest, MissingDocumentIsCreatedCurrentWithoutAsking) {
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    EXPECT_TRUE(file->Exists());
+    EXPECT_TRUE(MessageDialog::ShownDialogs().empty());
+    EXPECT_FALSE(fs::exists(copyPath()));
+}
+
+TEST_F(UpgradeTest, DocumentsThatAreNotVersion1Or2AreRefusedUntouched) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"no version row",
+         [&] {
+             auto db = create();
+             db->SQLExecute("CREATE TABLE settings ( key text, value text )");
+             db->Commit();
+         }},
+        {"later version",
+         [&] {
+             auto db = create();
+             db->SQLExecute("CREATE TABLE settings ( key text, value text )");
+             db->SQLExecute("INSERT INTO settings VALUES ( 'version', '3' )");
+             db->Commit();
+         }},
+        {"not a database", [&] { writeBytes("SQLite format 2? no: plain text, long enough to be read as a header"); }},
+        {"empty file", [&] { writeBytes(""); }},
+    };
+    for (const auto& c : cases) {
+        file->Delete();
+        c.make();
+        const std::string before = fileBytes();
+        TarvoDocument fresh;
+        EXPECT_FALSE(fresh.checkOrUpdateVersion()) << c.what;
+        EXPECT_TRUE(fileBytes() == before) << c.what;
+        EXPECT_TRUE(MessageDialog::ShownDialogs().empty()) << c.what;
+        EXPECT_FALSE(fs::exists(copyPath())) << c.what;
+    }
+}
+
+TEST_F(UpgradeTest, LockedDocumentWaitsThenFailsUntouched) {
+    makeVersion1(1);
+    const std::string before = fileBytes();
+    platform::SQLDatabase::SetDefaultBusyTimeout(100);
+    auto holder = connect();
+    holder->SQLExecute("BEGIN EXCLUSIVE");  // another process writing
+    ASSERT_FALSE(holder->Error());
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    EXPECT_TRUE(MessageDialog::ShownDialogs().empty());
+    holder.reset();
+    EXPECT_TRUE(fileBytes() == before);
+    platform::SQLDatabase::SetDefaultBusyTimeout(3000);
+}
+
+TEST_F(UpgradeTest, DecliningAsksTheApplicationToQuitAndChangesNothing) {
+    makeVersion1(2);
+    const std::string before = fileBytes();
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    EXPECT_EQ(quitRequests, 1);
+    ASSERT_EQ(MessageDialog::ShownDialogs().size(), 1u);
+    const auto& shown = MessageDialog::ShownDialogs()[0];
+    EXPECT_EQ(shown.message, "Tarvo database must be updated to use this version.");
+    EXPECT_EQ(shown.explanation,
+              "The document will be updated and will no longer work with earlier versions of Tarvo.  Are you sure "
+              "you want to proceed?");
+    EXPECT_EQ(shown.buttons, (std::vector<std::string>{"Update", "Quit"}));
+    EXPECT_TRUE(fileBytes() == before);
+    EXPECT_FALSE(fs::exists(copyPath()));
+    EXPECT_TRUE(trashed().empty());
+}
+
+TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
+    for (int trips : {3, 0}) {
+        SCOPED_TRACE(trips);
+        file->Delete();
+        fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
+        makeVersion1(trips);
+        const std::string old = fileBytes();
+        // A copy left by an earlier attempt is replaced.
+        { std::ofstream(copyPath()) << "stale"; }
+        platform::Date::SetTestNow(platform::Date(2026, 12, 14, 6, 0, 0));
+        TarvoDocument fresh;
+        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        EXPECT_TRUE(fresh.checkOrUpdateVersion());
+        platform::Date::SetTestNow(std::nullopt);
+
+        EXPECT_EQ(fresh.version(), 2);
+        EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "2");
+        auto vehicles = fresh.vehicles();
+        ASSERT_EQ(vehicles.size(), 1u);
+        EXPECT_EQ(vehicles[0]->id, 1);
+        EXPECT_EQ(vehicles[0]->name, "Default");
+        EXPECT_EQ(scalar("SELECT auto_make IS NULL FROM vehicle"), "1");
+        EXPECT_EQ(scalar("SELECT count(*) FROM trip WHERE vehicle_id = 1"), std::to_string(trips));
+        EXPECT_EQ(fresh.trips(1).size(), size_t(trips));
+        auto vehicle = std::make_shared<TRVVehicle>();
+        vehicle->name = "007";
+        fresh.UpdateVehicle(vehicle);  // the new table keeps text as text
+        EXPECT_EQ(scalar("SELECT name FROM vehicle WHERE id = 2"), "007");
+
+        const std::string trashName =
+            "Tarvo Database.tarvo" + std::to_string(platform::Date(2026, 12, 14, 6, 0, 0).TotalSeconds());
+        EXPECT_EQ(trashed(), std::vector<std::string>{trashName});
+        std::ifstream in(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/" + trashName, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == old);
+        EXPECT_TRUE(fs::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/" + trashName + ".trashinfo"));
+        EXPECT_FALSE(fs::exists(copyPath()));
+
+        EXPECT_TRUE(fresh.checkOrUpdateVersion());
+        EXPECT_EQ(MessageDialog::ShownDialogs().size(), size_t(trips == 3 ? 1 : 2));
+    }
+}
+
+TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
+    makeVersion1(2, /*withVehicleColumn=*/true);  // the first statement fails
+    const std::string before = fileBytes();
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    EXPECT_TRUE(fileBytes() == before);
+    EXPECT_FALSE(fs::exists(copyPath()));
+    EXPECT_TRUE(trashed().empty());
+    EXPECT_EQ(quitRequests, 0);
+}
+
+TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
+    makeVersion1(1);
+    const std::string before = fileBytes();
+    fs::create_directories(copyPath() + "/inside");  // a folder that will not go
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    EXPECT_TRUE(fileBytes() == before);
+    EXPECT_TRUE(fs::is_empty(copyPath() + "/inside"));
+    EXPECT_TRUE(trashed().empty());
+}
+
+TEST_F(UpgradeTest, SwapFailingAfterTheTrashPutsTheOldFileBack) {
+    makeVersion1(2);
+    const std::string before = fileBytes();
+    // The upgraded copy vanishes once the old file is in the Trash.
+    TarvoDocument::SetFaultHookForTesting([this](const std::string& step) {
+        if (step == "upgrade:trashed") fs::remove(copyPath());
+        return false;
+    });
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    ASSERT_TRUE(file->Exists());
+    EXPECT_TRUE(fileBytes() == before);
+    EXPECT_TRUE(trashed().empty());
+}
