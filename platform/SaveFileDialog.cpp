@@ -1,0 +1,48 @@
+#include "platform/SaveFileDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include "platform/QtRuntime.h"
+
+namespace platform {
+
+namespace {
+// The seam's next answer: a path, or an empty optional for cancel.
+std::optional<std::optional<std::string>> sNextAnswer;
+int sAnsweredCount = 0;
+std::string sLastDefaultName;
+}  // namespace
+
+std::optional<std::string> SaveFileDialog::Show(const std::string& fileType,
+                                                const std::string& defaultName) {
+    sLastDefaultName = defaultName;
+    if (sNextAnswer) {
+        std::optional<std::string> answer = *sNextAnswer;
+        sNextAnswer.reset();
+        ++sAnsweredCount;
+        return answer;
+    }
+    EnsureQtApplication();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder);
+    QString filter;
+    if (!fileType.empty() && fileType != "????") filter = QString::fromStdString(fileType);
+    const QString chosen = QFileDialog::getSaveFileName(
+        nullptr, QString(), folder + QLatin1Char('/') + QString::fromStdString(defaultName), filter);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
+void SaveFileDialog::SetNextAnswer(const std::string& path) {
+    sNextAnswer = std::optional<std::string>(path);
+}
+
+void SaveFileDialog::SetNextAnswerCancel() { sNextAnswer = std::optional<std::string>(); }
+
+int SaveFileDialog::AnsweredCount() { return sAnsweredCount; }
+
+std::string SaveFileDialog::LastDefaultName() { return sLastDefaultName; }
+
+}  // namespace platform
