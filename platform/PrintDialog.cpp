@@ -11,6 +11,7 @@
 #include "platform/PrinterSetup.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
+#include "platform/TestSeams.h"
 
 namespace platform {
 
@@ -22,6 +23,11 @@ struct PrintAnswer {
 };
 std::optional<PrintAnswer> sNextAnswer;
 int sAnsweredCount = 0;
+const bool gRegistered = (TestSeams::RegisterReset([] {
+                              sNextAnswer.reset();
+                              sAnsweredCount = 0;
+                          }),
+                          true);
 
 std::shared_ptr<QPrinter> newPrinter(PrinterSetup& settings) {
     auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
@@ -56,6 +62,10 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
         return startJob(printer);
     }
 
+    if (TestSeams::TestMode()) {
+        TestSeams::ReportFailure("A print dialog was shown without a next answer.");
+        return nullptr;
+    }
     auto printer = newPrinter(settings);
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         // No printer: the dialog offers printing to this PDF file.

@@ -11,6 +11,7 @@
 
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
+#include "platform/TestSeams.h"
 
 namespace platform {
 
@@ -22,6 +23,11 @@ struct PageSetupAnswer {
 };
 std::optional<PageSetupAnswer> sNextAnswer;
 int sAnsweredCount = 0;
+const bool gRegistered = (TestSeams::RegisterReset([] {
+                              sNextAnswer.reset();
+                              sAnsweredCount = 0;
+                          }),
+                          true);
 
 int whole(double points) { return static_cast<int>(std::lround(points)); }
 
@@ -85,6 +91,10 @@ bool PrinterSetup::PageSetupDialog(Window*) {
         ++sAnsweredCount;
         if (answer.accept && answer.change) answer.change(*this);
         return answer.accept;
+    }
+    if (TestSeams::TestMode()) {
+        TestSeams::ReportFailure("A page setup dialog was shown without a next answer.");
+        return false;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(mImpl->layout);

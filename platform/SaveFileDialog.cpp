@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "platform/QtRuntime.h"
+#include "platform/TestSeams.h"
 
 namespace platform {
 
@@ -13,6 +14,12 @@ namespace {
 std::optional<std::optional<std::string>> sNextAnswer;
 int sAnsweredCount = 0;
 std::string sLastDefaultName;
+const bool gRegistered = (TestSeams::RegisterReset([] {
+                              sNextAnswer.reset();
+                              sAnsweredCount = 0;
+                              sLastDefaultName.clear();
+                          }),
+                          true);
 }  // namespace
 
 std::optional<std::string> SaveFileDialog::Show(const std::string& fileType,
@@ -23,6 +30,10 @@ std::optional<std::string> SaveFileDialog::Show(const std::string& fileType,
         sNextAnswer.reset();
         ++sAnsweredCount;
         return answer;
+    }
+    if (TestSeams::TestMode()) {
+        TestSeams::ReportFailure("A save dialog was shown without a next answer.");
+        return std::nullopt;
     }
     EnsureQtApplication();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
