@@ -1,0 +1,30 @@
+#pragma once
+// The Export command's work, apart from the main window: the tab-separated
+// export file of the listed trips, the alerts around it, the save dialog
+// and the writing.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TRVTrip;
+
+namespace TripExport {
+
+using TripList = std::vector<std::shared_ptr<TRVTrip>>;
+// Whether a trip is listed (the main window's range filter test).
+using RangeTest = std::function<bool(const TRVTrip&)>;
+
+// The file's lines: the heading line, then one line per trip that passes,
+// in the order given. Fields are joined by tabs, written as they stand.
+std::vector<std::string> Lines(const TripList& trips, const RangeTest& passes);
+
+// The nine fields of one trip line.
+std::vector<std::string> TripFields(const TRVTrip& trip);
+
+// Runs the command: the export-only note, the trips from readTrips that
+// pass, the save dialog, the file. Every failure ends in an alert or, for a
+// cancelled dialog, silently; nothing is thrown for an unwritable file.
+void Run(const std::function<TripList()>& readTrips, const RangeTest& passes);
+
+}  // namespace TripExport

@@ -1,0 +1,73 @@
+#include "output/TripPrint.h"
+
+#include "docstore/TRVTrip.h"
+#include "layout/LYTDocument.h"
+#include "layout/LYTTable.h"
+#include "platform/Date.h"
+#include "platform/Graphics.h"
+#include "platform/PrintDialog.h"
+#include "platform/PrinterSetup.h"
+#include "platform/Text.h"
+
+namespace TripPrint {
+
+namespace {
+std::string number(int32_t value) { return platform::Format(static_cast<double>(value), "#;-#;0"); }
+}  // namespace
+
+std::shared_ptr<LYTDocument> Layout(platform::PrinterSetup& settings, const TripList& trips,
+                                    const RangeTest& passes) {
+    auto document = LYTDocument::make();
+    document->setupForPrinter(settings);
+
+    auto table = LYTObject::make<LYTTable>();
+    table->properties->Value("text-font", "Times");
+    table->properties->Value("text-size", int32_t{12});
+    table->row.reserve(trips.size() + 2);
+
+    table->AddRowData({"Date", "Description", "Tarvo"}, nullptr);
+    int32_t total = 0;
+    for (const auto& trip : trips) {
+        if (!trip || !passes(*trip)) continue;
+        const int32_t distance = trip->totalTarvo();
+        table->AddRowData({trip->dateOfTrip ? trip->dateOfTrip->ShortDate() : std::string(),
+                           trip->description(), number(distance)},
+                          nullptr);
+        total = platform::WrapAdd32(total, distance);
+    }
+    table->AddRowData({"", "", "Total: " + number(total)}, nullptr);
+
+    table->setColumnAlignment(2, 2);
+    table->AutoSize(document->availableContentWidth(), 0.0, document->ruler);
+    document->AppendSpannable(table);
+    return document;
+}
+
+void RenderPages(LYTDocument& document, platform::PrinterSetup& settings,
+                 platform::Graphics& job) {
+    // Graphics is not shared here; the pages take it by shared pointer, so
+    // lend it without ownership.
+    std::shared_ptr<platform::Graphics> g(std::shared_ptr<platform::Graphics>{}, &job);
+    for (size_t i = 0; i < document.Page.size(); ++i) {
+        document.Page[i]->Render(g, settings.PageLeft(), settings.PageTop(), document.ruler);
+        if (i + 1 < document.Page.size()) job.NextPage();
+    }
+}
+
+void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings) {
+    if (!settings) settings = std::make_shared<platform::PrinterSetup>();
+    settings->PageSetupDialog();
+}
+
+void Print(std::shared_ptr<platform::PrinterSetup>& settings,
+           const std::function<TripList()>& readTrips, const RangeTest& passes) {
+    if (!settings) settings = std::make_shared<platform::PrinterSetup>();
+    // The layout is made before the dialog, for the settings as they stand.
+    auto document = Layout(*settings, readTrips(), passes);
+    std::shared_ptr<platform::Graphics> job = platform::OpenPrinterDialog(*settings);
+    if (!job) return;
+    RenderPages(*document, *settings, *job);
+    job.reset();  // releasing the job's context ends the job
+}
+
+}  // namespace TripPrint

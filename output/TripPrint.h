@@ -1,0 +1,39 @@
+#pragma once
+// The Print and Page Setup commands' work, apart from the main window: the
+// printed trip table (heading row, one row per listed trip, total row) laid
+// out with the layout kit, and its pages drawn on the print job.
+#include <functional>
+#include <memory>
+#include <vector>
+
+class LYTDocument;
+class TRVTrip;
+
+namespace platform {
+class Graphics;
+class PrinterSetup;
+}  // namespace platform
+
+namespace TripPrint {
+
+using TripList = std::vector<std::shared_ptr<TRVTrip>>;
+using RangeTest = std::function<bool(const TRVTrip&)>;
+
+// The layout of the trips that pass, for the settings' paper.
+std::shared_ptr<LYTDocument> Layout(platform::PrinterSetup& settings, const TripList& trips,
+                                    const RangeTest& passes);
+
+// Draws every page on the job, starting a new page between them.
+void RenderPages(LYTDocument& document, platform::PrinterSetup& settings,
+                 platform::Graphics& job);
+
+// Page Setup: makes the settings when there are none, then shows their
+// dialog.
+void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings);
+
+// Print: makes the settings when there are none, lays the trips out, asks
+// the print dialog for a job and prints on it; nothing when cancelled.
+void Print(std::shared_ptr<platform::PrinterSetup>& settings,
+           const std::function<TripList()>& readTrips, const RangeTest& passes);
+
+}  // namespace TripPrint

@@ -1,0 +1,215 @@
+// The printed trip table: its layout, and the real PDF the print job makes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "docstore/TRVTrip.h"
+#include "layout/LYTDocument.h"
+#include "layout/LYTTableRow.h"
+#include "output/TripPrint.h"
+#include "platform/Date.h"
+#include "platform/Picture.h"
+#include "platform/PrintDialog.h"
+#include "platform/PrinterSetup.h"
+#include "platform/RGBSurface.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Trip i: day i from 2026-01-01, distance i + 1 (the fifth a negative one).
+TripPrint::TripList trips(int count) {
+    TripPrint::TripList list;
+    for (int i = 0; i < count; ++i) {
+        auto t = std::make_shared<TRVTrip>();
+        t->dateOfTrip = std::make_shared<platform::Date>(2026, 1, 1 + i);
+        t->label = "Trip" + std::to_string(i);
+        t->odometerStart = 1000;
+        t->odometerEnd = i == 4 ? 990 : 1001 + i;
+        list.push_back(t);
+    }
+    return list;
+}
+
+const TripPrint::RangeTest all = [](const TRVTrip&) { return true; };
+
+std::vector<std::string> rowTexts(const std::shared_ptr<LYTContent>& c) {
+    std::vector<std::string> texts;
+    if (auto row = std::dynamic_pointer_cast<LYTTableRow>(c))
+        for (const auto& cell : row->cell) texts.push_back(cell->text);
+    return texts;
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (p) pclose(p);
+    return out;
+}
+
+int pdfPages(const fs::path& pdf) {
+    const std::string info = run("pdfinfo '" + pdf.string() + "'");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+struct Word {
+    std::string text;
+    double xMin, yMin, xMax;
+};
+
+// Words of one page (1-based) with their boxes, in reading order.
+std::vector<Word> pdfWords(const fs::path& pdf, int page) {
+    const std::string xml = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " '" + pdf.string() + "' -");
+    std::vector<Word> words;
+    const std::regex word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+    return words;
+}
+
+const Word* find(const std::vector<Word>& words, const std::string& text) {
+    for (const auto& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+fs::path pdfPath(const std::string& name) { return fs::path(std::getenv("TMPDIR")) / name; }
+
+}  // namespace
+
+TEST(PrintLayout, HeadingOnceRowsInOrderTotalLastAcrossPages) {
+    platform::PrinterSetup letter;
+    letter.SetPaper(612, 792, 18, 18, 18, 18);
+    auto document = TripPrint::Layout(letter, trips(120), all);
+    ASSERT_GE(document->Page.size(), 2u);
+
+    std::vector<std::vector<std::string>> rows;
+    for (size_t p = 0; p < document->Page.size(); ++p)
+        for (const auto& c : document->Page[p]->content) {
+            rows.push_back(rowTexts(c));
+            EXPECT_EQ(rows.back().size(), 3u);
+            EXPECT_GE(c->position_y, 0.25);
+            EXPECT_LE(c->position_y + c->getHeight(), 10.75 + 1e-9);
+        }
+    ASSERT_EQ(rows.size(), 122u);
+    EXPECT_EQ(rows.front(), (std::vector<std::string>{"Date", "Description", "Tarvo"}));
+    EXPECT_EQ(rows[1][0], platform::Date(2026, 1, 1).ShortDate());
+    EXPECT_EQ(rows[1][1], "Trip0");
+    EXPECT_EQ(rows[5][2], "-10");
+    EXPECT_EQ(rows[120][1], "Trip119");
+    // 1 + 2 + ... + 120 less the fifth trip's 5, plus its -10.
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"", "", "Total: " + std::to_string(7260 - 5 - 10)}));
+    // The second page starts at the top of the content area.
+    EXPECT_DOUBLE_EQ(document->Page[1]->content.front()->position_y, 0.25);
+    auto first = std::dynamic_pointer_cast<LYTTableRow>(document->Page[0]->content.front());
+    EXPECT_DOUBLE_EQ(first->cell[0]->width, 8.0 / 3);
+    EXPECT_EQ(first->cell[0]->alignment, 0);
+    EXPECT_EQ(first->cell[1]->alignment, 0);
+    EXPECT_EQ(first->cell[2]->alignment, 2);
+}
+
+TEST(PrintLayout, NothingListedPrintsHeadingAndZeroTotal) {
+    platform::PrinterSetup settings;
+    auto document = TripPrint::Layout(settings, trips(3), [](const TRVTrip&) { return false; });
+    ASSERT_EQ(document->Page.size(), 1u);
+    ASSERT_EQ(document->Page[0]->content.size(), 2u);
+    EXPECT_EQ(rowTexts(document->Page[0]->content[1]),
+              (std::vector<std::string>{"", "", "Total: 0"}));
+
+    auto negative = TripPrint::Layout(settings, {trips(5)[4]}, all);
+    EXPECT_EQ(rowTexts(negative->Page[0]->content.back())[2], "Total: -10");
+}
+
+TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
+    const fs::path pdf = pdfPath("trips.pdf");
+    std::shared_ptr<platform::PrinterSetup> settings;
+    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    TripPrint::Print(settings, [] { return trips(120); }, all);
+    ASSERT_TRUE(settings);  // made silently, kept for later commands
+
+    const int pages = pdfPages(pdf);
+    ASSERT_GE(pages, 2);
+    const auto first = pdfWords(pdf, 1);
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0].text, "Date");
+    EXPECT_EQ(first[1].text, "Description");
+    EXPECT_EQ(first[2].text, "Tarvo");
+    // Heading at the top of the printable area, a third of the width apart.
+    const double third = settings->Width() / 3.0;
+    EXPECT_NEAR(first[0].xMin, 18, 3);
+    EXPECT_NEAR(first[0].yMin, 18, 4);
+    EXPECT_NEAR(first[1].xMin, 18 + third, 3);
+    // Distances end at the right edge of the printable area.
+    const double right = settings->PageWidth() - 18;
+    EXPECT_NEAR(first[2].xMax, right, 3);
+    EXPECT_NEAR(find(first, "1")->xMax, right, 3);
+    EXPECT_NEAR(find(first, "-10")->xMax, right, 3);
+    EXPECT_EQ(find(first, "Total:"), nullptr);
+
+    // Rows in date order, continuing at the top of the next page.
+    int lastTrip = -1;
+    for (int p = 1; p <= pages; ++p) {
+        const auto words = pdfWords(pdf, p);
+        if (p > 1) {
+            EXPECT_EQ(find(words, "Date"), nullptr);
+            EXPECT_NEAR(words.front().yMin, 18, 4);
+        }
+        for (const auto& w : words)
+            if (w.text.rfind("Trip", 0) == 0) {
+                const int n = std::stoi(w.text.substr(4));
+                EXPECT_EQ(n, lastTrip + 1);
+                lastTrip = n;
+            }
+        EXPECT_EQ(find(words, "Total:") != nullptr, p == pages);
+    }
+    EXPECT_EQ(lastTrip, 119);
+
+    // The first page rendered: ink in the heading's place, none outside the
+    // printable area.
+    const fs::path png = pdfPath("page");
+    run("pdftoppm -r 72 -f 1 -l 1 -png -singlefile '" + pdf.string() + "' '" + png.string() + "'");
+    auto picture = platform::Picture::Open(png.string() + ".png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), 612);
+    auto surface = picture->RGBSurface();
+    int inkInHeading = 0, inkInMargin = 0;
+    for (int y = 0; y < picture->Height(); ++y)
+        for (int x = 0; x < picture->Width(); ++x) {
+            if (surface->Pixel(x, y) == 0xFFFFFF) continue;
+            if (y >= 18 && y < 34 && x >= 18 && x < 60) ++inkInHeading;
+            if (x < 16 || y < 16 || x > 596) ++inkInMargin;
+        }
+    EXPECT_GT(inkInHeading, 20);
+    EXPECT_EQ(inkInMargin, 0);
+}
+
+TEST(Print, PageSetupPaperAppliesToTheNextPrintAndCancelPrintsNothing) {
+    std::shared_ptr<platform::PrinterSetup> settings;
+    platform::PrintDialog::SetNextAnswerCancel();
+    TripPrint::Print(settings, [] { return trips(3); }, all);
+    ASSERT_TRUE(settings);
+    auto made = settings.get();
+
+    platform::PrinterSetup::SetNextPageSetupAnswer(
+        true, [](platform::PrinterSetup& s) { s.SetPaper(360, 504, 36, 36, 36, 36); });
+    TripPrint::PageSetup(settings);
+    EXPECT_EQ(settings.get(), made);  // the same settings, edited
+
+    const fs::path pdf = pdfPath("custom.pdf");
+    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    TripPrint::Print(settings, [] { return trips(3); }, all);
+    EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("360 x 504 pts"), std::string::npos);
+    const auto words = pdfWords(pdf, 1);
+    ASSERT_FALSE(words.empty());
+    EXPECT_NEAR(words.front().xMin, 36, 3);
+    EXPECT_NEAR(find(words, "Tarvo")->xMax, 324, 3);
+}
