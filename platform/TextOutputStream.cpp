@@ -18,7 +18,10 @@ TextOutputStream::~TextOutputStream() { Close(); }
 std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& path) {
     auto impl = std::make_unique<Impl>();
     impl->file.setFileName(QString::fromStdString(path));
-    if (!impl->file.open(QIODevice::WriteOnly)) return nullptr;
+    // Unbuffered: QSaveFile notices a failed write only when the write goes
+    // straight to the file; a failure while flushing a buffer at commit
+    // would go unseen and the short file would replace the target.
+    if (!impl->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return nullptr;
     return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
 }
 

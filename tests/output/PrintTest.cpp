@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <cmath>
 #include <regex>
 
 #include "docstore/TRVTrip.h"
@@ -76,6 +78,21 @@ std::vector<Word> pdfWords(const fs::path& pdf, int page) {
     return words;
 }
 
+// The page's words grouped into printed lines, top to bottom, each line's
+// words left to right.
+std::vector<std::vector<Word>> pdfLines(const fs::path& pdf, int page) {
+    auto words = pdfWords(pdf, page);
+    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+        return a.yMin + 2 < b.yMin || (std::abs(a.yMin - b.yMin) <= 2 && a.xMin < b.xMin);
+    });
+    std::vector<std::vector<Word>> lines;
+    for (const auto& w : words) {
+        if (lines.empty() || std::abs(lines.back().front().yMin - w.yMin) > 2) lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    return lines;
+}
+
 const Word* find(const std::vector<Word>& words, const std::string& text) {
     for (const auto& w : words)
         if (w.text == text) return &w;
@@ -135,41 +152,42 @@ TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
     platform::PrintDialog::SetNextAnswerPDF(pdf.string());
     TripPrint::Print(settings, [] { return trips(120); }, all);
     ASSERT_TRUE(settings);  // made silently, kept for later commands
+    const double left = -settings->PageLeft(), top = -settings->PageTop();
+    const double right = left + settings->Width();
+    const double third = settings->Width() / 3.0;
 
     const int pages = pdfPages(pdf);
     ASSERT_GE(pages, 2);
-    const auto first = pdfWords(pdf, 1);
-    ASSERT_GE(first.size(), 3u);
-    EXPECT_EQ(first[0].text, "Date");
-    EXPECT_EQ(first[1].text, "Description");
-    EXPECT_EQ(first[2].text, "Tarvo");
-    // Heading at the top of the printable area, a third of the width apart.
-    const double third = settings->Width() / 3.0;
-    EXPECT_NEAR(first[0].xMin, 18, 3);
-    EXPECT_NEAR(first[0].yMin, 18, 4);
-    EXPECT_NEAR(first[1].xMin, 18 + third, 3);
-    // Distances end at the right edge of the printable area.
-    const double right = settings->PageWidth() - 18;
-    EXPECT_NEAR(first[2].xMax, right, 3);
-    EXPECT_NEAR(find(first, "1")->xMax, right, 3);
-    EXPECT_NEAR(find(first, "-10")->xMax, right, 3);
-    EXPECT_EQ(find(first, "Total:"), nullptr);
-
-    // Rows in date order, continuing at the top of the next page.
     int lastTrip = -1;
     for (int p = 1; p <= pages; ++p) {
-        const auto words = pdfWords(pdf, p);
-        if (p > 1) {
-            EXPECT_EQ(find(words, "Date"), nullptr);
-            EXPECT_NEAR(words.front().yMin, 18, 4);
-        }
-        for (const auto& w : words)
-            if (w.text.rfind("Trip", 0) == 0) {
-                const int n = std::stoi(w.text.substr(4));
-                EXPECT_EQ(n, lastTrip + 1);
-                lastTrip = n;
+        SCOPED_TRACE(p);
+        const auto lines = pdfLines(pdf, p);
+        ASSERT_FALSE(lines.empty());
+        // Every page's rows begin at the top of the printable area.
+        EXPECT_NEAR(lines.front().front().yMin, top, 4);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const auto& line = lines[i];
+            if (p == 1 && i == 0) {
+                // The heading, once, a third of the width apart.
+                ASSERT_EQ(line.size(), 3u);
+                EXPECT_EQ(line[0].text, "Date");
+                EXPECT_EQ(line[1].text, "Description");
+                EXPECT_EQ(line[2].text, "Tarvo");
+                EXPECT_NEAR(line[0].xMin, left, 3);
+                EXPECT_NEAR(line[1].xMin, left + third, 3);
+                continue;
             }
-        EXPECT_EQ(find(words, "Total:") != nullptr, p == pages);
+            // Distances and the total end at the right edge of the area.
+            EXPECT_NEAR(line.back().xMax, right, 3) << line.back().text;
+            const bool total = line.front().text == "Total:";
+            EXPECT_EQ(total, p == pages && i + 1 == lines.size());
+            if (total) continue;
+            ASSERT_EQ(line.size(), 3u);
+            EXPECT_NEAR(line[1].xMin, left + third, 3);
+            const int n = std::stoi(line[1].text.substr(4));
+            EXPECT_EQ(n, lastTrip + 1);
+            lastTrip = n;
+        }
     }
     EXPECT_EQ(lastTrip, 119);
 
@@ -179,14 +197,14 @@ TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
     run("pdftoppm -r 72 -f 1 -l 1 -png -singlefile '" + pdf.string() + "' '" + png.string() + "'");
     auto picture = platform::Picture::Open(png.string() + ".png");
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->Width(), 612);
+    EXPECT_EQ(picture->Width(), settings->PageWidth());
     auto surface = picture->RGBSurface();
     int inkInHeading = 0, inkInMargin = 0;
     for (int y = 0; y < picture->Height(); ++y)
         for (int x = 0; x < picture->Width(); ++x) {
             if (surface->Pixel(x, y) == 0xFFFFFF) continue;
             if (y >= 18 && y < 34 && x >= 18 && x < 60) ++inkInHeading;
-            if (x < 16 || y < 16 || x > 596) ++inkInMargin;
+            if (x < left - 2 || y < top - 2 || x > right + 2) ++inkInMargin;
         }
     EXPECT_GT(inkInHeading, 20);
     EXPECT_EQ(inkInMargin, 0);

@@ -76,27 +76,31 @@ TEST(TextOutputStream, CannotBeCreatedInAFolderThatRefusesFiles) {
 }
 
 TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
-    const fs::path path = scratch("kept.txt");
-    {
-        std::ofstream old(path);
-        old << "earlier";
+    // A short text (held in a buffer until the close) and a long one.
+    for (size_t size : {40u, 100000u}) {
+        SCOPED_TRACE(size);
+        const fs::path path = scratch("kept.txt");
+        {
+            std::ofstream old(path);
+            old << "earlier";
+        }
+        auto s = platform::TextOutputStream::Create(path.string());
+        ASSERT_TRUE(s);
+        // Files may not grow past 16 bytes for a moment: the write fails as
+        // on a full disk.
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+        s->Write(std::string(size, 'x'));
+        s->Close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(s->WriteError());
+        EXPECT_EQ(slurp(path), "earlier");
     }
-    auto s = platform::TextOutputStream::Create(path.string());
-    ASSERT_TRUE(s);
-    // Files may not grow past 16 bytes for a moment: the write fails as on
-    // a full disk.
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &small);
-    s->Write(std::string(100000, 'x'));
-    s->Close();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(s->WriteError());
-    EXPECT_EQ(slurp(path), "earlier");
 }
 
 TEST(PrinterSetup, DefaultsAndChosenPaperIn72DpiPixels) {
