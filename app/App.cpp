@@ -1,6 +1,11 @@
 #include "app/App.h"
 
 #include "app/MainMenu.h"
+#include "korvel/core/Korvel2Engine.h"
+#include "korvel/views/Korvel2Theme.h"
+#include "zn/AboutWindow.h"
+#include "zn/ZNAboutBoxKit.h"
+#include "zn/ZNGraphics.h"
 #include "app/MainWindow.h"
 #include "platform/FolderItem.h"
 #include "platform/MsgBox.h"
@@ -10,6 +15,7 @@
 
 const char* const kMakerHomePage = "https://www.kestova.example";
 const char* const kMakerHostName = "www.kestova.example";
+const char* const kCopyright = "Copyright \u00A9 2026 Kestova. All rights reserved.";
 
 App::App() {
     MajorVersion = 1;
@@ -30,7 +36,13 @@ void App::Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) 
     platform::MsgBox("Cannot open this way yet!");
 }
 
-bool App::_AppleAboutTarvo_Action() { return true; }
+bool App::_AppleAboutTarvo_Action() {
+    // A missing icon picture gives an about box without its icon.
+    auto icon = iconPic();
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(icon ? ZNGraphics::PictureAndMask(icon) : nullptr,
+                                            "Tarvo", kCopyright);
+    return true;
+}
 
 bool App::_HelpProvideFeedback_Action() {
     platform::ShowURL(URL_Feedback());
@@ -64,6 +76,7 @@ std::shared_ptr<class App> App() {
 }
 
 void _Startup() {
+    KV2Application::InstallKorvelHooks();
     auto app = std::make_shared<class App>();
     app->MenuBar(MainMenu());
     platform::Application::Register(app);
@@ -75,7 +88,12 @@ void _Startup() {
     app->AddMenuHandler("HelpTarvoHelp", [a] { return a->_HelpTarvoHelp_Action(); });
 }
 
-void _Shutdown() { ReleaseMainMenu(); }
+void _Shutdown() {
+    ReleaseMainMenu();
+    ZNAboutBoxKit::ZNAboutBoxWindow.reset();
+    Korvel2Theme::KV2Theme_ChangeTheme(nullptr);
+    Korvel2Engine::KV2ReleaseModuleState();
+}
 
 namespace {
 std::shared_ptr<platform::Picture> bundlePicture(std::shared_ptr<platform::Picture>& cache,
@@ -83,7 +101,9 @@ std::shared_ptr<platform::Picture> bundlePicture(std::shared_ptr<platform::Pictu
     if (cache) return cache;
     auto resources = platform::SpecialFolder::Resources();
     if (!resources) return nullptr;
-    (void)fileName;  // read with FolderItem::OpenAsPicture once the platform offers it
+    auto file = resources->Child(fileName);
+    if (!file) return nullptr;
+    cache = file->OpenAsPicture();  // nil leaves the cache empty: retried next time
     return cache;
 }
 }  // namespace

@@ -47,6 +47,8 @@ void _Shutdown();
 // The maker's web addresses.
 extern const char* const kMakerHomePage;
 extern const char* const kMakerHostName;
+// The copyright line of the about box.
+extern const char* const kCopyright;
 
 // Bundle pictures (image above mask), read from the Resources folder on
 // first use and cached; nullptr (and retried next time) when missing.

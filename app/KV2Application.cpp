@@ -1,20 +1,53 @@
 #include "app/KV2Application.h"
 
+#include "korvel/core/Korvel2Engine.h"
+#include "korvel/views/KV2DefaultTheme.h"
+#include "korvel/views/KV2Surface.h"
+#include "korvel/views/KV2View.h"
+#include "korvel/views/Korvel2Theme.h"
+#include "platform/Window.h"
+
 bool KV2Application::sDidSetupKorvelSetup = false;
 
 void KV2Application::standardKorvelSetup() {
     if (sDidSetupKorvelSetup) return;
-    // The default theme is installed here once the view framework offers it.
+    auto theme = std::make_shared<KV2DefaultTheme>();
+    Korvel2Theme::KV2Theme_ChangeTheme(theme);
     sDidSetupKorvelSetup = true;
 }
 
+void KV2Application::KV2Object_Action(const std::shared_ptr<KV2Object>& sender,
+                                      const std::shared_ptr<KV2Message>& message) {
+    Event_HandleMessage(sender, message);
+}
+
 std::shared_ptr<KV2View> KV2Application::focusView() {
-    // No window of this program hosts views yet.
+    for (int i = 0; i < WindowCount(); ++i) {
+        auto surface = std::dynamic_pointer_cast<KV2Surface>(Window(i));
+        if (!surface) continue;
+        auto focus = std::dynamic_pointer_cast<KV2View>(surface->focusObject());
+        if (focus) return focus;
+    }
     return nullptr;
 }
 
 std::shared_ptr<KV2View> KV2Application::findViewByName(const std::string& name, bool flag1,
                                                         bool flag2) {
-    (void)name, (void)flag1, (void)flag2;
+    for (int i = 0; i < WindowCount(); ++i) {
+        auto surface = std::dynamic_pointer_cast<KV2Surface>(Window(i));
+        if (!surface) continue;
+        if (auto view = surface->viewNamed(name, flag1, flag2)) return view;
+    }
     return nullptr;
+}
+
+void KV2Application::InstallKorvelHooks() {
+    Korvel2Engine::SetApplicationProvider([] {
+        return std::dynamic_pointer_cast<KV2Object>(platform::Application::CurrentShared());
+    });
+    Korvel2Engine::SetWindowListProvider(
+        [] { return platform::Application::WindowCount(); },
+        [](int index) {
+            return std::dynamic_pointer_cast<KV2Surface>(platform::Application::Window(index));
+        });
 }

@@ -3,7 +3,12 @@
 
 #include "app/App.h"
 #include "app/MainMenu.h"
+#include "app/RangeSelectionComboBox.h"
 #include "platform/BevelButton.h"
+#include "platform/Listbox.h"
+#include "platform/PopupMenu.h"
+#include "platform/StaticText.h"
+#include "zn/ZNToolbar.h"
 
 MainWindow::MainWindow() = default;
 MainWindow::~MainWindow() = default;
@@ -29,7 +34,18 @@ void MainWindow::CreateControls() {
     AddMenuHandlers(*this);
 }
 
+// Each control: create, add under its name, set its design properties, then
+// install its handlers (so setting the properties runs none of them).
 void MainWindow::_CreateControls0() {
+    EditRange = std::make_shared<RangeSelectionComboBox>();
+    AddControl(EditRange, "EditRange");
+    EditRange->SetBounds(10, 68, 208, 22);
+    EditRange->AutoComplete(false);
+    EditRange->Enabled(true);
+    EditRange->Change = [this] { EditRange_Change(); };
+    EditRange->Open = [this] { EditRange_Open(); };
+    EditRange->TextChanged = [this] { EditRange_TextChanged(); };
+
     ShowBtn = std::make_shared<platform::BevelButton>();
     AddControl(ShowBtn, "ShowBtn");
     ShowBtn->SetBounds(230, 68, 60, 22);
@@ -43,6 +59,68 @@ void MainWindow::_CreateControls0() {
     ShowBtn->AcceptFocus(false);
     ShowBtn->Enabled(true);
     ShowBtn->Action = [this] { ShowBtn_Action(); };
+
+    TripList = std::make_shared<platform::Listbox>();
+    AddControl(TripList, "TripList");
+    TripList->SetBounds(-2, 102, 642, 296);
+    TripList->ColumnCount(3);
+    TripList->ColumnWidths("120,1*,70");
+    TripList->HasHeading(true);
+    TripList->InitialValue("Date\tDescription\tTarvo");
+    TripList->SelectionType(platform::Listbox::SelectionSingle);
+    TripList->DefaultRowHeight(20);
+    TripList->LockLeft(true);
+    TripList->LockTop(false);
+    TripList->LockRight(true);
+    TripList->LockBottom(true);
+    TripList->DoubleClick = [this] { TripList_DoubleClick(); };
+    TripList->CellBackgroundPaint = [this](platform::Graphics& g, int row, int column) {
+        return TripList_CellBackgroundPaint(g, row, column);
+    };
+    TripList->HeaderPressed = [this](int column) { return TripList_HeaderPressed(column); };
+    TripList->SortColumn = [this](int column) { return TripList_SortColumn(column); };
+    TripList->MouseDown = [this](int x, int y) { return TripList_MouseDown(x, y); };
+    TripList->KeyDown = [this](const std::string& key) { return TripList_KeyDown(key); };
+
+    TotalLabel = std::make_shared<platform::StaticText>();
+    AddControl(TotalLabel, "TotalLabel");
+    TotalLabel->SetBounds(447, 404, 183, 20);
+    TotalLabel->Text("Total: 000,000,000");
+    TotalLabel->TextAlign(platform::StaticText::AlignRight);
+    TotalLabel->TextColor(0x000000);
+    TotalLabel->Multiline(false);
+    TotalLabel->Selectable(false);
+    TotalLabel->Transparent(false);
+    TotalLabel->MouseDown = [this](int x, int y) { return TotalLabel_MouseDown(x, y); };
+    TotalLabel->MouseUp = [this](int x, int y) { TotalLabel_MouseUp(x, y); };
+
+    MainToolbar = std::make_shared<ZNToolbar>();
+    AddControl(MainToolbar, "MainToolbar");
+    MainToolbar->SetBounds(0, 0, 640, 56);
+    MainToolbar->AcceptFocus(false);
+    MainToolbar->EraseBackground(true);
+    MainToolbar->Action = [this](const std::shared_ptr<ZNToolbarItem>& item) {
+        MainToolbar_Action(item);
+    };
+    MainToolbar->ValidateItem = [this](const std::shared_ptr<ZNToolbarItem>& item) {
+        return MainToolbar_ValidateItem(item);
+    };
+    MainToolbar->Open = [this] { MainToolbar_Open(); };
+
+    VehicleMenu = std::make_shared<platform::PopupMenu>();
+    AddControl(VehicleMenu, "VehicleMenu");
+    VehicleMenu->SetBounds(429, 68, 191, 20);
+    VehicleMenu->Enabled(true);
+    VehicleMenu->Change = [this] { VehicleMenu_Change(); };
+
+    StaticText2 = std::make_shared<platform::StaticText>();
+    AddControl(StaticText2, "StaticText2");
+    StaticText2->SetBounds(324, 68, 100, 20);
+    StaticText2->Text("Vehicle:");
+    StaticText2->TextAlign(platform::StaticText::AlignRight);
+    StaticText2->TextColor(0x000000);
+    StaticText2->Multiline(false);
+    StaticText2->Selectable(false);
 }
 
 std::shared_ptr<platform::MenuItem> MainWindow::menuItem(const std::string& name) {
@@ -119,7 +197,9 @@ void MainWindow::Event_Open() {
     if (auto app = App()) app->AutoQuit(true);
 }
 
-void MainWindow::Event_Activate() {}
+void MainWindow::Event_Activate() {
+    if (MainToolbar) MainToolbar->validateItems();
+}
 
 bool MainWindow::Event_KeyDown(const std::string& key) {
     if (key == "\r" && ShowBtn && ShowBtn->Enabled()) ShowBtnPush();

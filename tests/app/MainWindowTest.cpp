@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/RangeSelectionComboBox.h"
+#include "korvel/core/KV2Message.h"
+#include "korvel/views/Korvel2Theme.h"
+#include "platform/BevelButton.h"
+#include "platform/Listbox.h"
+#include "platform/MsgBox.h"
+#include "platform/StaticText.h"
+#include "zn/AboutWindow.h"
+#include "zn/ZNAboutBoxKit.h"
+#include "zn/ZNToolbar.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::MsgBoxSeam::Reset();
+        _Startup();
+    }
+    void TearDown() override {
+        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
+        platform::Application::Register(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
+    auto w = platform::Window::make<MainWindow>();
+    struct Place {
+        const char* name;
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        {"EditRange", 10, 68, 208, 22},  {"ShowBtn", 230, 68, 60, 22},
+        {"TripList", -2, 102, 642, 296}, {"TotalLabel", 447, 404, 183, 20},
+        {"MainToolbar", 0, 0, 640, 56},  {"VehicleMenu", 429, 68, 191, 20},
+        {"StaticText2", 324, 68, 100, 20},
+    };
+    ASSERT_EQ(w->ControlCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const Place& p = places[i];
+        auto control = w->ControlAt(i);  // creation order is the table's
+        EXPECT_EQ(control->Name(), p.name);
+        EXPECT_EQ(control->Left(), p.left) << p.name;
+        EXPECT_EQ(control->Top(), p.top) << p.name;
+        EXPECT_EQ(control->Width(), p.width) << p.name;
+        EXPECT_EQ(control->Height(), p.height) << p.name;
+    }
+    EXPECT_EQ(w->ShowBtn->Caption(), "Show");
+    EXPECT_FALSE(w->ShowBtn->AcceptFocus());
+    EXPECT_FALSE(w->MainToolbar->AcceptFocus());
+    EXPECT_EQ(w->StaticText2->Text(), "Vehicle:");
+    EXPECT_EQ(w->TripList->ColumnCount(), 3);
+    EXPECT_EQ(w->TripList->Heading(0), "Date");
+    EXPECT_EQ(w->TripList->Heading(1), "Description");
+    EXPECT_EQ(w->TripList->Heading(2), "Tarvo");
+    EXPECT_EQ(w->TripList->ColumnWidth(0), 120);
+    EXPECT_EQ(w->TripList->ColumnWidth(2), 70);
+    EXPECT_FALSE(w->EditRange->AutoComplete());
+    EXPECT_EQ(w->ControlNamed<RangeSelectionComboBox>("EditRange"), w->EditRange);
+}
+
+TEST_F(MainWindowTest, ReturnNeverConsumedAndOnlyCode13Counts) {
+    auto w = platform::Window::make<MainWindow>();
+    for (const std::string& key : {std::string("\r"), std::string(1, 3), std::string("a")}) {
+        EXPECT_FALSE(w->Event_KeyDown(key));
+    }
+    w->ShowBtn->Enabled(false);
+    EXPECT_FALSE(w->Event_KeyDown("\r"));
+}
+
+TEST_F(MainWindowTest, MenuItemAccessorsReachTheSharedBar) {
+    auto w = platform::Window::make<MainWindow>();
+    EXPECT_EQ(w->FileClose(), MainMenu()->FindItem("FileClose"));
+    ASSERT_NE(w->FileQuit(), nullptr);
+    ASSERT_NE(w->EditPreferences(), nullptr);
+    ASSERT_NE(w->AppleAboutTarvo(), nullptr);
+    EXPECT_EQ(w->EditDeleteTrip()->Text(), "Delete Trip...");
+    EXPECT_EQ(w->UntitledSeparator()->Text(), "-");
+}
+
+TEST_F(MainWindowTest, AboutTwiceBringsTheSameWindowForward) {
+    auto w = platform::Window::make<MainWindow>();
+    MainMenu()->FindItem("AppleAboutTarvo")->Invoke();
+    auto about = ZNAboutBoxKit::ZNAboutBoxWindow;
+    ASSERT_NE(about, nullptr);
+    MainMenu()->FindItem("AppleAboutTarvo")->Invoke();
+    EXPECT_EQ(ZNAboutBoxKit::ZNAboutBoxWindow, about);
+    EXPECT_EQ(platform::Application::WindowCount(), 2);
+    EXPECT_EQ(platform::Application::Window(0), about);
+}
+
+TEST_F(MainWindowTest, KorvelSideOfTheApplication) {
+    auto app = App();
+    // Launch events install the default theme once.
+    app->RaiseOpen();
+    auto theme = Korvel2Theme::KV2CurrentTheme();
+    ASSERT_NE(theme, nullptr);
+    app->RaiseNewDocument();
+    EXPECT_EQ(Korvel2Theme::KV2CurrentTheme(), theme);
+    // No window hosts views, so both searches give nil.
+    platform::Window::make<MainWindow>();
+    EXPECT_EQ(app->focusView(), nullptr);
+    EXPECT_EQ(app->findViewByName("anything", true, false), nullptr);
+    // A message to the application comes back unchanged.
+    auto message = std::make_shared<KV2Message>();
+    const auto before = message->result;
+    app->KV2Object_Action(nullptr, message);
+    EXPECT_EQ(message->result, before);
+    // Boolean events that App leaves alone answer false.
+    EXPECT_FALSE(app->Event_CancelClose());
+    EXPECT_FALSE(app->Event_HandleAppleEvent(nullptr, "", ""));
+    EXPECT_FALSE(app->Event_UnhandledException(platform::RuntimeException()));
+}
