@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
 #include <deque>
 
 #include "platform/QtRuntime.h"
@@ -67,7 +68,10 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* /*parent*/) {
     }
     EnsureQtApplication();
     if (offscreen()) {
+        // Nobody can see it: say what was asked on stderr, then take the
+        // safe way out.
         ++gUnanswered;
+        std::fprintf(stderr, "MessageDialog (unanswered, offscreen): %s\n", Message.c_str());
         return CancelButton && CancelButton->Visible ? CancelButton : ActionButton;
     }
 

@@ -9,7 +9,8 @@
 // a dialog with no answer queued is not shown either: the cancel button
 // (else the action button) is pressed and UnansweredCount grows; in test
 // mode the running test also fails (TestSeams::ReportFailure), so a
-// forgotten answer fails a test instead of hanging it.
+// forgotten answer fails a test instead of hanging it. Outside test mode an
+// unanswered offscreen dialog writes its message to stderr.
 #include <memory>
 #include <string>
 #include <vector>

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
 
@@ -18,7 +20,10 @@ void MsgBox(const std::string& text) {
     gTexts.push_back(text);
     if (gSuppressed || TestSeams::TestMode()) return;
     EnsureQtApplication();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "MsgBox (offscreen): %s\n", text.c_str());
+        return;
+    }
     QMessageBox box;
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);

@@ -3,7 +3,7 @@
 //
 // Test seam: every text is recorded; in test mode, where Qt runs offscreen,
 // or after SetSuppressed(true), nothing is shown and the call returns at
-// once.
+// once (offscreen outside test mode the text also goes to stderr).
 #include <string>
 #include <vector>
 

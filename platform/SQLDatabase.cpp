@@ -53,12 +53,12 @@ bool SQLDatabase::Connect() {
         mNoConnectionError = true;
         return false;
     }
-    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+    return open(SQLITE_OPEN_READWRITE);
 }
 
 bool SQLDatabase::CreateDatabaseFile() {
     if (mFile && mFile->Directory()) return false;
-    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
 void SQLDatabase::failNotConnected() { mNoConnectionError = true; }
