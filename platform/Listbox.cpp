@@ -33,21 +33,22 @@ struct ListRow {
     Variant rowTag;
 };
 
-// The rows themselves; the view asks only for the rows it shows.
+// The rows themselves; the view asks only for the rows it shows. Appended
+// rows reach the view in one batch (flush): before the list next does
+// anything with its view, or when control returns to the event loop, so
+// filling a list of 100,000 rows is one insertion for the view, not 100,000.
 class ListModel final : public QAbstractTableModel {
 public:
     std::vector<ListRow> rows;
     std::vector<std::string> headings;
     int columns = 1;
 
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows.size());
-    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : mShown; }
     int columnCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : columns;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= mShown) return {};
         const auto& cells = rows[static_cast<size_t>(index.row())].cells;
         const auto column = static_cast<size_t>(index.column());
         return column < cells.size() ? toQ(cells[column]) : QString();
@@ -61,42 +62,64 @@ public:
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    void appendRow(ListRow row) {
-        const int at = static_cast<int>(rows.size());
-        beginInsertRows({}, at, at);
-        rows.push_back(std::move(row));
+    // Tells the view about rows appended since the last flush.
+    void flush() {
+        const int count = static_cast<int>(rows.size());
+        if (mShown >= count) return;
+        beginInsertRows({}, mShown, count - 1);
+        mShown = count;
         endInsertRows();
     }
+    void appendRow(ListRow row) {
+        rows.push_back(std::move(row));
+        if (!mFlushPosted) {
+            mFlushPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    mFlushPosted = false;
+                    flush();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     void insertRowAt(int at, ListRow row) {
+        flush();
         beginInsertRows({}, at, at);
         rows.insert(rows.begin() + at, std::move(row));
+        ++mShown;
         endInsertRows();
     }
     void removeRowAt(int at) {
+        flush();
         beginRemoveRows({}, at, at);
         rows.erase(rows.begin() + at);
+        --mShown;
         endRemoveRows();
     }
-    void clear() {
+    void clear() { replaceRows({}); }
+    void replaceRows(std::vector<ListRow> replacement) {
         beginResetModel();
-        rows.clear();
+        rows = std::move(replacement);
+        mShown = static_cast<int>(rows.size());
         endResetModel();
     }
     void setColumns(int count) {
+        flush();
         beginResetModel();
         columns = count;
         endResetModel();
     }
     void cellChanged(int row, int column) {
+        if (row >= mShown) return;
         const QModelIndex at = index(row, column);
         emit dataChanged(at, at, {Qt::DisplayRole});
     }
     void headingsChanged() { emit headerDataChanged(Qt::Horizontal, 0, columns - 1); }
-    void replaceRows(std::vector<ListRow> replacement) {
-        beginResetModel();
-        rows = std::move(replacement);
-        endResetModel();
-    }
+
+private:
+    int mShown = 0;
+    bool mFlushPosted = false;
 };
 
 class ListView;
@@ -174,6 +197,16 @@ public:
     QPoint fromViewport(QPointF p) const { return viewport()->mapTo(this, p.toPoint()); }
 
 protected:
+    // Whatever the view does next, it does with every row.
+    bool event(QEvent* event) override {
+        if (mImpl) mImpl->model->flush();
+        return QTreeView::event(event);
+    }
+    bool viewportEvent(QEvent* event) override {
+        if (mImpl) mImpl->model->flush();
+        return QTreeView::viewportEvent(event);
+    }
+
     void resizeEvent(QResizeEvent* event) override {
         QTreeView::resizeEvent(event);
         if (mImpl) mImpl->applyColumnWidths();
@@ -399,6 +432,7 @@ void Listbox::Impl::headerPress(QPoint inList, int column) {
 }
 
 void Listbox::Impl::sortBy(int column) {
+    model->flush();
     sortAscending = column == sortColumn ? !sortAscending : true;
     sortColumn = column;
     std::vector<size_t> order(model->rows.size());
@@ -429,6 +463,7 @@ void Listbox::Impl::sortBy(int column) {
 }
 
 void Listbox::Impl::selectRowAsClick(int row) {
+    model->flush();
     if (!view) return;
     const QModelIndex target = model->index(row, 0);
     view->scrollTo(target);
@@ -643,6 +678,7 @@ bool Listbox::Selected(int row) const {
 }
 
 void Listbox::Selected(int row, bool selected) {
+    mImpl->model->flush();
     mImpl->checkRow(row);
     if (!mImpl->view) return;
     auto* selection = mImpl->view->selectionModel();
@@ -666,6 +702,7 @@ int Listbox::ListIndex() const {
 }
 
 void Listbox::ListIndex(int row) {
+    mImpl->model->flush();
     if (row == -1) {
         if (mImpl->view) mImpl->view->selectionModel()->clearSelection();
         return;
@@ -681,6 +718,7 @@ int Listbox::SelCount() const {
 }
 
 int Listbox::RowFromXY(int x, int y) const {
+    mImpl->model->flush();
     if (!mImpl->view) return -1;
     const QRect area = mImpl->view->viewport()->geometry();
     if (!area.contains(x, y)) return -1;
@@ -689,6 +727,7 @@ int Listbox::RowFromXY(int x, int y) const {
 }
 
 int Listbox::ColumnFromXY(int x, int y) const {
+    mImpl->model->flush();
     if (!mImpl->view) return -1;
     const QRect area = mImpl->view->viewport()->geometry();
     if (x < area.left() || x > area.right() || y < 0 || y > area.bottom()) return -1;
