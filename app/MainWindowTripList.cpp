@@ -1,21 +1,172 @@
 // The trip list, the vehicle popup, the totals and the filter row of the
 // main window.
-#include "app/MainWindow.h"
+#include <algorithm>
+#include <vector>
 
-void MainWindow::EditRange_Change() {}
-void MainWindow::EditRange_Open() {}
-void MainWindow::EditRange_TextChanged() {}
-void MainWindow::ShowBtn_Action() {}
-void MainWindow::TripList_DoubleClick() {}
-bool MainWindow::TripList_CellBackgroundPaint(platform::Graphics&, int, int) { return false; }
-bool MainWindow::TripList_HeaderPressed(int) { return true; }
-bool MainWindow::TripList_SortColumn(int) { return true; }
-bool MainWindow::TripList_MouseDown(int, int) { return false; }
-bool MainWindow::TripList_KeyDown(const std::string&) { return false; }
-bool MainWindow::TotalLabel_MouseDown(int, int) { return false; }
-void MainWindow::TotalLabel_MouseUp(int, int) {}
-void MainWindow::VehicleMenu_Change() {}
-void MainWindow::RefreshTripList() {}
-void MainWindow::ShowBtnPush() {}
-std::shared_ptr<TRVVehicle> MainWindow::getSelectedVehicle() { return nullptr; }
-void MainWindow::RefreshVehicleMenu() {}
+#include "app/MainWindow.h"
+#include "app/RangeSelectionComboBox.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/BevelButton.h"
+#include "platform/Date.h"
+#include "platform/Graphics.h"
+#include "platform/Listbox.h"
+#include "platform/PopupMenu.h"
+#include "platform/StaticText.h"
+#include "platform/Text.h"
+
+namespace {
+
+// Even rows (the first, third, ...) of the trip list are tinted.
+constexpr uint32_t kEvenRowColor = 0xF1F5FA;
+// The heading row of the trip list is this high.
+constexpr int kHeadingHeight = 20;
+
+}  // namespace
+
+void MainWindow::RefreshTripList() {
+    // Remember the selection by trip id: rows are rebuilt from scratch.
+    std::vector<int32_t> selectedIds;
+    for (int row = 0; row < TripList->ListCount(); ++row)
+        if (TripList->Selected(row)) selectedIds.push_back(TripList->CellTag(row, 0).IntegerValue());
+    TripList->DeleteAllRows();
+
+    const auto vehicle = getSelectedVehicle();
+    if (!vehicle) {
+        ShowBtn->Enabled(false);
+        TotalLabel->Text("");
+        return;
+    }
+
+    int32_t sum = 0;
+    for (const auto& trip : mDocument->trips(vehicle->id)) {
+        // The search text is made only when the filter is a search.
+        if (!EditRange->withinRange(trip->dateOfTrip, [&trip] { return trip->searchableText(); }))
+            continue;
+        const int32_t distance = trip->totalTarvo();
+        TripList->AddRow({trip->dateOfTrip ? trip->dateOfTrip->ShortDate() : std::string(),
+                          trip->description(), platform::Format(distance, "#;-#;0")});
+        const int row = TripList->LastIndex();
+        TripList->CellTag(row, 0, trip->id);
+        sum = platform::WrapAdd32(sum, distance);
+        if (std::find(selectedIds.begin(), selectedIds.end(), trip->id) != selectedIds.end())
+            TripList->Selected(row, true);
+    }
+
+    ShowBtn->Enabled(false);
+    if (CalculationMode == 0) {
+        const auto current = getSelectedVehicle();
+        TotalLabel->Text("Total: " + platform::Format(mDocument->TotalTarvo(current->id), "#"));
+    } else if (CalculationMode == 1) {
+        TotalLabel->Text("Total Visible: " + platform::Format(sum, "#"));
+    }
+}
+
+void MainWindow::EditRange_Open() {
+    for (const char* name : {"All", "Today", "This Week", "This Month", "This Year", "Yesterday",
+                             "Last Week", "Last Month", "Last Year"})
+        EditRange->AddRow(name);
+    const std::string today = platform::Date().ShortDate();
+    EditRange->Text(today + " to " + today);
+}
+
+void MainWindow::EditRange_Change() { RefreshTripList(); }
+
+void MainWindow::EditRange_TextChanged() { ShowBtn->Enabled(true); }
+
+void MainWindow::ShowBtn_Action() { ShowBtnPush(); }
+
+void MainWindow::ShowBtnPush() {
+    // No control keeps the focus, the filter field least of all.
+    TripList->SetFocus();
+    ClearFocus();
+    RefreshTripList();
+}
+
+void MainWindow::TripList_DoubleClick() {
+    const int row = TripList->ListIndex();
+    if (row < 0) return;
+    DoEditTrip(mDocument->tripWithID(TripList->CellTag(row, 0).IntegerValue()));
+}
+
+bool MainWindow::TripList_CellBackgroundPaint(platform::Graphics& g, int row, int column) {
+    (void)column;
+    if (row % 2 != 0 || TripList->Selected(row)) return false;
+    g.ForeColor(kEvenRowColor);
+    g.FillRect(0, 0, g.Width(), g.Height());
+    return true;
+}
+
+bool MainWindow::TripList_HeaderPressed(int column) {
+    (void)column;
+    return true;  // the list stays in date order
+}
+
+bool MainWindow::TripList_SortColumn(int column) {
+    (void)column;
+    return true;
+}
+
+bool MainWindow::TripList_MouseDown(int x, int y) {
+    return TripList->RowFromXY(x, y) == -1 && y < kHeadingHeight;
+}
+
+bool MainWindow::TripList_KeyDown(const std::string& key) {
+    if (key == std::string(1, '\x08') && TripList->ListIndex() >= 0) {
+        DoDeleteSelection();
+        return true;
+    }
+    return false;
+}
+
+// The click on the total label is tracked by the press and its release: a
+// release inside the label, its right and bottom edges included, toggles
+// the kind of total. The new kind shows at the next refill of the list.
+bool MainWindow::TotalLabel_MouseDown(int x, int y) {
+    (void)x, (void)y;
+    return true;
+}
+
+void MainWindow::TotalLabel_MouseUp(int x, int y) {
+    const bool inside = x >= 0 && x <= TotalLabel->Width() && y >= 0 && y <= TotalLabel->Height();
+    if (!inside) return;
+    if (CalculationMode == 0)
+        CalculationMode = 1;
+    else if (CalculationMode == 1)
+        CalculationMode = 0;
+}
+
+void MainWindow::VehicleMenu_Change() {
+    if (VehicleMenu->ListIndex() < 0) {
+        TotalLabel->Text("");
+        TripList->DeleteAllRows();
+        return;
+    }
+    const auto vehicle = getSelectedVehicle();
+    if (vehicle) mDocument->SetOption("last_vehicle_selected", platform::Format(vehicle->id, "#"));
+    RefreshTripList();
+}
+
+std::shared_ptr<TRVVehicle> MainWindow::getSelectedVehicle() {
+    const int row = VehicleMenu->ListIndex();
+    if (row < 0) return nullptr;
+    return VehicleMenu->RowTag(row).ObjectValue<TRVVehicle>();
+}
+
+void MainWindow::RefreshVehicleMenu() {
+    VehicleMenu->DeleteAllRows();
+    const int32_t savedId =
+        platform::ToInt32(platform::Val(mDocument->GetOption("last_vehicle_selected", "-1")));
+    bool selected = false;
+    int row = 0;
+    for (const auto& vehicle : mDocument->vehicles()) {
+        VehicleMenu->AddRow(vehicle->name);
+        VehicleMenu->RowTag(row, vehicle);
+        // Selecting raises Change at once, before later vehicles are added.
+        if (vehicle->id == savedId) {
+            VehicleMenu->ListIndex(row);
+            selected = true;
+        }
+        ++row;
+    }
+    if ((savedId == -1 || !selected) && VehicleMenu->ListCount() > 0) VehicleMenu->ListIndex(0);
+}
