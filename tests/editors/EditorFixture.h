@@ -1,0 +1,78 @@
+#pragma once
+// A real document in a folder of the test's own, a parent window for the
+// sheets, and small helpers to type into controls the way a user does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docstore/TRVLocation.h"
+#include "docstore/TRVTrip.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/Application.h"
+#include "platform/Beep.h"
+#include "platform/Date.h"
+#include "platform/FolderItem.h"
+#include "platform/MessageDialog.h"
+#include "platform/ModalSeam.h"
+#include "platform/MsgBox.h"
+#include "platform/TestInput.h"
+#include "platform/URL.h"
+#include "platform/Window.h"
+
+class EditorFixture : public ::testing::Test {
+protected:
+    std::shared_ptr<platform::FolderItem> folder;
+    std::shared_ptr<TarvoDocument> doc;
+    std::shared_ptr<platform::Window> parent;
+    // What the application's unhandled-exception alert said.
+    std::vector<std::string> unhandled;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = platform::FolderItem::FromShellPath(std::string(std::getenv("TARVO_TEST_ROOT")) + "/docs/" +
+                                                     info->test_suite_name() + "." + info->name());
+        folder->CreateAsFolder();
+        TarvoDocument::SetDocumentsFolderProvider([f = folder] { return f; });
+        platform::Date::SetLocaleName("en_US");
+        platform::Date::SetTestNow(platform::Date(2024, 3, 1, 9, 30, 0));
+        platform::MsgBoxSeam::Reset();
+        platform::MessageDialog::ResetTestSeam();
+        platform::SetUnhandledAlert([this](const std::string& text) { unhandled.push_back(text); });
+        doc = std::make_shared<TarvoDocument>();
+        ASSERT_TRUE(doc->checkOrUpdateVersion());
+        parent = platform::Window::make<platform::Window>();
+    }
+
+    void TearDown() override {
+        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
+        platform::Application::DoEvents();
+        platform::SetUnhandledAlert(nullptr);
+        platform::Date::SetTestNow(std::nullopt);
+        platform::Date::SetLocaleName("");
+        TarvoDocument::SetDocumentsFolderProvider(nullptr);
+    }
+
+    std::shared_ptr<TRVLocation> saveLocation(const std::string& name, const std::string& street,
+                                              const std::string& city, const std::string& state,
+                                              const std::string& zip) {
+        auto location = std::make_shared<TRVLocation>();
+        location->name = name;
+        location->street = street;
+        location->city = city;
+        location->state = state;
+        location->zip = zip;
+        doc->UpdateLocation(location);
+        return location;
+    }
+
+    // Types each character as a key press into the control.
+    static void type(platform::Control& control, const std::string& text) {
+        control.SetFocus();
+        for (char c : text) platform::TestInput::Key(control, std::string(1, c));
+    }
+    static void key(platform::Control& control, const std::string& k) { platform::TestInput::Key(control, k); }
+    static std::string tab() { return "\t"; }
+};

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "docstore/TRVVehicle.h"
+#include "editors/LocationEditorWindow.h"
+#include "editors/LocationWindow.h"
+#include "editors/TripFormRules.h"
+#include "editors/VehicleWindow.h"
+#include "EditorFixture.h"
+#include "platform/Exceptions.h"
+
+using platform::ModalSeam;
+
+namespace {
+
+// A document whose location store fails, as a full disk or a locked file
+// would make it.
+class FailingDocument : public TarvoDocument {
+public:
+    void UpdateLocation(const std::shared_ptr<TRVLocation>&) override {
+        throw platform::DatabaseException("disk I/O error");
+    }
+};
+
+template <class W>
+std::function<void(platform::Window&)> as(std::function<void(W&)> script) {
+    return [script](platform::Window& w) {
+        platform::Application::DoEvents();
+        script(static_cast<W&>(w));
+    };
+}
+
+// ---- New location sheet ----------------------------------------------------
+
+class NewLocationSheet : public EditorFixture {
+protected:
+    bool create(std::function<void(LocationEditorWindow&)> script,
+                std::shared_ptr<TarvoDocument> document = nullptr) {
+        auto sheet = platform::Window::make<LocationEditorWindow>();
+        ModalSeam::Push(as<LocationEditorWindow>(script));
+        return sheet->DoCreateLocation(document ? document : doc, parent.get());
+    }
+    static void fill(LocationEditorWindow& w, const std::string& name) {
+        w.EditLabel->Text(name);
+        w.EditAddrField->Text("1 Elm St");
+        w.EditAddr2Field->Text("Apt 2");
+        w.EditCityField->Text("Boston");
+        w.EditStateField->Text("MA");
+        w.EditZipField->Text("02134");
+    }
+};
+
+TEST_F(NewLocationSheet, SaveStoresTheLocationAsTyped) {
+    EXPECT_TRUE(create([](LocationEditorWindow& w) {
+        EXPECT_EQ(w.Title(), "New Location");
+        fill(w, "Home ");
+        platform::TestInput::Key(*w.EditZipField, "\r");  // Return is Save
+    }));
+    auto saved = doc->FindLocationWithName("Home ");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->formattedAddress(0), "1 Elm St, Apt 2, Boston, MA 02134");
+    EXPECT_FALSE(doc->FindLocationWithName("Home"));  // the trailing blank counts
+}
+
+TEST_F(NewLocationSheet, ATakenNameIsRefusedAndTheSheetStaysOpen) {
+    saveLocation("Home", "", "", "", "");
+    EXPECT_FALSE(create([](LocationEditorWindow& w) {
+        fill(w, "Home");
+        w.ApplyBtn->Push();
+        EXPECT_FALSE(w.IsClosed());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+                  std::vector<std::string>{"A location with this name already exists."});
+        EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
+        platform::TestInput::Key(*w.EditLabel, std::string(1, '\x1B'));  // Escape is Cancel
+    }));
+    EXPECT_EQ(doc->FindLocationWithName("Home")->street, "");
+
+    // An empty name is a name like any other: stored once, refused after.
+    EXPECT_TRUE(create([](LocationEditorWindow& w) { w.ApplyBtn->Push(); }));
+    EXPECT_FALSE(create([](LocationEditorWindow& w) {
+        w.ApplyBtn->Push();
+        EXPECT_FALSE(w.IsClosed());
+        w.RevertBtn->Push();
+    }));
+}
+
+TEST_F(NewLocationSheet, AFailedStoreIsReportedAndNotTakenForSaved) {
+    auto failing = std::make_shared<FailingDocument>();
+    EXPECT_FALSE(create(
+        [this](LocationEditorWindow& w) {
+            fill(w, "Work");
+            w.ApplyBtn->Push();
+            EXPECT_FALSE(w.IsClosed());
+            EXPECT_EQ(unhandled.size(), 1u);
+            w.RevertBtn->Push();
+        },
+        failing));
+    ASSERT_EQ(unhandled.size(), 1u);
+    EXPECT_NE(unhandled[0].find("could not be saved"), std::string::npos);
+}
+
+// ---- Vehicle sheet -----------------------------------------------------------
+
+class VehicleSheet : public EditorFixture {
+protected:
+    bool editVehicle(const std::shared_ptr<TRVVehicle>& vehicle, std::function<void(VehicleWindow&)> script) {
+        auto sheet = platform::Window::make<VehicleWindow>();
+        ModalSeam::Push(as<VehicleWindow>(script));
+        return sheet->DoEditVehicle(vehicle, parent.get());
+    }
+};
+
+TEST_F(VehicleSheet, OkWritesTheTextsAsTypedAndCancelLeavesTheVehicle) {
+    auto vehicle = std::make_shared<TRVVehicle>();
+    vehicle->name = "Van";
+    vehicle->make = "Ford";
+    EXPECT_TRUE(editVehicle(vehicle, [](VehicleWindow& w) {
+        EXPECT_EQ(w.Title(), "Vehicle Information");
+        EXPECT_EQ(w.EditVehicleName->Text(), "Van");
+        EXPECT_EQ(w.EditVehicleMake->Text(), "Ford");
+        w.EditVehicleName->Text(" Blue Van ");
+        w.EditVehicleModel->Text("Transit");
+        platform::TestInput::Key(*w.EditVehicleModel, "\r");
+    }));
+    EXPECT_EQ(vehicle->name, " Blue Van ");
+    EXPECT_EQ(vehicle->make, "Ford");
+    EXPECT_EQ(vehicle->model, "Transit");
+
+    EXPECT_FALSE(editVehicle(vehicle, [](VehicleWindow& w) {
+        w.EditVehicleName->Text("Other");
+        platform::TestInput::Key(*w.EditVehicleName, std::string(1, '\x1B'));
+    }));
+    EXPECT_EQ(vehicle->name, " Blue Van ");
+
+    auto sheet = platform::Window::make<VehicleWindow>();
+    EXPECT_THROW(sheet->DoEditVehicle(nullptr, parent.get()), platform::NilObjectException);
+    sheet->Close();
+}
+
+// ---- Location manager --------------------------------------------------------
+
+class LocationManager : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        saveLocation("Home", "1 Elm St", "Boston", "MA", "02134");
+        auto trip = std::make_shared<TRVTrip>();
+        trip->dateOfTrip = std::make_shared<platform::Date>(2024, 1, 2);
+        trip->fromLocation = "Home";
+        trip->toLocation = "Gym";  // only named in a trip
+        trip->vehicle_id = 1;
+        doc->UpdateTrip(trip);
+    }
+    void manage(std::function<void(LocationWindow&)> script, std::shared_ptr<TarvoDocument> document = nullptr) {
+        auto manager = platform::Window::make<LocationWindow>();
+        manager->setup(document ? document : doc);
+        ModalSeam::Push(as<LocationWindow>(script));
+        manager->ShowModalWithin(parent.get());
+    }
+    // The centre of a row, in the list's coordinates.
+    static void clickRow(LocationWindow& w, int row) {
+        int y = 2;
+        while (y < w.LocationList->Height() && w.LocationList->RowFromXY(10, y) != row) ++y;
+        platform::TestInput::Click(*w.LocationList, 10, y + 5);
+    }
+    static void clickBelowRows(LocationWindow& w) {
+        platform::TestInput::Click(*w.LocationList, 10, w.LocationList->Height() - 10);
+    }
+};
+
+TEST_F(LocationManager, ClickingRowsShowsTheirAddressesAndDropsEdits) {
+    manage([](LocationWindow& w) {
+        ASSERT_EQ(w.LocationList->ListCount(), 2);
+        EXPECT_EQ(w.LocationList->Cell(0, 0), "Home");
+        EXPECT_EQ(w.LocationList->Cell(1, 0), "Gym");
+        EXPECT_FALSE(w.EditAddrField->Enabled());  // nothing selected: panel off
+
+        clickRow(w, 0);
+        EXPECT_EQ(w.LocationList->ListIndex(), 0);
+        EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
+        EXPECT_EQ(w.EditZipField->Text(), "02134");
+        EXPECT_TRUE(w.EditAddrField->Enabled());
+        EXPECT_FALSE(w.ApplyBtn->Enabled());
+        EXPECT_FALSE(w.RevertBtn->Enabled());
+
+        // An edit then a click on the same row keeps the edit ...
+        type(*w.EditCityField, "x");
+        EXPECT_TRUE(w.ApplyBtn->Enabled());
+        clickRow(w, 0);
+        EXPECT_EQ(w.EditCityField->Text(), "Bostonx");
+        // ... another row drops it.
+        clickRow(w, 1);
+        EXPECT_EQ(w.EditCityField->Text(), "");
+        EXPECT_FALSE(w.ApplyBtn->Enabled());
+
+        clickBelowRows(w);
+        EXPECT_EQ(w.LocationList->ListIndex(), -1);
+        EXPECT_FALSE(w.EditAddrField->Enabled());
+        EXPECT_FALSE(w.ApplyBtn->Enabled());
+        w.CloseBtn->Push();
+    });
+    EXPECT_EQ(doc->FindLocationWithName("Home")->city, "Boston");
+}
+
+TEST_F(LocationManager, KeyboardAndDoubleClickSelectExactlyAsAClickDoes) {
+    manage([](LocationWindow& w) {
+        clickRow(w, 0);
+        type(*w.EditStateField, "X");
+        // Down arrow in the list: the fields now belong to "Gym".
+        w.LocationList->SetFocus();
+        platform::TestInput::Key(*w.LocationList, std::string(1, '\x1F'));
+        EXPECT_EQ(w.LocationList->ListIndex(), 1);
+        EXPECT_EQ(w.EditStateField->Text(), "");
+        EXPECT_FALSE(w.ApplyBtn->Enabled());
+
+        // Apply stores under the selected row's name, never another's.
+        type(*w.EditAddrField, "5 Gym Rd");
+        w.ApplyBtn->Push();
+        EXPECT_FALSE(w.ApplyBtn->Enabled());
+        EXPECT_EQ(w.LocationList->ListIndex(), 1);
+
+        w.LocationList->SetFocus();
+        platform::TestInput::Key(*w.LocationList, std::string(1, '\x1E'));  // up
+        EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
+        platform::TestInput::DoubleClick(*w.LocationList, 10, 30);
+        EXPECT_EQ(w.LocationList->ListIndex(), 1);
+        EXPECT_EQ(w.EditAddrField->Text(), "5 Gym Rd");
+
+        // Return and Escape in the fields neither store nor close.
+        type(*w.EditCityField, "Q");
+        platform::TestInput::Key(*w.EditCityField, "\r");
+        platform::TestInput::Key(*w.EditCityField, std::string(1, '\x1B'));
+        EXPECT_FALSE(w.IsClosed());
+        EXPECT_TRUE(w.ApplyBtn->Enabled());
+        EXPECT_TRUE(w._FileClose_Action());
+    });
+    auto gym = doc->FindLocationWithName("Gym");
+    ASSERT_TRUE(gym);
+    EXPECT_EQ(gym->street, "5 Gym Rd");
+    EXPECT_EQ(gym->city, "");
+    auto home = doc->FindLocationWithName("Home");
+    EXPECT_EQ(home->street, "1 Elm St");
+    EXPECT_EQ(home->state, "MA");
+}
+
+TEST_F(LocationManager, ApplyRevertAndMap) {
+    manage([](LocationWindow& w) {
+        clickRow(w, 0);
+        w.EditCityField->Text("Cambridge");
+        w.EditCityField->Text("Boston");  // undone by hand: Apply stays on
+        EXPECT_TRUE(w.ApplyBtn->Enabled());
+        w.EditStateField->Text("");
+        w.RevertBtn->Push();
+        EXPECT_EQ(w.EditStateField->Text(), "MA");
+        EXPECT_FALSE(w.RevertBtn->Enabled());
+
+        // Map uses the fields as they stand, never the second line.
+        w.EditAddr2Field->Text("Apt 9");
+        w.EditZipField->Text("");
+        w.MapBtn->Push();
+        clickBelowRows(w);
+        w.MapBtn->Push();
+        w.CloseBtn->Push();
+    });
+    const std::string base = std::string(TripFormRules::MapServiceURL) + "/maps?q=";
+    EXPECT_EQ(platform::ShownURLs(),
+              (std::vector<std::string>{base + "1%20Elm%20St%2C%20Boston%2C%20MA%20", base + "%2C%20%2C%20%20"}));
+}
+
+TEST_F(LocationManager, AFailedApplyKeepsTheEditsAndReportsIt) {
+    auto failing = std::make_shared<FailingDocument>();
+    manage(
+        [this](LocationWindow& w) {
+            clickRow(w, 0);
+            type(*w.EditAddrField, "9");
+            w.ApplyBtn->Push();
+            EXPECT_EQ(unhandled.size(), 1u);
+            EXPECT_TRUE(w.ApplyBtn->Enabled());
+            EXPECT_TRUE(w.RevertBtn->Enabled());
+            EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St9");
+            w.CloseBtn->Push();
+        },
+        failing);
+    ASSERT_EQ(unhandled.size(), 1u);
+    EXPECT_NE(unhandled[0].find("could not be saved"), std::string::npos);
+}
+
+TEST_F(LocationManager, TheListGrowsWithTheSheet) {
+    auto manager = platform::Window::make<LocationWindow>();
+    EXPECT_EQ(manager->Title(), "Location Manager");
+    manager->Show();
+    manager->Height(468);
+    platform::Application::DoEvents();
+    EXPECT_EQ(manager->Width(), 600);
+    EXPECT_EQ(manager->LocationList->Height(), 402);
+    EXPECT_EQ(manager->CloseBtn->Top(), 428);
+    EXPECT_EQ(manager->MapBtn->Top(), 428);
+    EXPECT_EQ(manager->InfoPanel->Top(), 14);
+    manager->Close();
+}
+
+}  // namespace
