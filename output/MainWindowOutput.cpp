@@ -1,6 +1,48 @@
-// The main window's Print, Page Setup and Export commands.
+// The main window's Print, Page Setup and Export commands. The work is in
+// TripPrint and TripExport; here the window hands over its document, its
+// selected vehicle, its range filter and its printer settings.
 #include "app/MainWindow.h"
+#include "app/RangeSelectionComboBox.h"
+#include "docstore/TRVTrip.h"
+#include "docstore/TRVVehicle.h"
+#include "docstore/TarvoDocument.h"
+#include "output/TripExport.h"
+#include "output/TripPrint.h"
+#include "platform/Exceptions.h"
 
-bool MainWindow::_FilePrint_Action() { return true; }
-bool MainWindow::_FilePageSetup_Action() { return true; }
-bool MainWindow::_FileExport_Action() { return true; }
+namespace {
+
+// The selected vehicle's trips in date order. With no vehicle selected
+// (the vehicle list could not be read) there are none, and the commands
+// go on with an empty list.
+std::vector<std::shared_ptr<TRVTrip>> selectedVehicleTrips(MainWindow& window) {
+    auto vehicle = window.getSelectedVehicle();
+    if (!vehicle || !window.mDocument) return {};
+    return window.mDocument->trips(vehicle->id);
+}
+
+// The trip list's own test, so that print and export show what it lists.
+std::function<bool(const TRVTrip&)> rangeTest(MainWindow& window) {
+    return [&window](const TRVTrip& trip) {
+        if (!window.EditRange) throw platform::NilObjectException();
+        return window.EditRange->withinRange(trip.dateOfTrip, trip.searchableText());
+    };
+}
+
+}  // namespace
+
+bool MainWindow::_FilePrint_Action() {
+    TripPrint::Print(mLastPrintSettings, [this] { return selectedVehicleTrips(*this); },
+                     rangeTest(*this));
+    return true;
+}
+
+bool MainWindow::_FilePageSetup_Action() {
+    TripPrint::PageSetup(mLastPrintSettings);
+    return true;
+}
+
+bool MainWindow::_FileExport_Action() {
+    TripExport::Run([this] { return selectedVehicleTrips(*this); }, rangeTest(*this));
+    return true;
+}

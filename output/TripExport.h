@@ -2,6 +2,7 @@
 // The Export command's work, apart from the main window: the tab-separated
 // export file of the listed trips, the alerts around it, the save dialog
 // and the writing.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,12 +16,19 @@ using TripList = std::vector<std::shared_ptr<TRVTrip>>;
 // Whether a trip is listed (the main window's range filter test).
 using RangeTest = std::function<bool(const TRVTrip&)>;
 
+// The file's text: the heading line, then for each trip that passes the
+// line end and its line; tripLines tells how many trip lines it holds.
+std::string Text(const TripList& trips, const RangeTest& passes, int& tripLines);
+
 // The file's lines: the heading line, then one line per trip that passes,
 // in the order given. Fields are joined by tabs, written as they stand.
 std::vector<std::string> Lines(const TripList& trips, const RangeTest& passes);
 
 // The nine fields of one trip line.
 std::vector<std::string> TripFields(const TRVTrip& trip);
+
+// A distance or reading as the pattern "#;-#;0" writes it.
+std::string number(int32_t value);
 
 // Runs the command: the export-only note, the trips from readTrips that
 // pass, the save dialog, the file. Every failure ends in an alert or, for a

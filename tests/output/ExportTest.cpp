@@ -14,6 +14,7 @@
 #include "platform/Date.h"
 #include "platform/MsgBox.h"
 #include "platform/SaveFileDialog.h"
+#include "platform/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -125,4 +126,9 @@ TEST(Export, WriteFailingAfterCreationIsReportedAndKeepsTheEarlierFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kFailed}));
     EXPECT_EQ(slurp(out), "earlier export");
+}
+
+TEST(Export, NumbersAreWrittenAsTheDistancePatternWritesThem) {
+    for (int32_t v : {0, 1, -1, 42, -20, 1000000, INT32_MAX, INT32_MIN, INT32_MIN + 1})
+        EXPECT_EQ(TripExport::number(v), platform::Format(static_cast<double>(v), "#;-#;0")) << v;
 }

@@ -1,0 +1,103 @@
+// Export of 100,000 trips, compared with reading the same trips alone
+// (trips(vehicle)) from the same document in the same run. The export reads
+// them too, then formats and writes the file: target within 2 times.
+//
+//   build/bench/export_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "docstore/TRVTrip.h"
+#include "docstore/TarvoDocument.h"
+#include "output/TripExport.h"
+#include "platform/FolderItem.h"
+#include "platform/MsgBox.h"
+#include "platform/QtRuntime.h"
+#include "platform/SQLDatabase.h"
+#include "platform/SaveFileDialog.h"
+
+namespace {
+
+constexpr int kTrips = 100000;
+std::string gFolder;
+
+void makeDocument() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-export-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    gFolder = pattern;
+    TarvoDocument::SetDocumentsFolderProvider([] { return platform::FolderItem::FromShellPath(gFolder); });
+    TarvoDocument document;
+    if (document.version() != 2) std::abort();  // creates the document
+    platform::SQLDatabase db;
+    db.SetDatabaseFile(platform::FolderItem::FromShellPath(gFolder + "/Tarvo Database.tarvo"));
+    if (!db.Connect()) std::abort();
+    db.SQLExecute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO trip ( date, from_loc, to_loc, label, memo, odo_start, odo_end, purpose, vehicle_id ) "
+        "SELECT date('2000-01-01', '+' || (i * 7919 % 10000) || ' days') || ' 08:30:00', 'Place ' || (i % 300), "
+        "'Place ' || ((i * 7) % 300), 'Label ' || (i % 40), 'Memo for trip ' || i, i * 10, i * 10 + (i % 97), "
+        "'Purpose ' || (i % 25), 1 FROM n",
+        {int64_t(kTrips)});
+    db.Commit();
+    if (db.Error()) std::abort();
+}
+
+std::string exportPath() { return gFolder + "/Tarvo Export.txt"; }
+
+void exportOnce(TarvoDocument& document) {
+    platform::SaveFileDialog::SetNextAnswer(exportPath());
+    TripExport::Run([&] { return document.trips(1); }, [](const TRVTrip&) { return true; });
+}
+
+void BM_Export(benchmark::State& state) {
+    TarvoDocument document;
+    for (auto _ : state) exportOnce(document);
+}
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_tripsAlone(benchmark::State& state) {
+    TarvoDocument document;
+    for (auto _ : state) benchmark::DoNotOptimize(document.trips(1).size());
+}
+BENCHMARK(BM_tripsAlone)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+template <typename F>
+double bestMilliseconds(int runs, F&& f) {
+    using Clock = std::chrono::steady_clock;
+    double best = 1e100;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::SetCommandLine(argc, argv);
+    platform::EnsureQtApplication();
+    platform::MsgBoxSeam::SetSuppressed(true);  // the export-only note
+    makeDocument();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    TarvoDocument document;
+    const double trips = bestMilliseconds(7, [&] { benchmark::DoNotOptimize(document.trips(1).size()); });
+    const double exported = bestMilliseconds(7, [&] { exportOnce(document); });
+    const auto bytes = std::filesystem::file_size(exportPath());
+    std::printf("\ntrips(vehicle) for %d trips: %.1f ms\n", kTrips, trips);
+    std::printf("export of the same %d trips (%ju bytes): %.1f ms\n", kTrips, static_cast<uintmax_t>(bytes),
+                exported);
+    std::printf("ratio: %.2f (target: at most 2)\n", exported / trips);
+    std::error_code ignored;
+    std::filesystem::remove_all(gFolder, ignored);
+    return 0;
+}
