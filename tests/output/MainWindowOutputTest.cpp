@@ -1,0 +1,144 @@
+// The main window's Print, Page Setup and Export commands on a real
+// document: the listed trips of the selected vehicle under the range filter.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/App.h"
+#include "app/MainWindow.h"
+#include "app/RangeSelectionComboBox.h"
+#include "docstore/TRVTrip.h"
+#include "docstore/TRVVehicle.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/Date.h"
+#include "platform/FolderItem.h"
+#include "platform/MsgBox.h"
+#include "platform/PopupMenu.h"
+#include "platform/PrintDialog.h"
+#include "platform/PrinterSetup.h"
+#include "platform/SaveFileDialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string pdfText(const fs::path& pdf) {
+    std::string out;
+    FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (p) pclose(p);
+    return out;
+}
+
+class MainWindowOutputTest : public ::testing::Test {
+protected:
+    fs::path folder = fs::path(std::getenv("TMPDIR")) / "docs";
+
+    void SetUp() override {
+        fs::create_directories(folder);
+        TarvoDocument::SetDocumentsFolderProvider(
+            [this] { return platform::FolderItem::FromShellPath(folder.string()); });
+        _Startup();
+        document = std::make_shared<TarvoDocument>();
+        ASSERT_EQ(document->version(), 2);
+        const int32_t vehicle = document->vehicles().at(0)->id;
+        // Stored out of order: the commands take them by date.
+        addTrip(vehicle, 2026, 3, 2, "Gym", 2000, 2010);
+        addTrip(vehicle, 2026, 1, 15, "Dentist", 1000, 1042);
+        addTrip(vehicle, 2026, 2, 20, "Market", 1500, 1480);
+        window = platform::Window::make<MainWindow>();
+        window->setup(document);
+        window->EditRange->Text("All");
+    }
+    void TearDown() override {
+        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
+        platform::Application::Register(nullptr);
+    }
+
+    void addTrip(int32_t vehicle, int y, int m, int d, const std::string& label, int32_t start,
+                 int32_t end) {
+        auto t = std::make_shared<TRVTrip>();
+        t->dateOfTrip = std::make_shared<platform::Date>(y, m, d);
+        t->label = label;
+        t->odometerStart = start;
+        t->odometerEnd = end;
+        t->vehicle_id = vehicle;
+        document->UpdateTrip(t);
+    }
+
+    std::shared_ptr<TarvoDocument> document;
+    std::shared_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST_F(MainWindowOutputTest, ExportWritesTheListedTripsByDateAndFollowsTheFilter) {
+    const fs::path out = folder / "all.txt";
+    platform::SaveFileDialog::SetNextAnswer(out.string());
+    EXPECT_TRUE(window->_FileExport_Action());
+    EXPECT_EQ(slurp(out),
+              "Date\tFrom\tTo\tLabel\tMemo\tOdometer Start\tOdometer End\tPurpose\tTarvo\n"
+              "2026-01-15\t\t\tDentist\t\t1000\t1042\t\t42\n"
+              "2026-02-20\t\t\tMarket\t\t1500\t1480\t\t-20\n"
+              "2026-03-02\t\t\tGym\t\t2000\t2010\t\t10");
+
+    window->EditRange->Text("market");  // a search text, as in the trip list
+    const fs::path found = folder / "found.txt";
+    platform::SaveFileDialog::SetNextAnswer(found.string());
+    window->_FileExport_Action();
+    const std::string text = slurp(found);
+    EXPECT_NE(text.find("\n2026-02-20\t\t\tMarket"), std::string::npos);
+    EXPECT_EQ(text.find("Gym"), std::string::npos);
+}
+
+TEST_F(MainWindowOutputTest, PrintShowsTheListedTripsAndKeepsItsSettings) {
+    const fs::path pdf = folder / "trips.pdf";
+    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    EXPECT_TRUE(window->_FilePrint_Action());
+    ASSERT_TRUE(window->mLastPrintSettings);
+    const std::string text = pdfText(pdf);
+    const auto dentist = text.find("Dentist"), market = text.find("Market"), gym = text.find("Gym");
+    ASSERT_NE(gym, std::string::npos) << text;
+    EXPECT_LT(dentist, market);
+    EXPECT_LT(market, gym);
+    EXPECT_NE(text.find("Total: 32"), std::string::npos) << text;
+
+    // Page Setup edits the settings Print made; cancelling Print keeps them.
+    auto settings = window->mLastPrintSettings;
+    platform::PrinterSetup::SetNextPageSetupAnswer(true, {});
+    EXPECT_TRUE(window->_FilePageSetup_Action());
+    platform::PrintDialog::SetNextAnswerCancel();
+    EXPECT_TRUE(window->_FilePrint_Action());
+    EXPECT_EQ(window->mLastPrintSettings, settings);
+}
+
+TEST_F(MainWindowOutputTest, WithNoVehicleSelectedBothWorkOnAnEmptyList) {
+    window->VehicleMenu->DeleteAllRows();
+    ASSERT_EQ(window->getSelectedVehicle(), nullptr);
+
+    platform::MsgBoxSeam::Reset();
+    EXPECT_TRUE(window->_FileExport_Action());
+    ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 2u);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts()[1], "No data was found for export.");
+
+    const fs::path pdf = folder / "empty.pdf";
+    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    EXPECT_TRUE(window->_FilePrint_Action());
+    const std::string text = pdfText(pdf);
+    EXPECT_NE(text.find("Description"), std::string::npos);
+    EXPECT_NE(text.find("Total: 0"), std::string::npos);
+    EXPECT_EQ(text.find("Dentist"), std::string::npos);
+}
