@@ -5,7 +5,9 @@
 #include "layout/LYTMirrorContent.h"
 #include "layout/LYTPage.h"
 #include "layout/LYTRuler.h"
+#include "layout/LYTTable.h"
 #include "layout/LYTTableRow.h"
+#include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
@@ -207,4 +209,27 @@ TEST(LYTPage, RenderDrawsEachItemAtItsPositionShiftedByTheOrigin) {
     EXPECT_EQ(c.at(35, 44), 0xFF0000u);
     EXPECT_EQ(c.at(17, 27), 0xFFFFFFu);
     EXPECT_EQ(c.at(36, 27), 0xFFFFFFu);
+}
+
+TEST(LYTTable, AutoSizeReplacesColumnWidthsButKeepsAlignments) {
+    auto ruler = std::make_shared<LYTRuler>();
+    auto t = LYTObject::make<LYTTable>();
+    t->properties->Value("text-size", 12);
+    t->AddRowData({"a", "b", "c"}, nullptr);
+    t->SetHeaderData({"x", "y", "z"});
+    t->setColumnWidth(0, 4.0);
+    t->setColumnAlignment(2, 2);
+    t->AutoSize(6.0, 0.0, ruler);
+    for (const auto& r : {t->row[0], t->header}) {
+        EXPECT_EQ(r->cell[0]->width, 2.0);
+        EXPECT_EQ(r->cell[2]->alignment, 2);
+        EXPECT_GT(r->getHeight(), 0.0);
+    }
+    t->setColumnWidth(0, 4.0);
+    EXPECT_EQ(t->row[0]->cell[0]->width, 4.0);
+    EXPECT_EQ(t->header->cell[0]->width, 4.0);
+    EXPECT_EQ(t->NextRowHeight(), t->row[0]->getHeight());
+
+    EXPECT_THROW(t->AutoSize(6.0, 0.0, nullptr), platform::NilObjectException);
+    EXPECT_THROW(t->row[0]->Render(nullptr, 0, 0, ruler), platform::NilObjectException);
 }
