@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
+#include "platform/MenuBar.h"
 #include "platform/Picture.h"
 #include "platform/StaticText.h"
 #include "zn/ZNAboutBoxKit.h"
@@ -100,7 +101,10 @@ bool AboutWindow::_FileClose_Action() {
 
 void AboutWindow::Event_EnableMenuItems() {
     platform::Application* app = platform::Application::Current();
-    (void)app;
+    auto bar = app ? app->MenuBar() : nullptr;
+    auto item = bar ? bar->FindItem("FileClose") : nullptr;
+    if (!item) throw platform::NilObjectException();
+    item->Enabled(true);
 }
 
 void AboutWindow::Event_Close() { ZNAboutBoxKit::ZNAboutWindowDidClose(); }

@@ -7,7 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "app/App.h"
+#include "app/MainWindow.h"
 #include "platform/Application.h"
+#include "platform/MenuBar.h"
+#include "platform/TestInput.h"
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
@@ -139,4 +143,31 @@ TEST(BundlePictures, EachHoldsItsImageAboveABlackWhereShownMask) {
         EXPECT_GT(shown, c.size * c.size / 4);
         EXPECT_GT(hidden, c.size);
     }
+}
+
+// With the application's menu bar: Close is enabled while the about window
+// is in front and closes it alone.
+TEST(AboutBoxMenu, CloseCommandClosesTheAboutWindowOnly) {
+    _Startup();
+    auto main = platform::Window::make<MainWindow>();
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(nullptr, "Tarvo", kCopyright);
+    auto about = ZNAboutBoxKit::ZNAboutBoxWindow;
+    ASSERT_NE(about, nullptr);
+    platform::Application::DoEvents();
+    auto bar = platform::Application::Current()->MenuBar();
+    auto close = bar->FindItem("FileClose");
+    ASSERT_NE(close, nullptr);
+    close->Enabled(false);
+    bar->UpdateEnabling(about.get());
+    EXPECT_TRUE(close->Enabled());
+
+    platform::TestInput::Shortcut(*about, "Ctrl+W");
+    platform::Application::DoEvents();
+    EXPECT_TRUE(about->IsClosed());
+    EXPECT_EQ(ZNAboutBoxKit::ZNAboutBoxWindow, nullptr);
+    EXPECT_FALSE(main->IsClosed());
+
+    main->Close();
+    platform::Application::DoEvents();
+    platform::Application::Register(nullptr);
 }
