@@ -1,6 +1,7 @@
 // The main window's toolbar: its items and their actions.
 #include "app/App.h"
 #include "app/MainWindow.h"
+#include "editors/LocationWindow.h"
 #include "platform/Text.h"
 #include "platform/URL.h"
 #include "zn/ZNGraphics.h"
@@ -40,7 +41,7 @@ void MainWindow::MainToolbar_Action(const std::shared_ptr<ZNToolbarItem>& item) 
     if (platform::EqualsIgnoringCase(id, "newtrip")) {
         DoEditTrip(nullptr);
     } else if (platform::EqualsIgnoringCase(id, "locations")) {
-        // PENDING: shows FindLocationManager() as a sheet once the location manager lands.
+        if (auto manager = FindLocationManager()) manager->ShowModalWithin(this);
     } else if (platform::EqualsIgnoringCase(id, "feedback")) {
         if (auto app = App()) platform::ShowURL(app->URL_Feedback());
     }

@@ -10,6 +10,8 @@
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "docstore/TRVTrip.h"
+#include "editors/LocationWindow.h"
+#include "platform/ModalSeam.h"
 #include "platform/Application.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
@@ -26,6 +28,13 @@ public:
     std::vector<std::string> calls;
     void DoEditTrip(std::shared_ptr<TRVTrip> trip) override {
         calls.push_back(trip ? "edit" : "new");
+    }
+
+protected:
+    // A manager without a document: the test only sees it shown as a sheet.
+    std::shared_ptr<LocationWindow> FindLocationManager() override {
+        calls.push_back("locations");
+        return platform::Window::make<LocationWindow>();
     }
 };
 
@@ -97,6 +106,14 @@ TEST_F(MainWindowToolbarTest, ItemsActWithoutBundlePictures) {
 
     click(bar, 0);
     EXPECT_EQ(w->calls, std::vector<std::string>{"new"});
+    bool shownAsSheet = false;
+    platform::ModalSeam::Push([&](platform::Window& sheet) {
+        shownAsSheet = dynamic_cast<LocationWindow*>(&sheet) != nullptr && sheet.IsModal();
+        sheet.Close();
+    });
+    click(bar, 1);
+    EXPECT_TRUE(shownAsSheet);
+    EXPECT_FALSE(platform::ModalSeam::HasPending());
     platform::ClearShownURLs();
     click(bar, 2);
     ASSERT_EQ(platform::ShownURLs().size(), 1u);
@@ -108,5 +125,5 @@ TEST_F(MainWindowToolbarTest, ItemsActWithoutBundlePictures) {
     w->MainToolbar_Action(other);
     other->identifier = "unknown";
     w->MainToolbar_Action(other);
-    EXPECT_EQ(w->calls, (std::vector<std::string>{"new", "new"}));
+    EXPECT_EQ(w->calls, (std::vector<std::string>{"new", "locations", "new"}));
 }
