@@ -1,6 +1,9 @@
 #include "app/App.h"
 
+#include "app/DocumentsFolder.h"
 #include "app/MainMenu.h"
+#include "docstore/TARVOFileTypes.h"
+#include "docstore/TarvoDocument.h"
 #include "korvel/core/Korvel2Engine.h"
 #include "korvel/views/Korvel2Theme.h"
 #include "zn/AboutWindow.h"
@@ -26,9 +29,18 @@ App::App() {
 }
 
 void App::Event_NewDocument() {
-    // The document's version check comes first once the document store is
-    // in; until then the main window opens without a document.
-    platform::Window::make<MainWindow>();
+    auto document = std::make_shared<TarvoDocument>();
+    if (document->checkOrUpdateVersion()) {
+        auto window = platform::Window::make<MainWindow>();
+        window->setup(document);
+        return;
+    }
+    // The user chose Quit at the upgrade question: the application is
+    // already quitting, with exit code 0, and there is nothing to report.
+    if (platform::Application::QuitRequested()) return;
+    platform::MsgBox(
+        "The document version could not be properly updated.  The application cannot continue.");
+    platform::Application::Quit(1);
 }
 
 void App::Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) {
@@ -65,9 +77,7 @@ bool App::_HelpTarvoHelp_Action() {
     return true;
 }
 
-std::shared_ptr<platform::FolderItem> App::GetDocumentsFolder() {
-    return platform::SpecialFolder::Documents();
-}
+std::shared_ptr<platform::FolderItem> App::GetDocumentsFolder() { return ::GetDocumentsFolder(); }
 
 std::string App::URL_Feedback() { return std::string(kMakerHomePage) + "/tarvo/"; }
 
@@ -76,6 +86,7 @@ std::shared_ptr<class App> App() {
 }
 
 void _Startup() {
+    TARVOFileTypes::Initialize();
     KV2Application::InstallKorvelHooks();
     auto app = std::make_shared<class App>();
     app->MenuBar(MainMenu());
@@ -86,9 +97,15 @@ void _Startup() {
     app->AddMenuHandler("HelpVisitKestova", [a] { return a->_HelpVisitKestova_Action(); });
     app->AddMenuHandler("EditPreferences", [a] { return a->_EditPreferences_Action(); });
     app->AddMenuHandler("HelpTarvoHelp", [a] { return a->_HelpTarvoHelp_Action(); });
+    // The document asks the application for its folder.
+    TarvoDocument::SetDocumentsFolderProvider([] {
+        auto app = App();
+        return app ? app->GetDocumentsFolder() : ::GetDocumentsFolder();
+    });
 }
 
 void _Shutdown() {
+    TARVOFileTypes::Cleanup();
     ReleaseMainMenu();
     ZNAboutBoxKit::ZNAboutBoxWindow.reset();
     Korvel2Theme::KV2Theme_ChangeTheme(nullptr);

@@ -4,10 +4,12 @@
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "app/RangeSelectionComboBox.h"
+#include "docstore/TarvoDocument.h"
 #include "platform/BevelButton.h"
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
 #include "platform/StaticText.h"
+#include "platform/Text.h"
 #include "zn/ZNToolbar.h"
 
 MainWindow::MainWindow() = default;
@@ -206,9 +208,15 @@ bool MainWindow::Event_KeyDown(const std::string& key) {
     return false;
 }
 
-void MainWindow::Event_Close() {}
+void MainWindow::Event_Close() {
+    if (!mDocument) return;
+    mDocument->SetOption("lastfilter", EditRange ? EditRange->Text() : std::string());
+    mDocument->SetOption("totalmode", platform::Format(CalculationMode, "#;-#;0"));
+}
 
 void MainWindow::setup(const std::shared_ptr<TarvoDocument>& document) {
     mDocument = document;
+    EditRange->Text(mDocument->GetOption("lastfilter", "This Year"));
+    CalculationMode = platform::ToInt32(platform::Val(mDocument->GetOption("totalmode", "1")));
     RefreshVehicleMenu();
 }

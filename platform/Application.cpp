@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FolderItem.h"
+#include "platform/LaunchSeam.h"
 #include "platform/MsgBox.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
@@ -105,6 +106,9 @@ int Application::Run() {
     EnsureQtApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     if (gQuitRequested) return gExitCode;
+    int emptyWindowCode = 0;
+    if (LaunchSeam::RunEmptyWindowInstead(emptyWindowCode)) return emptyWindowCode;
+    LaunchSeam::BeforeLaunch();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
                      [](Qt::ApplicationState state) {
                          Application* app = Current();
@@ -119,7 +123,9 @@ int Application::Run() {
     gLoopRunning = true;
     const int code = QApplication::exec();
     gLoopRunning = false;
-    return gQuitRequested ? gExitCode : code;
+    const int exitCode = gQuitRequested ? gExitCode : code;
+    LaunchSeam::AtExit(exitCode);
+    return exitCode;
 }
 
 void Application::RaiseOpen() {
@@ -146,6 +152,7 @@ void Application::RaiseLaunchEvents() {
         auto item = FolderItem::FromShellPath(arguments[i].toStdString());
         Dispatch([this, item] { RaiseOpenDocument(item); });
     }
+    if (!gQuitRequested) LaunchSeam::AfterLaunch();
 }
 
 void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {

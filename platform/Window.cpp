@@ -15,6 +15,7 @@
 #include "platform/Control.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuBarWidget.h"
+#include "platform/LaunchSeam.h"
 #include "platform/ModalSeam.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
@@ -384,6 +385,7 @@ void Window::ApplyLocks() {
 // Showing and closing.
 void Window::Show() {
     if (mClosed || !mImpl->top) return;
+    if (!mImpl->top->isVisible()) LaunchSeam::NoteWindowShown(Title());
     mImpl->top->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) mImpl->top->raise();
     mImpl->top->activateWindow();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,8 @@
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/RangeSelectionComboBox.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/FolderItem.h"
 #include "korvel/core/KV2Message.h"
 #include "korvel/views/Korvel2Theme.h"
 #include "platform/BevelButton.h"
@@ -120,4 +124,64 @@ TEST_F(MainWindowTest, KorvelSideOfTheApplication) {
     EXPECT_FALSE(app->Event_CancelClose());
     EXPECT_FALSE(app->Event_HandleAppleEvent(nullptr, "", ""));
     EXPECT_FALSE(app->Event_UnhandledException(platform::RuntimeException()));
+}
+
+namespace {
+
+std::shared_ptr<platform::FolderItem> folderFor(const std::string& name) {
+    auto folder = platform::FolderItem::FromShellPath(std::string(std::getenv("TARVO_TEST_ROOT")) +
+                                                      "/main-window/" + name);
+    return folder;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, SetupRestoresAndCloseStoresFilterAndTotalMode) {
+    struct Case {
+        const char* folder;
+        const char* lastfilter;  // nullptr: not stored
+        const char* totalmode;
+        std::string expectFilter;
+        int expectMode;
+    };
+    const Case cases[] = {
+        {"fresh", nullptr, nullptr, "This Year", 1},
+        {"stored", "work", "0", "work", 0},
+        {"odd mode", "All", "7", "All", 7},
+        {"no number", "All", "x", "All", 0},
+    };
+    for (const Case& c : cases) {
+        auto folder = folderFor(c.folder);
+        folder->CreateAsFolder();
+        TarvoDocument::SetDocumentsFolderProvider([folder] { return folder; });
+        auto document = std::make_shared<TarvoDocument>();
+        ASSERT_TRUE(document->checkOrUpdateVersion());
+        if (c.lastfilter) document->SetOption("lastfilter", c.lastfilter);
+        if (c.totalmode) document->SetOption("totalmode", c.totalmode);
+
+        auto w = platform::Window::make<MainWindow>();
+        w->setup(document);
+        EXPECT_EQ(w->mDocument, document);
+        EXPECT_EQ(w->EditRange->Text(), c.expectFilter) << c.folder;
+        EXPECT_EQ(w->CalculationMode, c.expectMode) << c.folder;
+
+        // A text typed but never applied is stored as it stands.
+        w->EditRange->Text("typed, not shown");
+        w->CalculationMode = c.expectMode == 1 ? 0 : 1;
+        w->Close();
+        EXPECT_EQ(document->GetOption("lastfilter", "?"), "typed, not shown");
+        EXPECT_EQ(document->GetOption("totalmode", "?"), c.expectMode == 1 ? "0" : "1");
+        platform::Application::ResetQuit();
+    }
+    // A document whose file cannot be opened reads as empty settings.
+    auto broken = folderFor("not a database");
+    broken->CreateAsFolder();
+    std::ofstream(broken->Child("Tarvo Database.tarvo")->ShellPath()) << "not a database";
+    TarvoDocument::SetDocumentsFolderProvider([broken] { return broken; });
+    auto w = platform::Window::make<MainWindow>();
+    w->setup(std::make_shared<TarvoDocument>());
+    EXPECT_EQ(w->EditRange->Text(), "");
+    EXPECT_EQ(w->CalculationMode, 0);
+    w->Close();  // stores nothing, reports nothing
+    TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }

@@ -1,0 +1,100 @@
+#include "platform/LaunchSeam.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/Application.h"
+#include "platform/MessageDialog.h"
+#include "platform/MsgBox.h"
+#include "platform/TestInput.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+
+namespace platform::LaunchSeam {
+
+namespace {
+
+std::vector<std::string>& shown() {
+    static std::vector<std::string> titles;
+    return titles;
+}
+
+const char* env(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+std::vector<std::string> list(const char* name) {
+    std::vector<std::string> items;
+    if (const char* value = env(name)) {
+        for (const std::string& item : Split(value, ",")) {
+            if (!Trim(item).empty()) items.push_back(Trim(item));
+        }
+    }
+    return items;
+}
+
+std::string oneLine(const std::string& text) { return ReplaceAll(text, "\n", "\\n"); }
+
+// After the pending events (painting included) are done.
+void whenIdle(std::function<void()> step) {
+    QTimer::singleShot(0, qApp, [step = std::move(step)] {
+        QCoreApplication::processEvents();
+        step();
+    });
+}
+
+}  // namespace
+
+void NoteWindowShown(const std::string& title) { shown().push_back(title); }
+const std::vector<std::string>& WindowsShown() { return shown(); }
+
+bool RunEmptyWindowInstead(int& exitCode) {
+    if (!env("TARVO_EMPTY_WINDOW")) return false;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Tarvo"));
+    window.resize(640, 430);
+    window.show();
+    whenIdle([] { QCoreApplication::exit(0); });
+    exitCode = QApplication::exec();
+    return true;
+}
+
+void BeforeLaunch() {
+    for (const std::string& answer : list("TARVO_TEST_ANSWERS")) {
+        if (answer == "Action") MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        if (answer == "Cancel") MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
+        if (answer == "Alternate") MessageDialog::SetNextAnswer(MessageDialog::Answer::Alternate);
+    }
+}
+
+void AfterLaunch() {
+    const auto keys = list("TARVO_TEST_KEYS");
+    if (!keys.empty()) {
+        whenIdle([keys] {
+            for (const std::string& key : keys) {
+                if (auto front = Application::FrontWindow()) TestInput::Shortcut(*front, key);
+            }
+        });
+    }
+    if (env("TARVO_QUIT_AFTER_LAUNCH")) {
+        whenIdle([] { Dispatch([] { Application::Quit(0); }); });
+    }
+}
+
+void AtExit(int exitCode) {
+    const char* path = env("TARVO_TEST_REPORT");
+    if (!path) return;
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string& title : shown()) out << "window " << oneLine(title) << "\n";
+    for (const std::string& text : MsgBoxSeam::Texts()) out << "alert " << oneLine(text) << "\n";
+    for (const auto& dialog : MessageDialog::ShownDialogs()) {
+        out << "dialog " << oneLine(dialog.message) << "\n";
+    }
+    out << "exit " << exitCode << "\n";
+}
+
+}  // namespace platform::LaunchSeam

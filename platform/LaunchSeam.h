@@ -1,0 +1,35 @@
+#pragma once
+// Seams for tests and benchmarks that run the real program binary; each is
+// off unless its environment variable is set, and none is used by the
+// program itself. Application::Run applies them.
+//
+// TARVO_TEST_ANSWERS   comma-separated answers ("Action", "Cancel",
+//                      "Alternate") queued for the message dialogs, in order.
+// TARVO_TEST_KEYS      comma-separated shortcuts ("Ctrl+W") typed into the
+//                      front window once the launch events have run.
+// TARVO_TEST_REPORT    a file that receives, when the event loop ends, one
+//                      line per window shown ("window <title>"), per alert
+//                      ("alert <text>"), per message dialog ("dialog
+//                      <message>") and the exit code ("exit <code>");
+//                      line breaks inside texts are written as "\n".
+// TARVO_QUIT_AFTER_LAUNCH  quits (exit 0) once the launch events have run
+//                      and the windows have been drawn: a start-and-quit run.
+// TARVO_EMPTY_WINDOW   shows an empty 640 x 430 window instead of running the
+//                      program, and quits once it is drawn: the baseline of
+//                      the launch benchmark, built with the same flags.
+#include <string>
+#include <vector>
+
+namespace platform::LaunchSeam {
+
+// Framework use: every window shown, by title, in order.
+void NoteWindowShown(const std::string& title);
+const std::vector<std::string>& WindowsShown();
+
+// Framework use (Application::Run).
+bool RunEmptyWindowInstead(int& exitCode);
+void BeforeLaunch();
+void AfterLaunch();
+void AtExit(int exitCode);
+
+}  // namespace platform::LaunchSeam

@@ -1,0 +1,172 @@
+// The real binary, started offscreen the way a user starts it, driven and
+// observed through the launch seams (platform/LaunchSeam.h).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/FolderItem.h"
+#include "platform/RecordSet.h"
+#include "platform/SQLDatabase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LaunchTest : public ::testing::Test {
+protected:
+    fs::path root;
+    fs::path documents;
+    fs::path document;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(std::getenv("TARVO_TEST_ROOT")) / "launch" / info->name();
+        // A home of its own for each launch, so no test sees another's document.
+        const fs::path home = root / "home";
+        documents = home / "Documents";
+        fs::create_directories(documents);
+        document = documents / "Tarvo Database.tarvo";
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    struct Run {
+        int exitCode = -1;
+        std::vector<std::string> report;
+        bool has(const std::string& line) const {
+            for (const auto& l : report)
+                if (l == line) return true;
+            return false;
+        }
+        bool anyWindow() const {
+            for (const auto& l : report)
+                if (l.rfind("window ", 0) == 0) return true;
+            return false;
+        }
+    };
+
+    // Starts build/tarvo with the given seam settings and waits for it.
+    Run launch(const std::string& seams, const std::string& arguments = "") {
+        const fs::path reportFile = root / "report.txt";
+        fs::remove(reportFile);
+        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo";
+        const std::string command = "TARVO_TEST_REPORT='" + reportFile.string() + "' " + seams +
+                                    " timeout 30 '" + binary + "' " + arguments + " 2>/dev/null";
+        const int status = std::system(command.c_str());
+        Run run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(reportFile);
+        for (std::string line; std::getline(in, line);) run.report.push_back(line);
+        return run;
+    }
+
+    std::unique_ptr<platform::SQLDatabase> database(bool create) {
+        auto db = std::make_unique<platform::SQLDatabase>();
+        db->SetDatabaseFile(platform::FolderItem::FromShellPath(document.string()));
+        EXPECT_TRUE(create ? db->CreateDatabaseFile() : db->Connect());
+        return db;
+    }
+
+    std::string setting(const std::string& key) {
+        auto db = database(false);
+        auto rs = db->SQLSelect("SELECT value FROM settings WHERE key = ?", {key});
+        if (!rs || rs->AtEOF()) return "<none>";
+        return rs->IdxField(1)->StringValue();
+    }
+
+    void makeVersion(int version) {
+        auto db = database(true);
+        db->SQLExecute("CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc "
+                       "string, to_loc string, odo_end integer, odo_start integer, label string, memo "
+                       "string, purpose string )");
+        db->SQLExecute("CREATE TABLE location ( id integer primary key autoincrement, name string, "
+                       "street string, street2 string, city string, state string, zip string )");
+        db->SQLExecute("CREATE TABLE settings ( key string, value string )");
+        db->SQLExecute("INSERT INTO settings ( key, value ) VALUES ( 'version', ? )",
+                       {std::to_string(version)});
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+
+    std::string bytes() {
+        std::ifstream in(document, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+const char* kFailure =
+    "alert The document version could not be properly updated.  The application cannot continue.";
+
+}  // namespace
+
+TEST_F(LaunchTest, FirstLaunchCreatesTheDocumentAndCtrlWQuitsStoringTheSettings) {
+    const Run run = launch("TARVO_TEST_KEYS=Ctrl+W");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_EQ(run.report.size(), 2u);  // the window and the exit, nothing else shown
+    EXPECT_EQ(setting("version"), "2");
+    EXPECT_EQ(setting("lastfilter"), "This Year");
+    EXPECT_EQ(setting("totalmode"), "1");
+}
+
+TEST_F(LaunchTest, VersionOneAsksBeforeAnyWindowAndQuitExitsCleanly) {
+    makeVersion(1);
+    const std::string before = bytes();
+    // Should a window open after all, the run still ends.
+    const Run run = launch("TARVO_TEST_ANSWERS=Cancel TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_GE(run.report.size(), 1u);
+    EXPECT_EQ(run.report[0].rfind("dialog ", 0), 0u);
+    EXPECT_FALSE(run.anyWindow());
+    EXPECT_FALSE(run.has(kFailure));  // Quit quits without the failure message
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(LaunchTest, VersionOneUpdatedOpensTheMainWindow) {
+    makeVersion(1);
+    const Run run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_EQ(setting("version"), "2");
+}
+
+TEST_F(LaunchTest, UnusableDocumentFailsWithTheMessageAndIsLeftUntouched) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"later version", [this] { makeVersion(3); }},
+        {"not a database",
+         [this] { std::ofstream(document) << "These are not the trips you are looking for.\n"; }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(document);
+        c.make();
+        const std::string before = bytes();
+        const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+        EXPECT_NE(run.exitCode, 0) << c.what;
+        EXPECT_TRUE(run.has(kFailure)) << c.what;
+        EXPECT_FALSE(run.anyWindow()) << c.what;
+        EXPECT_EQ(bytes(), before) << c.what;
+    }
+}
+
+TEST_F(LaunchTest, AFileOnTheCommandLineIsRefusedButTheAppStillOpens) {
+    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1", "'" + (root / "other.tarvo").string() + "'");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_TRUE(run.has("alert Cannot open this way yet!"));
+    EXPECT_EQ(setting("version"), "2");
+}
