@@ -38,13 +38,30 @@ void MainWindow::RefreshTripList() {
     }
 
     int32_t sum = 0;
+    // Trips come in date order, often several a day: the date text of the
+    // day before is kept for the next row of the same day.
+    int lastYear = 0, lastMonth = 0, lastDay = 0;
+    std::string lastDateText;
     for (const auto& trip : mDocument->trips(vehicle->id)) {
         // The search text is made only when the filter is a search.
         if (!EditRange->withinRange(trip->dateOfTrip, [&trip] { return trip->searchableText(); }))
             continue;
         const int32_t distance = trip->totalTarvo();
-        TripList->AddRow({trip->dateOfTrip ? trip->dateOfTrip->ShortDate() : std::string(),
-                          trip->description(), platform::Format(distance, "#;-#;0")});
+        std::string dateText;
+        if (const auto& date = trip->dateOfTrip) {
+            if (date->Year() != lastYear || date->Month() != lastMonth || date->Day() != lastDay) {
+                lastDateText = date->ShortDate();
+                lastYear = date->Year();
+                lastMonth = date->Month();
+                lastDay = date->Day();
+            }
+            dateText = lastDateText;
+        }
+        // For a whole number the pattern "#;-#;0" is its plain decimal form
+        // (leading "-" when negative, "0" for zero), which to_string writes
+        // without the general pattern machinery.
+        TripList->AddRow(std::vector<std::string>{std::move(dateText), trip->description(),
+                                                  std::to_string(distance)});
         const int row = TripList->LastIndex();
         TripList->CellTag(row, 0, trip->id);
         sum = platform::WrapAdd32(sum, distance);

@@ -66,6 +66,14 @@ public:
     void flush() {
         const int count = static_cast<int>(rows.size());
         if (mShown >= count) return;
+        if (mShown == 0) {
+            // A view that shows nothing yet (a refill) takes the rows as a
+            // reset: far cheaper for it than an insertion of the same rows.
+            beginResetModel();
+            mShown = count;
+            endResetModel();
+            return;
+        }
         beginInsertRows({}, mShown, count - 1);
         mShown = count;
         endInsertRows();
@@ -595,11 +603,13 @@ void Listbox::GridLines(bool shown) {
 
 void Listbox::AddRow(const std::string& firstCell) { AddRow(std::vector<std::string>{firstCell}); }
 
-void Listbox::AddRow(const std::vector<std::string>& cells) {
+void Listbox::AddRow(const std::vector<std::string>& cells) { AddRow(std::vector<std::string>(cells)); }
+
+void Listbox::AddRow(std::vector<std::string>&& cells) {
     ListRow row;
-    row.cells.assign(cells.begin(),
-                     cells.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(cells.size()),
-                                                              mImpl->model->columns));
+    row.cells = std::move(cells);
+    if (row.cells.size() > static_cast<size_t>(mImpl->model->columns))
+        row.cells.resize(static_cast<size_t>(mImpl->model->columns));
     mImpl->model->appendRow(std::move(row));
 }
 

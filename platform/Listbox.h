@@ -60,6 +60,7 @@ public:
     void AddRow(const std::string& firstCell);
     // Appends a row with the cells given (extra texts are dropped).
     void AddRow(const std::vector<std::string>& cells);
+    void AddRow(std::vector<std::string>&& cells);
     void AddRow(std::initializer_list<std::string> cells) { AddRow(std::vector<std::string>(cells)); }
     void InsertRow(int row, const std::string& firstCell);
     void RemoveRow(int row);
