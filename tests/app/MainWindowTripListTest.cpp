@@ -1,0 +1,285 @@
+// The main window's trip list, vehicle popup, totals and filter row,
+// offscreen against a real document.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/MainWindow.h"
+#include "app/RangeSelectionComboBox.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/Application.h"
+#include "platform/BevelButton.h"
+#include "platform/Date.h"
+#include "platform/FolderItem.h"
+#include "platform/Listbox.h"
+#include "platform/PopupMenu.h"
+#include "platform/StaticText.h"
+#include "platform/TestGrab.h"
+#include "platform/TestInput.h"
+
+using platform::Date;
+
+namespace {
+
+// The main window with the two commands of the trip list recorded instead
+// of opening the entry sheet or asking to delete.
+class RecordingMainWindow : public MainWindow {
+public:
+    std::vector<std::string> calls;
+    void DoEditTrip(std::shared_ptr<TRVTrip> trip) override {
+        calls.push_back(trip ? "edit " + trip->label : "edit nil");
+    }
+    void DoDeleteSelection() override { calls.push_back("delete"); }
+};
+
+class TripListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _Startup();
+        namespace fs = std::filesystem;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path folder = fs::path(std::getenv("TARVO_TEST_ROOT")) / "docs" / info->name();
+        fs::create_directories(folder);
+        TarvoDocument::SetDocumentsFolderProvider(
+            [path = folder.string()] { return platform::FolderItem::FromShellPath(path); });
+        // Monday, December 14, 2026.
+        Date::SetTestNow(Date(2026, 12, 14, 10));
+        document = std::make_shared<TarvoDocument>();
+        ASSERT_TRUE(document->checkOrUpdateVersion());
+        car = vehicle("Car");
+        van = vehicle("Van");
+    }
+    void TearDown() override {
+        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
+        platform::Application::DoEvents();
+        Date::SetTestNow(std::nullopt);
+        platform::Application::Register(nullptr);
+    }
+
+    int32_t vehicle(const std::string& name) {
+        auto v = std::make_shared<TRVVehicle>();
+        v->name = name;
+        document->UpdateVehicle(v);
+        return v->id;
+    }
+    int32_t trip(int32_t vehicleId, const Date& date, const std::string& label, int32_t start, int32_t end,
+                 const std::string& purpose = "") {
+        auto t = std::make_shared<TRVTrip>();
+        t->dateOfTrip = std::make_shared<Date>(date);
+        t->label = label;
+        t->odometerStart = start;
+        t->odometerEnd = end;
+        t->purpose = purpose;
+        t->vehicle_id = vehicleId;
+        document->UpdateTrip(t);
+        return t->id;
+    }
+    // Car: two trips last year, three this year (one backwards, one of zero
+    // distance); Van: one trip this year.
+    void addTrips() {
+        trip(car, Date(2025, 6, 1), "Old", 100, 150);
+        trip(car, Date(2025, 12, 31), "Eve", 150, 160);
+        trip(car, Date(2026, 1, 1), "New Year", 1000, 1100, "Drive to Work");
+        trip(car, Date(2026, 3, 5), "Back", 120, 100);
+        trip(car, Date(2026, 12, 14), "Today", 500, 500, "shopping");
+        trip(van, Date(2026, 7, 4), "Van trip", 10, 40);
+    }
+    std::shared_ptr<RecordingMainWindow> open() {
+        auto w = platform::Window::make<RecordingMainWindow>();
+        w->setup(document);
+        platform::Application::DoEvents();
+        return w;
+    }
+    std::vector<std::string> column(MainWindow& w, int col) {
+        std::vector<std::string> cells;
+        for (int row = 0; row < w.TripList->ListCount(); ++row) cells.push_back(w.TripList->Cell(row, col));
+        return cells;
+    }
+    void type(MainWindow& w, const std::string& text) {
+        w.EditRange->SetFocus();
+        w.EditRange->SelectAll();
+        for (char c : text) platform::TestInput::Key(*w.EditRange, std::string(1, c));
+    }
+    int rowY(MainWindow& w, int row) {
+        for (int y = 0; y < w.TripList->Height(); ++y)
+            if (w.TripList->RowFromXY(100, y) == row) return y + 10;
+        return -1;
+    }
+
+    std::shared_ptr<TarvoDocument> document;
+    int32_t car = 0, van = 0;
+};
+
+TEST_F(TripListTest, FirstStartListsThisYearOfTheFirstVehicle) {
+    addTrips();
+    auto w = open();
+    EXPECT_EQ(w->EditRange->Text(), "This Year");
+    EXPECT_EQ(w->CalculationMode, 1);
+    EXPECT_EQ(w->VehicleMenu->Text(), "Car");
+    EXPECT_EQ(document->GetOption("last_vehicle_selected", "-1"), std::to_string(car));
+
+    EXPECT_EQ(column(*w, 0), (std::vector<std::string>{Date(2026, 1, 1).ShortDate(),
+                                                        Date(2026, 3, 5).ShortDate(),
+                                                        Date(2026, 12, 14).ShortDate()}));
+    EXPECT_EQ(Date(2026, 1, 1).ShortDate(), "1/1/2026");  // four-digit year
+    EXPECT_EQ(column(*w, 1), (std::vector<std::string>{"New Year: Drive to Work", "Back", "Today: shopping"}));
+    EXPECT_EQ(column(*w, 2), (std::vector<std::string>{"100", "-20", "0"}));
+    const auto third = document->tripWithID(w->TripList->CellTag(2, 0).IntegerValue());
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->label, "Today");
+    EXPECT_EQ(w->TotalLabel->Text(), "Total Visible: 80");
+    EXPECT_FALSE(w->ShowBtn->Enabled());
+
+    // The combo box offers the named ranges in their order.
+    ASSERT_EQ(w->EditRange->ListCount(), 9);
+    EXPECT_EQ(w->EditRange->List(0), "All");
+    EXPECT_EQ(w->EditRange->List(8), "Last Year");
+}
+
+TEST_F(TripListTest, TotalLabelClickSwitchesTheTotalAtTheNextRefill) {
+    addTrips();
+    auto w = open();
+    auto& label = *w->TotalLabel;
+    // Released outside: nothing changes.
+    platform::TestInput::MouseDown(label, 20, 5);
+    platform::TestInput::MouseUp(label, label.Width() + 1, 5);
+    EXPECT_EQ(w->CalculationMode, 1);
+    // Released on the far corner: inside, toggles; the text waits.
+    platform::TestInput::MouseDown(label, 20, 5);
+    platform::TestInput::MouseUp(label, label.Width(), label.Height());
+    EXPECT_EQ(w->CalculationMode, 0);
+    EXPECT_EQ(label.Text(), "Total Visible: 80");
+    w->ShowBtnPush();
+    // Every trip of the vehicle, hidden ones included.
+    EXPECT_EQ(label.Text(), "Total: 140");
+
+    // A stored mode other than 0 or 1 leaves the label alone and stays.
+    w->CalculationMode = 7;
+    platform::TestInput::Click(label, 20, 5);
+    EXPECT_EQ(w->CalculationMode, 7);
+    w->EditRange->Text("All");
+    w->ShowBtnPush();
+    EXPECT_EQ(label.Text(), "Total: 140");
+    EXPECT_EQ(w->TripList->ListCount(), 5);
+}
+
+TEST_F(TripListTest, StoredTotalModeAndFilterApplyAtStart) {
+    addTrips();
+    document->SetOption("totalmode", "0");
+    document->SetOption("lastfilter", "last year");
+    auto w = open();
+    EXPECT_EQ(w->CalculationMode, 0);
+    EXPECT_EQ(column(*w, 1), (std::vector<std::string>{"Old", "Eve"}));
+    EXPECT_EQ(w->TotalLabel->Text(), "Total: 140");
+}
+
+TEST_F(TripListTest, TypedSearchWaitsForShowOrReturn) {
+    addTrips();
+    auto w = open();
+    type(*w, "WORK");
+    EXPECT_TRUE(w->ShowBtn->Enabled());
+    EXPECT_EQ(w->TripList->ListCount(), 3);  // typing alone does not refill
+
+    platform::TestInput::Key(*w, std::string(1, '\x03'));  // keypad Enter: no Show
+    EXPECT_EQ(w->TripList->ListCount(), 3);
+    platform::TestInput::Key(*w, "\r");  // Return reaches the window: Show
+    EXPECT_EQ(column(*w, 1), (std::vector<std::string>{"New Year: Drive to Work"}));
+    EXPECT_FALSE(w->ShowBtn->Enabled());
+    EXPECT_EQ(w->TotalLabel->Text(), "Total Visible: 100");
+    platform::TestInput::Key(*w, "\r");  // Show is disabled now: nothing happens
+    EXPECT_EQ(w->TripList->ListCount(), 1);
+
+    // A typed range, both end days included.
+    type(*w, Date(2025, 12, 31).ShortDate() + " to " + Date(2026, 1, 1).ShortDate());
+    platform::TestInput::Click(*w->ShowBtn, 5, 5);
+    EXPECT_EQ(column(*w, 1), (std::vector<std::string>{"Eve", "New Year: Drive to Work"}));
+
+    // Choosing a row of the menu applies at once.
+    w->EditRange->ListIndex(0);  // "All"
+    EXPECT_EQ(w->TripList->ListCount(), 5);
+    EXPECT_FALSE(w->ShowBtn->Enabled());
+}
+
+TEST_F(TripListTest, SelectionFollowsTheTripAcrossRefills) {
+    addTrips();
+    auto w = open();
+    w->TripList->ListIndex(1);  // "Back"
+    w->EditRange->Text("All");
+    w->ShowBtnPush();
+    ASSERT_EQ(w->TripList->ListIndex(), 3);
+    EXPECT_EQ(w->TripList->Cell(3, 1), "Back");
+
+    w->EditRange->Text("shopping");  // hides "Back"
+    w->ShowBtnPush();
+    EXPECT_EQ(w->TripList->ListIndex(), -1);
+    w->EditRange->Text("All");
+    w->ShowBtnPush();
+    EXPECT_EQ(w->TripList->ListIndex(), -1);  // not selected again
+}
+
+TEST_F(TripListTest, VehicleChoiceIsListedAndRemembered) {
+    addTrips();
+    auto w = open();
+    w->VehicleMenu->ListIndex(2);  // "Van"
+    EXPECT_EQ(column(*w, 1), (std::vector<std::string>{"Van trip"}));
+    EXPECT_EQ(w->TotalLabel->Text(), "Total Visible: 30");
+    EXPECT_EQ(document->GetOption("last_vehicle_selected", "-1"), std::to_string(van));
+    w->Close();
+
+    auto again = open();
+    EXPECT_EQ(again->VehicleMenu->Text(), "Van");
+    EXPECT_EQ(again->TripList->ListCount(), 1);
+    // The popup holds the vehicles themselves, by name.
+    ASSERT_EQ(again->VehicleMenu->ListCount(), 3);
+    EXPECT_EQ(again->getSelectedVehicle()->id, van);
+    again->Close();
+
+    // A remembered vehicle that is gone: the first one is chosen.
+    ASSERT_TRUE(document->DeleteVehicleWithID(van));
+    auto third = open();
+    EXPECT_EQ(third->VehicleMenu->Text(), "Car");
+    EXPECT_EQ(third->VehicleMenu->ListCount(), 2);
+
+    // Emptying the popup empties the list and the label.
+    third->VehicleMenu->DeleteAllRows();
+    EXPECT_EQ(third->TripList->ListCount(), 0);
+    EXPECT_EQ(third->TotalLabel->Text(), "");
+    EXPECT_EQ(third->getSelectedVehicle(), nullptr);
+    third->RefreshTripList();
+    EXPECT_EQ(third->TotalLabel->Text(), "");
+}
+
+TEST_F(TripListTest, RowsAreTintedHeadingsDoNotSortAndClicksReachTheCommands) {
+    addTrips();
+    auto w = open();
+    auto& list = *w->TripList;
+    w->EditRange->Text("All");
+    w->ShowBtnPush();
+    list.ListIndex(2);
+    const int y0 = rowY(*w, 0);
+    EXPECT_EQ(platform::TestGrab::PixelAt(list, 300, y0), 0xF1F5FAu);
+    EXPECT_NE(platform::TestGrab::PixelAt(list, 300, y0 + 20), 0xF1F5FAu);
+    EXPECT_NE(platform::TestGrab::PixelAt(list, 300, y0 + 40), 0xF1F5FAu);  // selected
+    EXPECT_NE(platform::TestGrab::PixelAt(list, 300, y0 + 60), 0xF1F5FAu);
+    EXPECT_EQ(platform::TestGrab::PixelAt(list, 300, y0 + 80), 0xF1F5FAu);
+
+    platform::TestInput::Click(list, 300, 8);  // the "Description" heading
+    EXPECT_EQ(column(*w, 1)[0], "Old");
+    EXPECT_EQ(list.ListIndex(), 2);
+
+    platform::TestInput::DoubleClick(list, 300, y0 + 20);
+    platform::TestInput::DoubleClick(list, 300, y0 + 200);  // below the rows
+    list.SetFocus();
+    list.ListIndex(1);
+    platform::TestInput::Key(list, std::string(1, '\x08'));
+    list.ListIndex(-1);
+    platform::TestInput::Key(list, std::string(1, '\x08'));  // nothing selected
+    EXPECT_EQ(w->calls, (std::vector<std::string>{"edit Eve", "delete"}));
+}
+
+}  // namespace
