@@ -306,6 +306,11 @@ TEST_F(ListControls, ComboBoxRowsLeaveTheTextAlone) {
     combo.ListIndex(0);
     EXPECT_EQ(combo.Text(), "All");
     EXPECT_EQ(changes, 1);
+    // The arrow keys choose the next row, as the menu does.
+    TestInput::Key(combo, std::string(1, '\x1F'));
+    EXPECT_EQ(combo.Text(), "Today");
+    EXPECT_EQ(combo.ListIndex(), 1);
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ListControls, ComboBoxAutoCompletesToTheRowsSpelling) {
