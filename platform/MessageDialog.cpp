@@ -9,6 +9,7 @@
 
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
+#include "platform/Window.h"
 
 namespace platform {
 
@@ -50,7 +51,7 @@ std::shared_ptr<MessageDialogButton> MessageDialog::buttonFor(Answer answer) con
     return ActionButton;
 }
 
-std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* /*parent*/) {
+std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
     Shown record{Message, Explanation, {}};
     for (const auto& button : {ActionButton, AlternateActionButton, CancelButton})
         if (button && button->Visible) record.buttons.push_back(button->Caption);
@@ -75,9 +76,14 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* /*parent*/) {
         return CancelButton && CancelButton->Visible ? CancelButton : ActionButton;
     }
 
-    // The parent window is not yet passed to Qt: the dialog is
-    // application-modal either way.
-    QMessageBox box;
+    // Within a window: a sheet that blocks only that window (and the
+    // caller, through exec's nested loop); without one, application-modal.
+    QWidget* owner = parent ? parent->QtWindow() : nullptr;
+    QMessageBox box(owner);
+    if (owner) {
+        box.setWindowFlag(Qt::Sheet, true);
+        box.setWindowModality(Qt::WindowModal);
+    }
     box.setWindowTitle(q(Title));
     box.setText(q(Message));
     box.setInformativeText(q(Explanation));

@@ -17,6 +17,7 @@
 #include "platform/Listbox.h"
 #include "platform/MsgBox.h"
 #include "platform/StaticText.h"
+#include "platform/TestInput.h"
 #include "zn/AboutWindow.h"
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNToolbar.h"
@@ -183,5 +184,25 @@ TEST_F(MainWindowTest, SetupRestoresAndCloseStoresFilterAndTotalMode) {
     EXPECT_EQ(w->EditRange->Text(), "");
     EXPECT_EQ(w->CalculationMode, 0);
     w->Close();  // stores nothing, reports nothing
+    TarvoDocument::SetDocumentsFolderProvider(nullptr);
+}
+
+TEST_F(MainWindowTest, ReturnTypedInTheFilterFieldReachesTheWindowAndAppliesIt) {
+    auto folder = folderFor("keys");
+    folder->CreateAsFolder();
+    TarvoDocument::SetDocumentsFolderProvider([folder] { return folder; });
+    auto document = std::make_shared<TarvoDocument>();
+    ASSERT_TRUE(document->checkOrUpdateVersion());
+    auto w = platform::Window::make<MainWindow>();
+    w->setup(document);
+    w->EditRange->SetFocus();
+    w->EditRange->Text("work");
+    ASSERT_TRUE(w->ShowBtn->Enabled());
+    platform::TestInput::Key(*w->EditRange, std::string(1, 3));  // keypad Enter: not Return
+    EXPECT_TRUE(w->ShowBtn->Enabled());
+    platform::TestInput::Key(*w->EditRange, "\r");
+    EXPECT_FALSE(w->ShowBtn->Enabled());  // the list was refilled
+    EXPECT_EQ(w->Focus(), nullptr);       // no control keeps the focus
+    w->Close();
     TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }
