@@ -18,7 +18,7 @@
 
 class KV2Rect;
 
-class KV2Graphics : public KV2GraphicsInterface, public std::enable_shared_from_this<KV2Graphics> {
+class KV2Graphics : public KV2GraphicsInterface {
 public:
     // Wraps the context; nil raises NilObjectException.
     explicit KV2Graphics(const std::shared_ptr<platform::Graphics>& context);
