@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Variant.h"
+
 class QAction;
 
 namespace platform {
@@ -58,6 +60,8 @@ public:
     bool Checked() const;
     void Checked(bool on);
     bool IsSeparator() const { return mText == "-"; }
+    // A value the owner attaches to the item (nil by default).
+    Variant Tag;
 
     // Children (for a menu bar, its menus; for a menu, its items).
     void Append(const std::shared_ptr<MenuItem>& item);

@@ -1,6 +1,7 @@
 #include "korvel/core/Korvel2Utilities.h"
 
 #include "platform/Exceptions.h"
+#include "platform/MenuItem.h"
 
 namespace Korvel2Utilities {
 
@@ -28,6 +29,15 @@ std::shared_ptr<platform::Dictionary> KV2MakeDictionary(const std::vector<platfo
 
 std::shared_ptr<KV2Point> KV2NewPoint(int32_t x, int32_t y) {
     return std::make_shared<KV2Point>(x, y);
+}
+
+std::shared_ptr<KV2MenuInfo> KV2MenuItemToMenuInfo(const std::shared_ptr<platform::MenuItem>& item) {
+    if (!item) throw platform::NilObjectException();
+    auto info = std::make_shared<KV2MenuInfo>();
+    info->Enabled = item->Enabled();
+    info->Tag = item->Tag;
+    info->Text = item->Text();
+    return info;
 }
 
 }  // namespace Korvel2Utilities

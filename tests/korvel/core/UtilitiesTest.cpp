@@ -10,6 +10,7 @@
 #include "korvel/core/KorvelStandardProperties.h"
 #include "korvel/KorvelFakes.h"
 #include "platform/Exceptions.h"
+#include "platform/MenuItem.h"
 
 using platform::Dictionary;
 using platform::Variant;
@@ -133,4 +134,19 @@ TEST(KorvelStandardProperties, RepliesHandledResultsAndDefaults) {
         EXPECT_EQ(last->selector, KV2Codes::hasp);
         EXPECT_EQ(last->params->Count(), 2);
     }
+}
+
+TEST(Korvel2Utilities, MenuInfoIsASnapshotOfTheItem) {
+    auto item = std::make_shared<platform::MenuItem>("Large");
+    item->Tag = 24;
+    item->Enabled(false);
+    auto info = KV2MenuItemToMenuInfo(item);
+    EXPECT_FALSE(info->Enabled);
+    EXPECT_EQ(info->Text, "Large");
+    EXPECT_EQ(info->Tag.IntegerValue(), 24);
+    item->Text("Small");
+    item->Enabled(true);
+    EXPECT_EQ(info->Text, "Large");
+    EXPECT_TRUE(KV2MenuItemToMenuInfo(item)->Enabled);
+    EXPECT_THROW(KV2MenuItemToMenuInfo(nullptr), platform::NilObjectException);
 }
