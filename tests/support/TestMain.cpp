@@ -13,11 +13,13 @@
 
 namespace {
 
-// The pinned environment of every test, also when a test is run by hand.
+// The pinned environment of every test, also when a test is run by hand:
+// dates and numbers are checked in one locale and time zone, whatever the
+// machine's.
 void setPinnedEnvironment() {
-    setenv("LANG", "en_US.UTF-8", 0);
-    setenv("LC_ALL", "en_US.UTF-8", 0);
-    setenv("TZ", "America/New_York", 0);
+    setenv("LANG", "en_US.UTF-8", 1);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    setenv("TZ", "America/New_York", 1);
     tzset();
     setenv("TARVO_BUILD_DIR", TARVO_BUILD_DIR_DEFAULT, 0);
     setenv("TARVO_SOURCE_DIR", TARVO_SOURCE_DIR_DEFAULT, 0);
@@ -40,7 +42,7 @@ void setPrivateHome() {
     setenv("XDG_DOCUMENTS_DIR", (root / "home/Documents").c_str(), 1);
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
     setenv("TARVO_TEST_ROOT", root.c_str(), 1);
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 // Seams start clean in every test, and what they see go wrong fails the
