@@ -221,20 +221,49 @@ std::shared_ptr<Window> Application::FrontWindow() {
     return nullptr;
 }
 
+namespace {
+
+// An exception from outside the framework (the standard library, a plain
+// throw): its text is technical, so it goes after a plain sentence.
+class ForeignException : public RuntimeException {
+public:
+    using RuntimeException::RuntimeException;
+};
+
+bool isDefaultMessage(const std::string& text) {
+    static const char* const defaults[] = {
+        "A runtime error occurred.",  "A nil object was used.",  "A value had the wrong type.",
+        "An index was out of bounds.", "A file operation failed.", "A database operation failed.",
+    };
+    for (const char* d : defaults) {
+        if (text == d) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string UnhandledExceptionText(const RuntimeException& error) {
-    std::string plain;
+    const std::string detail = error.what();
+    const std::string inParentheses = detail.empty() ? std::string() : "\n\n(" + detail + ")";
     if (dynamic_cast<const DatabaseException*>(&error)) {
-        plain = "The change could not be saved.";
-    } else if (dynamic_cast<const IOException*>(&error)) {
+        return "The change could not be saved." + inParentheses;
+    }
+    // The program's own messages are written for the user ("The trip could
+    // not be saved."): shown as they stand.
+    if (!dynamic_cast<const ForeignException*>(&error) && !detail.empty() &&
+        !isDefaultMessage(detail)) {
+        return detail;
+    }
+    std::string plain;
+    if (dynamic_cast<const IOException*>(&error)) {
         plain = "A file could not be read or written.";
     } else if (dynamic_cast<const NilObjectException*>(&error)) {
         plain = "The command could not be completed because something it needed was missing.";
     } else {
         plain = "The command could not be completed because of an unexpected error.";
     }
-    const std::string detail = error.what();
-    if (!detail.empty()) plain += "\n\n(" + detail + ")";
-    return plain;
+    return isDefaultMessage(detail) ? plain : plain + inParentheses;
 }
 
 void SetUnhandledAlert(std::function<void(const std::string&)> show) {
@@ -269,9 +298,9 @@ bool Dispatch(const std::function<void()>& call) noexcept {
     } catch (const std::bad_alloc&) {
         handleUnhandled(RuntimeException("The computer ran out of memory."));
     } catch (const std::exception& error) {
-        handleUnhandled(RuntimeException(error.what()));
+        handleUnhandled(ForeignException(error.what()));
     } catch (...) {
-        handleUnhandled(RuntimeException("An unknown error occurred."));
+        handleUnhandled(ForeignException("An unknown error occurred."));
     }
     return false;
 }

@@ -312,9 +312,11 @@ MenuItem* MenuItem::FindShortcut(int key, int modifiers) {
 
 void MenuItem::Invoke() {
     auto keep = shared_from_this();
-    Window* front = Application::FrontWindow().get();
-    if (auto* bar = dynamic_cast<MenuBar*>(rootOf(this))) bar->UpdateEnabling(front);
-    if (Enabled()) MenuBar::RunCommand(*this, front);
+    auto front = Application::FrontWindow();
+    Dispatch([&] {
+        if (auto* bar = dynamic_cast<MenuBar*>(rootOf(this))) bar->UpdateEnabling(front.get());
+        if (Enabled()) MenuBar::RunCommand(*this, front.get());
+    });
 }
 
 MenuBar::MenuBar() { EnsureShortcutFilter(); }

@@ -74,7 +74,8 @@ public:
     MenuItem* Parent() const { return mParent; }
 
     // Chooses the item as the user would (a disabled item does nothing);
-    // the command goes to the front window, then the application.
+    // the command goes to the front window, then the application, through
+    // platform::Dispatch like a real choice.
     void Invoke();
 
     // Framework use.

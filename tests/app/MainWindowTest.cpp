@@ -206,3 +206,23 @@ TEST_F(MainWindowTest, ReturnTypedInTheFilterFieldReachesTheWindowAndAppliesIt) 
     w->Close();
     TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }
+
+TEST_F(MainWindowTest, AFailedSaveShowsOnePlainAlertAndTheProgramGoesOn) {
+    auto broken = folderFor("failed save");
+    broken->CreateAsFolder();
+    std::ofstream(broken->Child("Tarvo Database.tarvo")->ShellPath()) << "not a database";
+    TarvoDocument::SetDocumentsFolderProvider([broken] { return broken; });
+    auto document = std::make_shared<TarvoDocument>();
+    auto w = platform::Window::make<MainWindow>();
+    w->AddMenuHandler("FileNewEntry", [document] {
+        document->UpdateTrip(std::make_shared<TRVTrip>());
+        return true;
+    });
+    MainMenu()->FindItem("FileNewEntry")->Invoke();
+    ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts()[0].rfind("The trip could not be saved", 0), 0u)
+        << platform::MsgBoxSeam::Texts()[0];
+    EXPECT_FALSE(w->IsClosed());
+    EXPECT_FALSE(platform::Application::QuitRequested());
+    TarvoDocument::SetDocumentsFolderProvider(nullptr);
+}

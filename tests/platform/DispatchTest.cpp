@@ -49,30 +49,33 @@ TEST(Dispatch, NormalCallRunsAndAnswersTrue) {
 }
 
 TEST(Dispatch, EveryKindOfExceptionBecomesOnePlainAlert) {
+    const std::string unexpected = "The command could not be completed because of an unexpected error.";
     struct Case {
         std::function<void()> raise;
-        std::string firstLine;
+        std::string text;
     };
     const std::vector<Case> cases = {
-        {[] { throw DatabaseException("disk I/O error"); }, "The change could not be saved."},
+        // A failed save, whatever the store raised, says so plainly.
+        {[] { throw DatabaseException("disk I/O error"); },
+         "The change could not be saved.\n\n(disk I/O error)"},
+        {[] { throw NilObjectException("The trip could not be saved. (disk full)"); },
+         "The trip could not be saved. (disk full)"},
+        // Framework exceptions with their default texts get a plain sentence.
         {[] { throw IOException(); }, "A file could not be read or written."},
         {[] { throw NilObjectException(); },
          "The command could not be completed because something it needed was missing."},
-        {[] { throw OutOfBoundsException(); },
-         "The command could not be completed because of an unexpected error."},
-        {[] { throw std::logic_error("bad"); },
-         "The command could not be completed because of an unexpected error."},
-        {[] { throw 42; }, "The command could not be completed because of an unexpected error."},
+        {[] { throw OutOfBoundsException(); }, unexpected},
+        // Foreign exceptions: a plain sentence, their text as a detail.
+        {[] { throw std::logic_error("vector::_M_range_check"); },
+         unexpected + "\n\n(vector::_M_range_check)"},
+        {[] { throw 42; }, unexpected + "\n\n(An unknown error occurred.)"},
     };
     for (const auto& c : cases) {
         AlertCapture alerts;
         EXPECT_FALSE(Dispatch(c.raise));
         ASSERT_EQ(alerts.shown.size(), 1u);
-        EXPECT_EQ(alerts.shown[0].substr(0, c.firstLine.size()), c.firstLine);
+        EXPECT_EQ(alerts.shown[0], c.text);
     }
-    AlertCapture alerts;
-    Dispatch([] { throw DatabaseException("disk I/O error"); });
-    EXPECT_NE(alerts.shown.at(0).find("disk I/O error"), std::string::npos);
     EXPECT_EQ(DispatchValue(-1, []() -> int { throw RuntimeException(); }), -1);
 }
 
