@@ -9,7 +9,10 @@
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/RangeSelectionComboBox.h"
+#include "docstore/TRVTrip.h"
+#include "docstore/TRVVehicle.h"
 #include "docstore/TarvoDocument.h"
+#include "platform/Date.h"
 #include "platform/FolderItem.h"
 #include "korvel/core/KV2Message.h"
 #include "korvel/views/Korvel2Theme.h"
@@ -224,5 +227,42 @@ TEST_F(MainWindowTest, AFailedSaveShowsOnePlainAlertAndTheProgramGoesOn) {
         << platform::MsgBoxSeam::Texts()[0];
     EXPECT_FALSE(w->IsClosed());
     EXPECT_FALSE(platform::Application::QuitRequested());
+    TarvoDocument::SetDocumentsFolderProvider(nullptr);
+}
+
+TEST_F(MainWindowTest, MenuEnablingWithTheMainWindowInFront) {
+    auto folder = folderFor("enabling");
+    folder->CreateAsFolder();
+    TarvoDocument::SetDocumentsFolderProvider([folder] { return folder; });
+    auto document = std::make_shared<TarvoDocument>();
+    ASSERT_TRUE(document->checkOrUpdateVersion());
+    auto trip = std::make_shared<TRVTrip>();
+    trip->dateOfTrip = platform::Date::NewNow();
+    trip->vehicle_id = document->vehicles().at(0)->id;
+    trip->odometerEnd = 12;
+    document->UpdateTrip(trip);
+
+    auto w = platform::Window::make<MainWindow>();
+    w->setup(document);
+    ASSERT_EQ(w->TripList->ListCount(), 1);
+    w->TripList->ListIndex(-1);
+    auto bar = MainMenu();
+    bar->UpdateEnabling(w.get());
+    EXPECT_FALSE(w->EditDeleteTrip()->Enabled());
+    for (const char* name : {"FileNewEntry", "FileNewLocation", "FileNewVehicle", "FileClose",
+                             "FileExport", "FilePageSetup", "FilePrint", "FileQuit",
+                             "EditEditVehicle", "EditDeleteVehicle", "EditPreferences",
+                             "AppleAboutTarvo", "HelpVisitKestova", "HelpProvideFeedback",
+                             "HelpTarvoHelp"}) {
+        EXPECT_TRUE(bar->FindItem(name)->Enabled()) << name;
+    }
+    // No text field has the focus: the text-editing items are off.
+    for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear"}) {
+        EXPECT_FALSE(bar->FindItem(name)->Enabled()) << name;
+    }
+    w->TripList->ListIndex(0);
+    bar->UpdateEnabling(w.get());
+    EXPECT_TRUE(w->EditDeleteTrip()->Enabled());
+    w->Close();
     TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "platform/MenuBar.h"
 #include "platform/ModalSeam.h"
 #include "platform/TestInput.h"
+#include "platform/TextField.h"
 #include "platform/Window.h"
 
 using namespace platform;
@@ -28,6 +29,14 @@ std::shared_ptr<MenuBar> makeBar() {
     auto bar = std::make_shared<MenuBar>();
     auto file = item("FileMenu", "&File");
     bar->Append(file);
+    auto edit = item("EditMenu", "&Edit");
+    bar->Append(edit);
+    edit->Append(item("EditUndo", "&Undo", "Cmd+Z"));
+    edit->Append(item("EditCut", "Cu&t", "Cmd+X"));
+    edit->Append(item("EditCopy", "&Copy", "Cmd+C"));
+    edit->Append(item("EditPaste", "&Paste", "Cmd+V"));
+    edit->Append(item("EditClear", "Clear"));
+    edit->Append(item("EditSelectAll", "Select All", "Cmd+A"));
     file->Append(item("FileNew", "New...", "Cmd+N"));
     file->Append(item("FileClose", "Close", "Cmd+W"));
     file->Append(item("Sep", "-"));
@@ -92,7 +101,7 @@ protected:
 }  // namespace
 
 TEST_F(MenuTest, TreeLookupByName) {
-    EXPECT_EQ(bar->Count(), 1);
+    EXPECT_EQ(bar->Count(), 2);
     EXPECT_EQ(bar->Child("FileMenu")->Count(), 7);
     EXPECT_EQ(bar->Child("FileNew"), nullptr);  // not a direct child
     auto found = bar->FindItem("FileQuit");
@@ -176,4 +185,28 @@ TEST_F(MenuTest, WindowShowsItsMenuBarAboveTheContent) {
     EXPECT_EQ(w->MenuBar(), bar);
     EXPECT_EQ(w->Width(), 300);
     EXPECT_EQ(w->Height(), 200);
+}
+
+TEST_F(MenuTest, TextEditingItemsServeTheFocusedTextField) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    auto field = std::make_shared<TextField>();
+    w->AddControl(field, "Field");
+    field->SetBounds(10, 10, 200, 22);
+    field->Text("hello");
+    bar->UpdateEnabling(w.get());
+    EXPECT_FALSE(bar->FindItem("EditSelectAll")->Enabled());  // no text field has the focus
+    field->SetFocus();
+    Application::DoEvents();
+    bar->UpdateEnabling(w.get());
+    EXPECT_TRUE(bar->FindItem("EditSelectAll")->Enabled());
+    EXPECT_FALSE(bar->FindItem("EditCopy")->Enabled());  // nothing selected yet
+    TestInput::Shortcut(*w, "Ctrl+A");
+    EXPECT_EQ(field->SelText(), "hello");
+    bar->UpdateEnabling(w.get());
+    EXPECT_TRUE(bar->FindItem("EditCut")->Enabled());
+    bar->FindItem("EditClear")->Invoke();
+    EXPECT_EQ(field->Text(), "");
+    TestInput::Shortcut(*w, "Ctrl+Z");
+    EXPECT_EQ(field->Text(), "hello");
 }
