@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "platform/MsgBox.h"
+#include "platform/Picture.h"
+#include "platform/SpecialFolder.h"
 #include "platform/URL.h"
 
 namespace {
@@ -87,4 +91,20 @@ TEST_F(AppTest, LaunchEventsRunTheKorvelSetUpFirst) {
     platform::Application::Register(probe);
     probe->RaiseOpen();
     EXPECT_TRUE(probe->setUpBeforeOpen);
+}
+
+TEST_F(AppTest, BundlePicturesAreReadOnceAndRetriedWhileMissing) {
+    namespace fs = std::filesystem;
+    const fs::path app = fs::path(std::getenv("TARVO_TEST_ROOT")) / "bundle";
+    fs::create_directories(app / "Resources");
+    platform::SpecialFolder::SetApplicationFolderForTesting(app.string());
+    EXPECT_EQ(locationsPic(), nullptr);  // missing: nil, not cached
+    fs::copy_file(fs::path(std::getenv("TARVO_BUILD_DIR")) / "Resources" / "locationsPic.png",
+                  app / "Resources" / "locationsPic.png");
+    auto picture = locationsPic();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Height(), 2 * picture->Width());  // image above mask
+    fs::remove(app / "Resources" / "locationsPic.png");
+    EXPECT_EQ(locationsPic(), picture);  // cached from now on
+    platform::SpecialFolder::SetApplicationFolderForTesting("");
 }
