@@ -6,7 +6,7 @@ namespace {
 
 std::shared_ptr<class MainMenu> gMainMenu;
 
-struct ItemSpec {
+struct ItemRow {
     enum Kind { Normal, Apple, Prefs, Quit };
     const char* name;
     Kind kind;
@@ -15,30 +15,30 @@ struct ItemSpec {
     bool autoEnable;
 };
 
-std::shared_ptr<platform::MenuItem> newItem(ItemSpec::Kind kind) {
+std::shared_ptr<platform::MenuItem> newItem(ItemRow::Kind kind) {
     switch (kind) {
-        case ItemSpec::Apple: return std::make_shared<platform::AppleMenuItem>();
-        case ItemSpec::Prefs: return std::make_shared<platform::PrefsMenuItem>();
-        case ItemSpec::Quit: return std::make_shared<platform::QuitMenuItem>();
-        case ItemSpec::Normal: break;
+        case ItemRow::Apple: return std::make_shared<platform::AppleMenuItem>();
+        case ItemRow::Prefs: return std::make_shared<platform::PrefsMenuItem>();
+        case ItemRow::Quit: return std::make_shared<platform::QuitMenuItem>();
+        case ItemRow::Normal: break;
     }
     return std::make_shared<platform::MenuItem>();
 }
 
 void buildMenu(platform::MenuBar& bar, const char* menuName, const char* caption,
-               const std::initializer_list<ItemSpec>& items) {
+               const std::initializer_list<ItemRow>& items) {
     auto menu = std::make_shared<platform::MenuItem>();
     menu->Name(menuName);
     menu->AutoEnable(true);
     menu->Text(caption);
     menu->KeyboardShortcut("");
     bar.Append(menu);
-    for (const ItemSpec& spec : items) {
-        auto item = newItem(spec.kind);
-        item->Name(spec.name);
-        item->AutoEnable(spec.autoEnable);
-        item->Text(spec.caption);
-        if (spec.shortcut) item->KeyboardShortcut(spec.shortcut);
+    for (const ItemRow& row : items) {
+        auto item = newItem(row.kind);
+        item->Name(row.name);
+        item->AutoEnable(row.autoEnable);
+        item->Text(row.caption);
+        if (row.shortcut) item->KeyboardShortcut(row.shortcut);
         bar.Child(menuName)->Append(item);
     }
 }
@@ -54,48 +54,48 @@ void MainMenu::Constructor() {
 void MainMenu::Untitled1() {
     buildMenu(*this, "FileMenu", "&File",
               {
-                  {"FileNewEntry", ItemSpec::Normal, "New Entry...", "Cmd+N", true},
-                  {"FileNewLocation", ItemSpec::Normal, "New Location...", "", true},
-                  {"FileNewVehicle", ItemSpec::Normal, "New Vehicle...", "", true},
-                  {"UntitledSeparator", ItemSpec::Normal, "-", nullptr, true},
-                  {"FileClose", ItemSpec::Normal, "Close", "Cmd+W", true},
-                  {"UntitledMenu2", ItemSpec::Normal, "-", nullptr, true},
-                  {"FileExport", ItemSpec::Normal, "Export...", "", true},
-                  {"UntitledSeparator1", ItemSpec::Normal, "-", nullptr, true},
-                  {"FilePageSetup", ItemSpec::Normal, "Page Setup...", "", true},
-                  {"FilePrint", ItemSpec::Normal, "Print...", "Cmd+P", true},
-                  {"UntitledMenu1", ItemSpec::Normal, "-", nullptr, true},
-                  {"FileQuit", ItemSpec::Quit, "Quit", "Cmd+Q", true},
+                  {"FileNewEntry", ItemRow::Normal, "New Entry...", "Cmd+N", true},
+                  {"FileNewLocation", ItemRow::Normal, "New Location...", "", true},
+                  {"FileNewVehicle", ItemRow::Normal, "New Vehicle...", "", true},
+                  {"UntitledSeparator", ItemRow::Normal, "-", nullptr, true},
+                  {"FileClose", ItemRow::Normal, "Close", "Cmd+W", true},
+                  {"UntitledMenu2", ItemRow::Normal, "-", nullptr, true},
+                  {"FileExport", ItemRow::Normal, "Export...", "", true},
+                  {"UntitledSeparator1", ItemRow::Normal, "-", nullptr, true},
+                  {"FilePageSetup", ItemRow::Normal, "Page Setup...", "", true},
+                  {"FilePrint", ItemRow::Normal, "Print...", "Cmd+P", true},
+                  {"UntitledMenu1", ItemRow::Normal, "-", nullptr, true},
+                  {"FileQuit", ItemRow::Quit, "Quit", "Cmd+Q", true},
               });
 }
 
 void MainMenu::Untitled2() {
     buildMenu(*this, "EditMenu", "&Edit",
               {
-                  {"EditUndo", ItemSpec::Normal, "&Undo", "Cmd+Z", true},
-                  {"UntitledMenu0", ItemSpec::Normal, "-", nullptr, true},
-                  {"EditCut", ItemSpec::Normal, "Cu&t", "Cmd+X", true},
-                  {"EditCopy", ItemSpec::Normal, "&Copy", "Cmd+C", true},
-                  {"EditPaste", ItemSpec::Normal, "&Paste", "Cmd+V", true},
-                  {"EditClear", ItemSpec::Normal, "Clear", "", true},
-                  {"EditSelectAll", ItemSpec::Normal, "Select All", "Cmd+A", true},
-                  {"UntitledSeparator0", ItemSpec::Normal, "-", nullptr, true},
-                  {"EditDeleteTrip", ItemSpec::Normal, "Delete Trip...", "", false},
-                  {"UntitledSeparator3", ItemSpec::Normal, "-", nullptr, true},
-                  {"EditEditVehicle", ItemSpec::Normal, "Edit Vehicle...", "", true},
-                  {"EditDeleteVehicle", ItemSpec::Normal, "Delete Vehicle...", "", true},
-                  {"UntitledSeparator2", ItemSpec::Normal, "-", nullptr, true},
-                  {"EditPreferences", ItemSpec::Prefs, "Preferences...", "Cmd+,", true},
+                  {"EditUndo", ItemRow::Normal, "&Undo", "Cmd+Z", true},
+                  {"UntitledMenu0", ItemRow::Normal, "-", nullptr, true},
+                  {"EditCut", ItemRow::Normal, "Cu&t", "Cmd+X", true},
+                  {"EditCopy", ItemRow::Normal, "&Copy", "Cmd+C", true},
+                  {"EditPaste", ItemRow::Normal, "&Paste", "Cmd+V", true},
+                  {"EditClear", ItemRow::Normal, "Clear", "", true},
+                  {"EditSelectAll", ItemRow::Normal, "Select All", "Cmd+A", true},
+                  {"UntitledSeparator0", ItemRow::Normal, "-", nullptr, true},
+                  {"EditDeleteTrip", ItemRow::Normal, "Delete Trip...", "", false},
+                  {"UntitledSeparator3", ItemRow::Normal, "-", nullptr, true},
+                  {"EditEditVehicle", ItemRow::Normal, "Edit Vehicle...", "", true},
+                  {"EditDeleteVehicle", ItemRow::Normal, "Delete Vehicle...", "", true},
+                  {"UntitledSeparator2", ItemRow::Normal, "-", nullptr, true},
+                  {"EditPreferences", ItemRow::Prefs, "Preferences...", "Cmd+,", true},
               });
 }
 
 void MainMenu::Untitled3() {
     buildMenu(*this, "HelpMenu", "Help",
               {
-                  {"AppleAboutTarvo", ItemSpec::Apple, "About Tarvo...", "", true},
-                  {"HelpVisitKestova", ItemSpec::Normal, "Visit Kestova...", "", true},
-                  {"HelpProvideFeedback", ItemSpec::Normal, "Provide Feedback...", "", true},
-                  {"HelpTarvoHelp", ItemSpec::Normal, "Tarvo Help", "Cmd+?", true},
+                  {"AppleAboutTarvo", ItemRow::Apple, "About Tarvo...", "", true},
+                  {"HelpVisitKestova", ItemRow::Normal, "Visit Kestova...", "", true},
+                  {"HelpProvideFeedback", ItemRow::Normal, "Provide Feedback...", "", true},
+                  {"HelpTarvoHelp", ItemRow::Normal, "Tarvo Help", "Cmd+?", true},
               });
 }
 

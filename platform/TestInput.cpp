@@ -14,58 +14,58 @@ namespace platform::TestInput {
 
 namespace {
 
-struct KeySpec {
+struct KeyPress {
     int key = 0;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QString text;
 };
 
-KeySpec specFor(const std::string& key) {
-    KeySpec spec;
-    spec.text = QString::fromStdString(key);
+KeyPress keyPressFor(const std::string& key) {
+    KeyPress press;
+    press.text = QString::fromStdString(key);
     if (key.size() == 1) {
         const unsigned char c = static_cast<unsigned char>(key[0]);
         switch (c) {
-            case '\r': spec.key = Qt::Key_Return; return spec;
+            case '\r': press.key = Qt::Key_Return; return press;
             case 3:
-                spec.key = Qt::Key_Enter;
-                spec.modifiers = Qt::KeypadModifier;
-                spec.text = QStringLiteral("\r");
-                return spec;
-            case 8: spec.key = Qt::Key_Backspace; return spec;
-            case 9: spec.key = Qt::Key_Tab; return spec;
-            case 27: spec.key = Qt::Key_Escape; return spec;
-            case 28: spec.key = Qt::Key_Left; spec.text.clear(); return spec;
-            case 29: spec.key = Qt::Key_Right; spec.text.clear(); return spec;
-            case 30: spec.key = Qt::Key_Up; spec.text.clear(); return spec;
-            case 31: spec.key = Qt::Key_Down; spec.text.clear(); return spec;
-            case 127: spec.key = Qt::Key_Delete; return spec;
-            case 1: spec.key = Qt::Key_Home; spec.text.clear(); return spec;
-            case 4: spec.key = Qt::Key_End; spec.text.clear(); return spec;
+                press.key = Qt::Key_Enter;
+                press.modifiers = Qt::KeypadModifier;
+                press.text = QStringLiteral("\r");
+                return press;
+            case 8: press.key = Qt::Key_Backspace; return press;
+            case 9: press.key = Qt::Key_Tab; return press;
+            case 27: press.key = Qt::Key_Escape; return press;
+            case 28: press.key = Qt::Key_Left; press.text.clear(); return press;
+            case 29: press.key = Qt::Key_Right; press.text.clear(); return press;
+            case 30: press.key = Qt::Key_Up; press.text.clear(); return press;
+            case 31: press.key = Qt::Key_Down; press.text.clear(); return press;
+            case 127: press.key = Qt::Key_Delete; return press;
+            case 1: press.key = Qt::Key_Home; press.text.clear(); return press;
+            case 4: press.key = Qt::Key_End; press.text.clear(); return press;
             default: break;
         }
         if (c >= 'a' && c <= 'z') {
-            spec.key = Qt::Key_A + (c - 'a');
+            press.key = Qt::Key_A + (c - 'a');
         } else if (c >= 'A' && c <= 'Z') {
-            spec.key = Qt::Key_A + (c - 'A');
-            spec.modifiers = Qt::ShiftModifier;
+            press.key = Qt::Key_A + (c - 'A');
+            press.modifiers = Qt::ShiftModifier;
         } else {
-            spec.key = c;
+            press.key = c;
         }
-        return spec;
+        return press;
     }
     const QString text = QString::fromStdString(key);
-    spec.key = text.isEmpty() ? 0 : text.at(0).unicode();
-    return spec;
+    press.key = text.isEmpty() ? 0 : text.at(0).unicode();
+    return press;
 }
 
-void send(QWidget* target, const KeySpec& spec) {
+void send(QWidget* target, const KeyPress& key) {
     if (!target) return;
     QPointer<QWidget> guard = target;
-    QKeyEvent press(QEvent::KeyPress, spec.key, spec.modifiers, spec.text);
-    QApplication::sendEvent(target, &press);
+    QKeyEvent down(QEvent::KeyPress, key.key, key.modifiers, key.text);
+    QApplication::sendEvent(target, &down);
     if (!guard) return;
-    QKeyEvent release(QEvent::KeyRelease, spec.key, spec.modifiers, spec.text);
+    QKeyEvent release(QEvent::KeyRelease, key.key, key.modifiers, key.text);
     QApplication::sendEvent(target, &release);
 }
 
@@ -90,13 +90,13 @@ void mouse(Control& control, QEvent::Type type, int x, int y, Qt::MouseButtons b
 
 }  // namespace
 
-void Key(Control& control, const std::string& key) { send(focusWithin(control.Widget()), specFor(key)); }
+void Key(Control& control, const std::string& key) { send(focusWithin(control.Widget()), keyPressFor(key)); }
 
 void Key(Window& window, const std::string& key) {
     QWidget* top = window.QtWindow();
     if (!top) return;
     QWidget* focus = top->focusWidget();
-    send(focus ? focus : top, specFor(key));
+    send(focus ? focus : top, keyPressFor(key));
 }
 
 void Shortcut(Window& window, const std::string& sequence) {
@@ -105,11 +105,11 @@ void Shortcut(Window& window, const std::string& sequence) {
     const QKeySequence keys(QString::fromStdString(sequence), QKeySequence::PortableText);
     if (keys.isEmpty()) return;
     const QKeyCombination combo = keys[0];
-    KeySpec spec;
-    spec.key = combo.key();
-    spec.modifiers = combo.keyboardModifiers();
+    KeyPress press;
+    press.key = combo.key();
+    press.modifiers = combo.keyboardModifiers();
     QWidget* focus = top->focusWidget();
-    send(focus ? focus : top, spec);
+    send(focus ? focus : top, press);
 }
 
 void CloseBox(Window& window) {
