@@ -27,7 +27,12 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = fs::path(std::getenv("TARVO_TEST_ROOT")) / "launch" / info->name();
-        // A home of its own for each launch, so no test sees another's document.
+        // A home of its own for each launch, so no test sees another's
+        // document; the test process's own is given back in TearDown.
+        for (const char* name : kHomeVariables) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? value : "");
+        }
         const fs::path home = root / "home";
         documents = home / "Documents";
         fs::create_directories(documents);
@@ -38,6 +43,14 @@ protected:
         setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+
+    void TearDown() override {
+        for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    static constexpr const char* kHomeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                     "XDG_DOCUMENTS_DIR"};
+    std::vector<std::pair<std::string, std::string>> saved;
 
     struct Run {
         int exitCode = -1;
