@@ -21,6 +21,7 @@
 //
 // The special kinds (AppleMenuItem, PrefsMenuItem, QuitMenuItem) stay in
 // the menu they were appended to.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,17 @@ public:
     // the command goes to the front window, then the application, through
     // platform::Dispatch like a real choice.
     void Invoke();
+
+    // Shows this item's children as a pop-up menu with its top-left corner
+    // at (x, y) in screen coordinates, waits until the user chooses an item
+    // or dismisses the menu, and answers the chosen child or nil. Choosing
+    // does not run the item's command. (Defined in MenuItemPopUp.cpp.)
+    std::shared_ptr<MenuItem> PopUp(int x, int y);
+    // Test seam: the next PopUp shows nothing and answers what `answer`
+    // picks (nil: the menu was dismissed); it sees the menu and the place.
+    // In test mode a PopUp without an answer reports a failure and answers nil.
+    using PopUpAnswer = std::function<std::shared_ptr<MenuItem>(MenuItem& menu, int x, int y)>;
+    static void SetNextPopUpAnswer(PopUpAnswer answer);
 
     // Framework use.
     QAction* Action() const;

@@ -142,7 +142,7 @@ TEST_F(ThemeTest, InstallingTheDefaultThemePostsOneNotificationEachTime) {
     Korvel2Theme::KV2Theme_ChangeTheme(std::make_shared<KV2DefaultTheme>());
     EXPECT_TRUE(previous.expired());  // the replaced theme is released
     EXPECT_EQ(log.size(), 3u);
-    // The default theme draws no part yet.
-    EXPECT_FALSE(Korvel2Theme::KV2Theme_DrawPart(nullptr, "push_button", 0, KV2MakeThemeParams({})));
+    // A part the theme does not know is not drawn.
+    EXPECT_FALSE(Korvel2Theme::KV2Theme_DrawPart(nullptr, "no_such_part", 0, KV2MakeThemeParams({})));
     center->removeObserver(watcher, "", 0);
 }
