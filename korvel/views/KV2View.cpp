@@ -292,7 +292,7 @@ Variant KV2View::UserData(const Variant& key, const Variant& defaultValue) const
     return mUserData->Lookup(key, defaultValue);
 }
 
-void KV2View::UserData(const Variant& key, const Variant& value) {
+void KV2View::SetUserData(const Variant& key, const Variant& value) {
     if (!mUserData) mUserData = std::make_shared<Dictionary>();
     mUserData->Value(key, value);
 }

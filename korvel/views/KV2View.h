@@ -153,8 +153,11 @@ public:
     virtual bool DoPropertyCheck(const KV2PropertyKeys& keys);
     virtual bool DoPropertyGet(const KV2PropertyKeys& keys, const std::shared_ptr<platform::Dictionary>& results);
     virtual bool DoPropertySet(const std::shared_ptr<platform::Dictionary>& values);
+    // The user data under key; the default when none was stored (reading
+    // creates nothing). The setter has its own name: with two variant
+    // arguments both would read alike.
     virtual platform::Variant UserData(const platform::Variant& key, const platform::Variant& defaultValue) const;
-    virtual void UserData(const platform::Variant& key, const platform::Variant& value);
+    virtual void SetUserData(const platform::Variant& key, const platform::Variant& value);
 
     // ---- events ---------------------------------------------------------------
     virtual void Event_Created() {}
