@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvel/KorvelFakes.h"
+#include "korvel/core/KV2EventHandler.h"
+#include "korvel/core/KV2EventHandlerTable.h"
+#include "korvel/core/KV2FourCC.h"
+#include "korvel/core/KV2TagRect.h"
+#include "korvel/views/KV2ScrollbarView.h"
+#include "korvel/views/Korvel2Theme.h"
+#include "korvel/views/ViewHost.h"
+#include "platform/Microseconds.h"
+#include "platform/Text.h"
+
+namespace {
+
+class ScrollbarTest : public ::testing::Test {
+protected:
+    ScrollbarTest() : host(std::make_shared<ViewHost>()) { platform::SetMicroseconds(1000000); }
+    ~ScrollbarTest() override { platform::ResetMicroseconds(); }
+
+    // A vertical bar of 16 x 136 (track 104 long from 16) reporting to the host.
+    std::shared_ptr<KV2ScrollbarView> bar(int32_t orientation = 0) {
+        auto view = KV2MakeView<KV2ScrollbarView>();
+        view->Orientation = orientation;
+        if (orientation == 1) view->resize(136, 16, false);
+        else view->resize(16, 136, false);
+        view->attach(host, false, true);
+        auto handler = std::make_shared<KV2EventHandler>();
+        handler->targetCode = KV2Codes::parn;
+        handler->messageCategory = "scroll";
+        handler->messageSelector = KV2Code("valu");
+        view->EventHandlerTable->addHandler(KV2Codes::actn, handler);
+        return view;
+    }
+    std::shared_ptr<KV2Rect> spot(const std::shared_ptr<KV2ScrollbarView>& view, const char* tag) {
+        return view->FindHotSpotWithTag(tag);
+    }
+    std::vector<int> reports() const {
+        std::vector<int> values;
+        for (const auto& m : host->received) values.push_back(m->params->Value(KV2Codes::valu).IntegerValue());
+        return values;
+    }
+    static void at(double microseconds) { platform::SetMicroseconds(1000000 + microseconds); }
+
+    KorvelEngineState state;
+    std::shared_ptr<ViewHost> host;
+    bool stop = false;
+};
+
+}  // namespace
+
+TEST_F(ScrollbarTest, LayoutOfTheFourSpots) {
+    auto view = KV2MakeView<KV2ScrollbarView>();
+    EXPECT_EQ(view->Value(), 0);
+    EXPECT_EQ(view->Maximum(), 100);
+    EXPECT_EQ(view->LineStep(), 1);
+    EXPECT_EQ(view->PageStep(), 20);
+    std::vector<std::string> tags;
+    for (const auto& s : *view->HotSpot) tags.push_back(std::dynamic_pointer_cast<KV2TagRect>(s)->Tag.StringValue());
+    EXPECT_EQ(tags, (std::vector<std::string>{"track", "decrement", "increment", "thumb"}));
+
+    struct Case {
+        int orientation, width, height, page, value;
+        const char* thumb;
+    };
+    const std::vector<Case> cases = {
+        {0, 16, 136, 20, 0, "0,16,16,17"},     // 104 x 20 / 120 = 17.3
+        {0, 16, 136, 20, 100, "0,103,16,17"},  // at the end of the track
+        {0, 16, 136, 20, 50, "0,59,16,17"},    // 16 + 87 / 100 x 50 = 59.5
+        {0, 16, 136, 1, 0, "0,16,16,16"},      // never shorter than 16
+        {0, 16, 136, 200, 0, "0,16,16,69"},    // a page beyond the range: over half the track
+        {0, 16, 40, 20, 0, "0,16,16,8"},       // a track shorter than 16
+        {1, 136, 16, 20, 100, "103,0,17,16"},
+    };
+    for (const auto& c : cases) {
+        view->Orientation = c.orientation;
+        view->PageStep(false, c.page);
+        view->Value(false, c.value);
+        view->resize(c.width, c.height, false);
+        view->resize(0, 0, false);
+        view->resize(c.width, c.height, false);
+        EXPECT_EQ(spot(view, "thumb")->description(), c.thumb) << c.width << "x" << c.height << " value " << c.value;
+    }
+    EXPECT_EQ(spot(view, "decrement")->description(), "0,0,16,16");
+    EXPECT_EQ(spot(view, "increment")->description(), "120,0,16,16");
+    EXPECT_EQ(spot(view, "track")->description(), "16,0,104,16");
+
+    view->Orientation = 0;
+    view->resize(16, 136, false);
+    EXPECT_EQ(spot(view, "increment")->description(), "0,120,16,16");
+    view->Orientation = 2;  // nothing is laid out any more
+    view->resize(30, 30, false);
+    EXPECT_EQ(spot(view, "increment")->description(), "0,120,16,16");
+
+    view->Orientation = 0;
+    view->Minimum(false, 5);
+    view->Maximum(false, 5);  // an empty range puts the thumb at the start
+    view->resize(16, 136, false);
+    EXPECT_EQ(spot(view, "thumb")->top, 16);
+}
+
+TEST_F(ScrollbarTest, ArrowClicksStepAndAlwaysReport) {
+    auto view = bar();
+    auto inc = spot(view, "increment");
+    view->Value(true, 100);
+    EXPECT_TRUE(view->DoMouseDown(inc->left + 5, inc->top + 5));
+    view->DoMouseUp(inc->left + 5, inc->top + 5);
+    EXPECT_EQ(view->Value(), 100);
+    EXPECT_EQ(reports(), std::vector<int>{100});
+
+    auto dec = spot(view, "decrement");
+    view->DoMouseDown(5, 5);
+    view->DoMouseUp(5, 5);
+    EXPECT_EQ(view->Value(), 99);
+    EXPECT_EQ(spot(view, "thumb")->top, platform::ToInt32(16 + 87 / 100.0 * 99));
+    EXPECT_EQ(reports(), (std::vector<int>{100, 99}));
+    EXPECT_EQ(dec, spot(view, "decrement"));  // the same rectangle, laid out in place
+}
+
+TEST_F(ScrollbarTest, TrackPressesPageTowardsThePointerOnly) {
+    auto view = bar();
+    view->Value(true, 90);
+    auto thumb = spot(view, "thumb");
+    const int below = thumb->top + thumb->height + 3;
+    EXPECT_TRUE(view->DoMouseDown(8, below));  // the button view tracks it
+    EXPECT_EQ(view->Value(), 100);
+    EXPECT_EQ(reports(), std::vector<int>{100});
+    at(500000);
+    view->DoMouseDrag(8, below, stop);  // the thumb covers the pointer now: no more paging
+    EXPECT_EQ(view->Value(), 100);
+    view->DoMouseUp(8, below);
+    EXPECT_EQ(reports(), std::vector<int>{100});
+
+    host->clearRecords();
+    view->Value(true, 60);
+    at(1000000);
+    view->DoMouseDown(8, 20);  // above the thumb: pages down
+    EXPECT_EQ(view->Value(), 40);
+    at(1500000);
+    view->DoMouseDrag(8, 130, stop);  // below the thumb while paging down: never up
+    EXPECT_EQ(view->Value(), 40);
+    at(1800000);
+    view->DoMouseDrag(8, 20, stop);
+    EXPECT_EQ(view->Value(), 20);
+    EXPECT_EQ(reports(), (std::vector<int>{40, 20}));
+}
+
+TEST_F(ScrollbarTest, HoldingAnArrowRepeatsFasterAndFaster) {
+    auto view = bar();
+    view->Value(true, 50);
+    view->DoMouseDown(5, 5);  // at 0: no step yet
+    EXPECT_EQ(view->Value(), 50);
+    const std::vector<std::pair<double, int>> drags = {
+        {400000, 50},  // not more than 0.4 s
+        {400001, 49},
+        {600001, 49},  // the next needs more than 0.2 s
+        {600002, 48},
+        {700002, 48},  // then 0.1 s
+        {700003, 47},
+    };
+    for (auto [time, expected] : drags) {
+        at(time);
+        view->DoMouseDrag(5, 5, stop);
+        EXPECT_EQ(view->Value(), expected) << time;
+    }
+    view->DoMouseUp(5, 5);  // released inside: one more step
+    EXPECT_EQ(view->Value(), 46);
+    EXPECT_EQ(reports(), (std::vector<int>{49, 48, 47, 46}));
+
+    view->DoMouseDown(5, 5);
+    at(2000000);
+    view->DoMouseDrag(5, 5, stop);
+    view->DoMouseUp(5, 60);  // released outside: no step
+    EXPECT_EQ(view->Value(), 45);
+}
+
+TEST_F(ScrollbarTest, DraggingTheThumbSetsTheValueFromItsPlace) {
+    auto view = bar();
+    auto thumb = spot(view, "thumb");
+    EXPECT_TRUE(view->DoMouseDown(8, 20));  // 4 below the thumb's top
+    view->DoMouseDrag(8, 20, stop);         // unchanged: nothing reported
+    EXPECT_TRUE(reports().empty());
+    view->DoMouseDrag(300, 64, stop);  // the thumb follows anywhere: top 60, 44 / 0.87 = 50.6
+    EXPECT_EQ(view->Value(), 51);      // the nearest integer
+    view->DoMouseDrag(8, 500, stop);  // beyond the end: the maximum, the thumb at the end
+    EXPECT_EQ(view->Value(), 100);
+    EXPECT_EQ(thumb->top, 103);
+    view->DoMouseDrag(8, -500, stop);
+    EXPECT_EQ(view->Value(), 0);
+    EXPECT_EQ(thumb->top, 16);
+    EXPECT_EQ(reports(), (std::vector<int>{51, 100, 0}));
+}
+
+TEST_F(ScrollbarTest, TheRangeHoldsForEveryChange) {
+    auto view = bar();
+    view->Minimum(true, 10);
+    view->Maximum(true, 20);
+    view->Value(true, 15);
+    view->Value(true, 30);
+    EXPECT_EQ(view->Value(), 20);
+    view->Value(true, -3);
+    EXPECT_EQ(view->Value(), 10);
+    view->DoMouseDown(5, 5);
+    view->DoMouseUp(5, 5);
+    EXPECT_EQ(view->Value(), 10);
+    auto track = spot(view, "track");
+    auto thumb = spot(view, "thumb");
+    view->DoMouseDown(8, thumb->top + thumb->height + 2);  // pages up by 20: stops at 20
+    EXPECT_EQ(view->Value(), 20);
+    view->DoMouseUp(8, track->top + track->height);
+    auto inc = spot(view, "increment");
+    view->DoMouseDown(8, inc->top + 2);
+    for (double t : {500000.0, 800000.0, 1000000.0}) {
+        at(t);
+        view->DoMouseDrag(8, inc->top + 2, stop);
+    }
+    view->DoMouseUp(8, inc->top + 2);
+    EXPECT_EQ(view->Value(), 20);
+    for (int v : reports()) {
+        EXPECT_GE(v, 10);
+        EXPECT_LE(v, 20);
+    }
+}
+
+TEST_F(ScrollbarTest, SelfRefreshAndOtherOrientations) {
+    auto view = bar();
+    view->SelfRefresh = false;
+    view->DoMouseDown(5, 5);  // the pressed look still refreshes
+    EXPECT_EQ(host->invalidated.size(), 1u);
+    view->DoMouseUp(5, 5);    // and so does its end, but the value change does not
+    EXPECT_EQ(host->invalidated.size(), 2u);
+
+    auto other = bar(2);
+    other->resize(16, 136, false);
+    for (const auto& s : *other->HotSpot) *s = KV2Rect(0, 0, 0, 0);
+    *spot(other, "track") = KV2Rect(0, 0, 16, 100);
+    *spot(other, "thumb") = KV2Rect(0, 40, 16, 16);
+    *spot(other, "increment") = KV2Rect(0, 110, 16, 16);
+    other->Value(true, 50);
+    other->DoMouseDown(8, 5);  // track: no paging, the value is still reported
+    other->DoMouseUp(8, 5);
+    EXPECT_EQ(other->Value(), 50);
+    other->DoMouseDown(8, 45);  // thumb: nothing changes
+    other->DoMouseDrag(8, 90, stop);
+    other->DoMouseUp(8, 90);
+    EXPECT_EQ(other->Value(), 50);
+    EXPECT_EQ(spot(other, "thumb")->top, 40);
+    other->DoMouseDown(8, 112);  // arrows still step
+    other->DoMouseUp(8, 112);
+    EXPECT_EQ(other->Value(), 51);
+}
