@@ -89,6 +89,10 @@ public:
     // In test mode a PopUp without an answer reports a failure and answers nil.
     using PopUpAnswer = std::function<std::shared_ptr<MenuItem>(MenuItem& menu, int x, int y)>;
     static void SetNextPopUpAnswer(PopUpAnswer answer);
+    // Test seam for the real menu: the next PopUp shows its QMenu and, from
+    // inside the menu's own loop, types Down index + 1 times and Return
+    // (index -1: Escape), as a person would.
+    static void SetNextPopUpKeys(int index);
 
     // Framework use.
     QAction* Action() const;

@@ -1,9 +1,13 @@
 // MenuItem::PopUp: a real QMenu built from the item's children, run modally
 // at a screen position, plus its test seam.
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QMenu>
 #include <QPoint>
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -20,13 +24,35 @@ MenuItem::PopUpAnswer& nextAnswer() {
     return answer;
 }
 
-const bool gRegistered = (TestSeams::RegisterReset([] { nextAnswer() = nullptr; }), true);
+constexpr int kNoKeys = INT_MIN;
+int& nextKeys() {
+    static int index = kNoKeys;
+    return index;
+}
+
+const bool gRegistered = (TestSeams::RegisterReset([] {
+                              nextAnswer() = nullptr;
+                              nextKeys() = kNoKeys;
+                          }),
+                          true);
+
+void sendKey(QMenu& menu, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &release);
+}
 
 }  // namespace
 
 void MenuItem::SetNextPopUpAnswer(PopUpAnswer answer) {
     (void)gRegistered;
     nextAnswer() = std::move(answer);
+}
+
+void MenuItem::SetNextPopUpKeys(int index) {
+    (void)gRegistered;
+    nextKeys() = index;
 }
 
 std::shared_ptr<MenuItem> MenuItem::PopUp(int x, int y) {
@@ -36,7 +62,8 @@ std::shared_ptr<MenuItem> MenuItem::PopUp(int x, int y) {
         nextAnswer() = nullptr;
         return answer(*this, x, y);
     }
-    if (TestSeams::TestMode()) {
+    const int keys = std::exchange(nextKeys(), kNoKeys);
+    if (keys == kNoKeys && TestSeams::TestMode()) {
         TestSeams::ReportFailure("A pop-up menu was shown with no answer set (MenuItem::SetNextPopUpAnswer).");
         return nullptr;
     }
@@ -56,6 +83,16 @@ std::shared_ptr<MenuItem> MenuItem::PopUp(int x, int y) {
         standIn->setCheckable(child->Checked());
         standIn->setChecked(child->Checked());
         shown.emplace_back(standIn, child);
+    }
+    if (keys != kNoKeys) {
+        QTimer::singleShot(0, &menu, [&menu, keys] {
+            if (keys < 0) {
+                sendKey(menu, Qt::Key_Escape);
+                return;
+            }
+            for (int i = 0; i <= keys; ++i) sendKey(menu, Qt::Key_Down);
+            sendKey(menu, Qt::Key_Return);
+        });
     }
     QAction* chosen = menu.exec(QPoint(x, y));
     for (const auto& [action, child] : shown) {
