@@ -45,13 +45,16 @@ std::string pdfText(const fs::path& pdf) {
 
 class MainWindowOutputTest : public ::testing::Test {
 protected:
-    fs::path folder = fs::path(std::getenv("TMPDIR")) / "docs";
+    // A folder of its own per test, so tests run in one process never share
+    // a document.
+    fs::path folder = fs::path(std::getenv("TMPDIR")) /
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
 
     void SetUp() override {
         fs::create_directories(folder);
+        _Startup();  // installs the application's folder provider; ours replaces it
         TarvoDocument::SetDocumentsFolderProvider(
             [this] { return platform::FolderItem::FromShellPath(folder.string()); });
-        _Startup();
         document = std::make_shared<TarvoDocument>();
         ASSERT_EQ(document->version(), 2);
         const int32_t vehicle = document->vehicles().at(0)->id;
