@@ -13,6 +13,7 @@
 #include "docstore/TarvoDocument.h"
 #include "platform/Application.h"
 #include "platform/Beep.h"
+#include "platform/Control.h"
 #include "platform/Date.h"
 #include "platform/FolderItem.h"
 #include "platform/MessageDialog.h"

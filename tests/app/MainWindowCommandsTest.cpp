@@ -1,0 +1,279 @@
+// The main window's commands, offscreen against a real document, with the
+// sheets driven through their real controls.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../editors/EditorFixture.h"
+#include "app/App.h"
+#include "app/MainWindow.h"
+#include "docstore/TRVVehicle.h"
+#include "editors/EntryWindow.h"
+#include "editors/LocationEditorWindow.h"
+#include "editors/LocationWindow.h"
+#include "editors/VehicleWindow.h"
+#include "platform/Exceptions.h"
+#include "platform/Listbox.h"
+#include "platform/PopupMenu.h"
+
+using platform::MessageDialog;
+using platform::ModalSeam;
+
+namespace {
+
+template <class W>
+void pushScript(std::function<void(W&)> script) {
+    ModalSeam::Push([script](platform::Window& w) {
+        platform::Application::DoEvents();
+        script(static_cast<W&>(w));
+    });
+}
+
+// Gives tests the protected lookup of the location manager.
+class ProbeMainWindow : public MainWindow {
+public:
+    using MainWindow::FindLocationManager;
+};
+
+// A document whose trip and vehicle stores fail, as a locked file would.
+class FailingDocument : public TarvoDocument {
+public:
+    void UpdateTrip(const std::shared_ptr<TRVTrip>&) override { throw platform::DatabaseException("locked"); }
+    void UpdateVehicle(const std::shared_ptr<TRVVehicle>&) override {
+        throw platform::DatabaseException("locked");
+    }
+};
+
+class MainCommands : public EditorFixture {
+protected:
+    std::shared_ptr<ProbeMainWindow> w;
+    int32_t car = 0, van = 0;
+
+    void SetUp() override {
+        EditorFixture::SetUp();
+        _Startup();
+        car = addVehicle("Car");
+        van = addVehicle("Van");
+    }
+    void TearDown() override {
+        w.reset();
+        EditorFixture::TearDown();
+        platform::Application::Register(nullptr);
+        platform::Application::ResetQuit();
+    }
+    void open(std::shared_ptr<TarvoDocument> document = nullptr) {
+        w = platform::Window::make<ProbeMainWindow>();
+        w->setup(document ? document : doc);
+    }
+    int32_t addVehicle(const std::string& name) {
+        auto v = std::make_shared<TRVVehicle>();
+        v->name = name;
+        doc->UpdateVehicle(v);
+        return v->id;
+    }
+    int32_t addTrip(int32_t vehicleId, const std::string& label) {
+        auto t = std::make_shared<TRVTrip>();
+        t->dateOfTrip = std::make_shared<platform::Date>(2024, 2, 10);
+        t->label = label;
+        t->odometerStart = 100;
+        t->odometerEnd = 150;
+        t->vehicle_id = vehicleId;
+        doc->UpdateTrip(t);
+        return t->id;
+    }
+    std::vector<std::string> popupRows() const {
+        std::vector<std::string> rows;
+        for (int i = 0; i < w->VehicleMenu->ListCount(); ++i) rows.push_back(w->VehicleMenu->List(i));
+        return rows;
+    }
+    std::string selectedVehicleName() {
+        auto v = w->getSelectedVehicle();
+        return v ? v->name : "<none>";
+    }
+    // A command as the user gives it: through the framework's dispatch.
+    void command(const std::string& item) {
+        platform::Dispatch([&] { w->HandleMenuCommand(item); });
+    }
+};
+
+TEST_F(MainCommands, NewEntryStoresTheTripForTheSelectedVehicle) {
+    open();
+    ASSERT_EQ(selectedVehicleName(), "Car");
+    pushScript<EntryWindow>([](EntryWindow& e) {
+        e.EditLabel->Text("Errand");
+        e.EditStarting->Text("12380");
+        e.EditEnding->Text("12500");
+        e.DefaultBtn->Push();
+    });
+    platform::TestInput::Shortcut(*w, "Ctrl+N");
+    EXPECT_FALSE(ModalSeam::HasPending());
+    auto trips = doc->trips(car);
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0]->label, "Errand");
+    EXPECT_EQ(trips[0]->totalTarvo(), 120);
+    ASSERT_EQ(w->TripList->ListCount(), 1);
+    EXPECT_EQ(w->TripList->CellTag(0, 0).IntegerValue(), trips[0]->id);  // the stored row, not the provisional one
+
+    // Cancel stores nothing and leaves the list as it was.
+    pushScript<EntryWindow>([](EntryWindow& e) { e.CancelBtn->Push(); });
+    command("FileNewEntry");
+    EXPECT_EQ(doc->trips(car).size(), 1u);
+    EXPECT_EQ(w->TripList->ListCount(), 1);
+}
+
+TEST_F(MainCommands, EditingATripRewritesItUnderTheSelectedVehicle) {
+    const int32_t id = addTrip(van, "Old");
+    open();
+    auto trip = doc->tripWithID(id);
+    pushScript<EntryWindow>([](EntryWindow& e) {
+        EXPECT_EQ(e.DefaultBtn->Caption(), "Update");
+        e.EditLabel->Text("New");
+        e.DefaultBtn->Push();
+    });
+    w->DoEditTrip(trip);
+    auto stored = doc->tripWithID(id);
+    EXPECT_EQ(stored->label, "New");
+    EXPECT_EQ(stored->vehicle_id, car);  // the vehicle selected in the popup
+    EXPECT_EQ(doc->trips(van).size(), 0u);
+    EXPECT_EQ(w->TripList->ListCount(), 1);
+}
+
+TEST_F(MainCommands, AFailedSaveIsReportedAndLeavesNoUnsavedRow) {
+    auto failing = std::make_shared<FailingDocument>();
+    open(failing);
+    pushScript<EntryWindow>([](EntryWindow& e) { e.DefaultBtn->Push(); });
+    command("FileNewEntry");
+    ASSERT_EQ(unhandled.size(), 1u);
+    EXPECT_NE(unhandled[0].find("could not be saved"), std::string::npos);
+    EXPECT_EQ(w->TripList->ListCount(), 0);
+
+    // The vehicle sheet's edits do not stay in the popup's vehicle either.
+    pushScript<VehicleWindow>([](VehicleWindow& v) {
+        v.EditVehicleName->Text("Renamed");
+        v.DefaultBtn->Push();
+    });
+    command("EditEditVehicle");
+    EXPECT_EQ(unhandled.size(), 2u);
+    EXPECT_EQ(selectedVehicleName(), "Car");
+    EXPECT_FALSE(w->IsClosed());
+}
+
+TEST_F(MainCommands, WithNoVehicleSelectedCommandsBeepAndChangeNothing) {
+    open();
+    w->VehicleMenu->DeleteAllRows();
+    ASSERT_EQ(w->getSelectedVehicle(), nullptr);
+    pushScript<EntryWindow>([](EntryWindow& e) { e.DefaultBtn->Push(); });
+    command("FileNewEntry");
+    command("EditEditVehicle");
+    command("EditDeleteVehicle");
+    EXPECT_EQ(platform::BeepCount(), 3);
+    EXPECT_TRUE(MessageDialog::ShownDialogs().empty());
+    EXPECT_TRUE(unhandled.empty());
+    EXPECT_EQ(doc->trips(car).size(), 0u);
+    EXPECT_EQ(doc->vehicles().size(), 3u);
+}
+
+TEST_F(MainCommands, DeleteTripAsksFirstAndIsEnabledOnlyWithASelection) {
+    addTrip(car, "First");
+    const int32_t second = addTrip(car, "Second");
+    open();
+    ASSERT_EQ(w->TripList->ListCount(), 2);
+    w->Event_EnableMenuItems();
+    EXPECT_FALSE(w->EditDeleteTrip()->Enabled());
+    command("EditDeleteTrip");
+    EXPECT_EQ(platform::BeepCount(), 1);
+
+    w->TripList->ListIndex(1);
+    w->Event_EnableMenuItems();
+    EXPECT_TRUE(w->EditDeleteTrip()->Enabled());
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
+    command("EditDeleteTrip");
+    EXPECT_EQ(doc->trips(car).size(), 2u);
+    ASSERT_EQ(MessageDialog::ShownDialogs().size(), 1u);
+    const auto& asked = MessageDialog::ShownDialogs()[0];
+    EXPECT_EQ(asked.message, "Are you sure you want to delete this item?");
+    EXPECT_EQ(asked.explanation, "This will alter your records and cannot be undone.");
+    EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
+
+    // Backspace on the selected trip asks the same and deletes it.
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    w->TripList->SetFocus();
+    platform::TestInput::Key(*w->TripList, std::string(1, '\x08'));
+    EXPECT_EQ(MessageDialog::ShownDialogs().size(), 2u);
+    EXPECT_FALSE(doc->tripWithID(second));
+    EXPECT_EQ(w->TripList->ListCount(), 1);
+}
+
+TEST_F(MainCommands, NewEditAndDeleteVehicle) {
+    addTrip(van, "Van trip");
+    open();
+    pushScript<VehicleWindow>([](VehicleWindow& v) {
+        EXPECT_EQ(v.EditVehicleName->Text(), "");
+        v.EditVehicleName->Text("Bus");
+        v.DefaultBtn->Push();
+    });
+    command("FileNewVehicle");
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Car", "Default", "Van", "Bus"}));
+    EXPECT_EQ(selectedVehicleName(), "Bus");  // last row, selected at once
+    EXPECT_EQ(doc->vehicles().size(), 4u);
+
+    pushScript<VehicleWindow>([](VehicleWindow& v) {
+        EXPECT_EQ(v.EditVehicleName->Text(), "Bus");
+        v.EditVehicleName->Text("Alpha");
+        v.DefaultBtn->Push();
+    });
+    command("EditEditVehicle");
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Alpha", "Car", "Default", "Van"}));
+    EXPECT_EQ(selectedVehicleName(), "Alpha");
+
+    // Deleting asks; Cancel keeps everything, Delete takes the trips along.
+    w->VehicleMenu->ListIndex(3);
+    ASSERT_EQ(selectedVehicleName(), "Van");
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
+    command("EditDeleteVehicle");
+    EXPECT_EQ(doc->vehicles().size(), 4u);
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    command("EditDeleteVehicle");
+    ASSERT_EQ(MessageDialog::ShownDialogs().size(), 2u);
+    EXPECT_EQ(MessageDialog::ShownDialogs()[1].message, "Are you sure you want to delete this vehicle?");
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Alpha", "Car", "Default"}));
+    EXPECT_EQ(selectedVehicleName(), "Alpha");
+    EXPECT_TRUE(doc->trips(van).empty());
+}
+
+TEST_F(MainCommands, TheOnlyVehicleCannotBeDeleted) {
+    open();
+    while (w->VehicleMenu->ListCount() > 1) {
+        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        command("EditDeleteVehicle");
+    }
+    command("EditDeleteVehicle");
+    EXPECT_EQ(platform::MsgBoxSeam::Texts().back(),
+              "You cannot delete your only vehicle. You can add a new vehicle and then delete this one.");
+    EXPECT_EQ(MessageDialog::ShownDialogs().size(), 2u);  // no question the last time
+    EXPECT_EQ(doc->vehicles().size(), 1u);
+}
+
+TEST_F(MainCommands, NewLocationAndTheLocationManagerLookup) {
+    open();
+    pushScript<LocationEditorWindow>([](LocationEditorWindow& s) {
+        s.EditLabel->Text("Home");
+        s.ApplyBtn->Push();
+    });
+    command("FileNewLocation");
+    EXPECT_TRUE(doc->FindLocationWithName("Home"));
+
+    auto manager = w->FindLocationManager();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->LocationList->ListCount(), 1);
+    saveLocation("Work", "", "", "", "");
+    // An open manager is reused as it is; a closed one is made anew.
+    EXPECT_EQ(w->FindLocationManager(), manager);
+    EXPECT_EQ(manager->LocationList->ListCount(), 1);
+    manager->Close();
+    auto fresh = w->FindLocationManager();
+    EXPECT_NE(fresh, manager);
+    EXPECT_EQ(fresh->LocationList->ListCount(), 2);
+}
+
+}  // namespace
