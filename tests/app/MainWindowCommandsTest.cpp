@@ -50,8 +50,8 @@ protected:
     int32_t car = 0, van = 0;
 
     void SetUp() override {
+        _Startup();  // first: the fixture's document folder must win over the app's
         EditorFixture::SetUp();
-        _Startup();
         car = addVehicle("Car");
         van = addVehicle("Van");
     }
