@@ -42,6 +42,8 @@ public:
     void UpdateVehicle(const std::shared_ptr<TRVVehicle>&) override {
         throw platform::DatabaseException("locked");
     }
+    bool DeleteTripWithID(int32_t) override { return false; }
+    bool DeleteVehicleWithID(int32_t) override { return false; }
 };
 
 class MainCommands : public EditorFixture {
@@ -202,6 +204,21 @@ TEST_F(MainCommands, DeleteTripAsksFirstAndIsEnabledOnlyWithASelection) {
     EXPECT_EQ(MessageDialog::ShownDialogs().size(), 2u);
     EXPECT_FALSE(doc->tripWithID(second));
     EXPECT_EQ(w->TripList->ListCount(), 1);
+}
+
+TEST_F(MainCommands, RefusedDeletionsAreReportedAndChangeNothing) {
+    addTrip(car, "Kept");
+    open(std::make_shared<FailingDocument>());
+    w->TripList->ListIndex(0);
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    command("EditDeleteTrip");
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    command("EditDeleteVehicle");
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              std::vector<std::string>(2, "There was a problem and the item couldn't be deleted."));
+    EXPECT_EQ(w->TripList->ListCount(), 1);
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Car", "Default", "Van"}));
+    EXPECT_EQ(selectedVehicleName(), "Car");
 }
 
 TEST_F(MainCommands, NewEditAndDeleteVehicle) {
