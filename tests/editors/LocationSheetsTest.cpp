@@ -203,7 +203,7 @@ TEST_F(LocationManager, ClickingRowsShowsTheirAddressesAndDropsEdits) {
     EXPECT_EQ(doc->FindLocationWithName("Home")->city, "Boston");
 }
 
-TEST_F(LocationManager, KeyboardAndDoubleClickSelectExactlyAsAClickDoes) {
+TEST_F(LocationManager, KeyboardDoubleClickAndDragSelectExactlyAsAClickDoes) {
     manage([](LocationWindow& w) {
         clickRow(w, 0);
         type(*w.EditStateField, "X");
@@ -226,6 +226,14 @@ TEST_F(LocationManager, KeyboardAndDoubleClickSelectExactlyAsAClickDoes) {
         platform::TestInput::DoubleClick(*w.LocationList, 10, 30);
         EXPECT_EQ(w.LocationList->ListIndex(), 1);
         EXPECT_EQ(w.EditAddrField->Text(), "5 Gym Rd");
+
+        // A drag from row 0 over row 1 selects row 0 only, with its fields.
+        platform::TestInput::MouseDown(*w.LocationList, 10, 10);
+        platform::TestInput::MouseDrag(*w.LocationList, 10, 30);
+        platform::TestInput::MouseUp(*w.LocationList, 10, 30);
+        EXPECT_EQ(w.LocationList->ListIndex(), 0);
+        EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
+        clickRow(w, 1);
 
         // Return and Escape in the fields neither store nor close.
         type(*w.EditCityField, "Q");
