@@ -20,7 +20,7 @@ std::shared_ptr<ZNToolbarItem> ZNToolbar::itemAt(int32_t index) const {
 
 void ZNToolbar::AppendItem(const std::shared_ptr<ZNToolbarItem>& item) { mToolList.push_back(item); }
 
-void ZNToolbar::SetupBorders(const std::string& spec) { mBorders = spec; }
+void ZNToolbar::SetupBorders(const std::string& sides) { mBorders = sides; }
 
 void ZNToolbar::setDisplayMode(int32_t mode) { mDisplayMode = mode; }
 

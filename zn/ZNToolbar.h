@@ -33,7 +33,7 @@ public:
     void Event_Paint(platform::Graphics& g) override;
 
     virtual void AppendItem(const std::shared_ptr<ZNToolbarItem>& item);
-    virtual void SetupBorders(const std::string& spec);
+    virtual void SetupBorders(const std::string& sides);
     virtual void setDisplayMode(int32_t mode);
     virtual void validateItems();
     virtual void Draw();

@@ -24,7 +24,7 @@ public:
     std::string targetName;       // name or path for the target code
     platform::Variant propertyKey;
 
-    int32_t type() const override { return KV2Codes::spec; }
+    int32_t type() const override { return KV2Codes::specifier; }
     // Clears its own fields; messageDataKey stays.
     void Release() override {
         propertyKey = platform::Variant();

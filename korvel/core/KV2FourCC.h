@@ -46,7 +46,7 @@ inline constexpr int32_t gfcs = KV2Code("gfcs");
 inline constexpr int32_t lfcs = KV2Code("lfcs");
 // Params key and event-data kinds.
 inline constexpr int32_t valu = KV2Code("valu");
-inline constexpr int32_t spec = KV2Code("spec");
+inline constexpr int32_t specifier = KV2Code("spec");
 // Target codes.
 inline constexpr int32_t self = KV2Code("self");
 inline constexpr int32_t parn = KV2Code("parn");

@@ -29,7 +29,7 @@ std::shared_ptr<Picture> icon(uint32_t rgb) {
     return pic;
 }
 
-struct ItemSpec {
+struct ItemDef {
     std::string id, label;
     uint32_t color;  // 0: no icon
 };
@@ -37,16 +37,16 @@ struct ItemSpec {
 class ToolbarWindow : public platform::Window {
 public:
     std::shared_ptr<ZNToolbar> Bar;
-    std::vector<ItemSpec> specs;
+    std::vector<ItemDef> defs;
     std::string border = "b";
     int barHeight = 56;
     bool validate = true;
     bool handleValidate = true;
     std::vector<std::string> actions;
 
-    explicit ToolbarWindow(std::vector<ItemSpec> items, int height = 56, std::string borders = "b",
+    explicit ToolbarWindow(std::vector<ItemDef> items, int height = 56, std::string borders = "b",
                            bool handled = true)
-        : specs(std::move(items)), border(std::move(borders)), barHeight(height),
+        : defs(std::move(items)), border(std::move(borders)), barHeight(height),
           handleValidate(handled) {}
 
     // As the main window does: revalidate whenever the window comes to the front.
@@ -60,11 +60,11 @@ public:
         AddControl(Bar, "Bar");
         Bar->SetBounds(0, 0, 640, barHeight);
         Bar->Open = [this] {
-            for (const auto& spec : specs) {
+            for (const auto& def : defs) {
                 auto item = std::make_shared<ZNToolbarItem>();
-                item->identifier = spec.id;
-                item->Label = spec.label;
-                if (spec.color) item->setIcon(icon(spec.color));
+                item->identifier = def.id;
+                item->Label = def.label;
+                if (def.color) item->setIcon(icon(def.color));
                 Bar->AppendItem(item);
             }
             Bar->setDisplayMode(DisplayIconAndLabel);
@@ -78,7 +78,7 @@ public:
     }
 };
 
-const std::vector<ItemSpec> kThree = {{"newtrip", "New Trip", 0xC86432},
+const std::vector<ItemDef> kThree = {{"newtrip", "New Trip", 0xC86432},
                                       {"locations", "Locations", 0x3264C8},
                                       {"feedback", "Provide Feedback", 0x32C864}};
 
@@ -110,7 +110,7 @@ protected:
 }  // namespace
 
 TEST_F(ZNToolbarTest, EmptyToolbarPaintsGradientAndBorder) {
-    auto w = open(std::vector<ItemSpec>{});
+    auto w = open(std::vector<ItemDef>{});
     auto shot = w->Bar->Snapshot();
     EXPECT_EQ(px(shot, 0, 0), 0xFFFFFFu);
     EXPECT_EQ(px(shot, 639, 28), 0xEEEEEEu);
@@ -123,12 +123,12 @@ TEST_F(ZNToolbarTest, EmptyToolbarPaintsGradientAndBorder) {
     EXPECT_TRUE(w->actions.empty());
 
     // No "b": the last gradient line stays; a taller toolbar gets 56 lines.
-    auto plain = open(std::vector<ItemSpec>{}, 70, "");
+    auto plain = open(std::vector<ItemDef>{}, 70, "");
     auto tall = plain->Bar->Snapshot();
     EXPECT_EQ(px(tall, 300, 55), 0xDDDDDDu);
     EXPECT_NE(px(tall, 300, 56), 0xDDDDDDu);
     EXPECT_NE(px(tall, 300, 69), 0x969696u);
-    auto bordered = open(std::vector<ItemSpec>{}, 70, "tb");
+    auto bordered = open(std::vector<ItemDef>{}, 70, "tb");
     EXPECT_EQ(px(bordered->Bar->Snapshot(), 300, 69), 0x969696u);
 }
 
@@ -221,7 +221,7 @@ TEST_F(ZNToolbarTest, InactiveWindowDrawsDisabledYetActs) {
 }
 
 TEST_F(ZNToolbarTest, PerformSelectorActsOnTheFirstMatchOnly) {
-    auto w = open(std::vector<ItemSpec>{
+    auto w = open(std::vector<ItemDef>{
         {"same", "One", 0xFF0000}, {"same", "Two", 0x00FF00}, {"other", "Three", 0x0000FF}});
     std::vector<std::string> labels;
     w->Bar->Action = [&](const std::shared_ptr<ZNToolbarItem>& item) { labels.push_back(item->Label); };
@@ -240,7 +240,7 @@ TEST_F(ZNToolbarTest, HelpTagFollowsTheMouse) {
 }
 
 TEST_F(ZNToolbarTest, ItemWithoutIconKeepsLabelAndClicks) {
-    auto w = open(std::vector<ItemSpec>{{"feedback", "Provide Feedback", 0}});
+    auto w = open(std::vector<ItemDef>{{"feedback", "Provide Feedback", 0}});
     const auto item = w->Bar->Items()[0];
     EXPECT_GT(item->WidthForDisplayMode(DisplayIconAndLabel), 0);
     // The label is drawn near the bottom.
