@@ -291,6 +291,8 @@ int32_t storeRecord(std::unique_ptr<SQLDatabase>& db, const char* table, const s
         }
         db->InsertRecord(table, record);
         if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+        // The record takes its id only once the row is committed: a failed
+        // commit leaves it new (-1), not naming a row that does not exist.
         const int32_t newId = platform::WrapNarrow32(db->LastRowID());
         db->Commit();
         if (db->Error()) fail("The " + what + " could not be saved.", db.get());
@@ -484,8 +486,12 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
     if (!trash) return false;
     auto trashed = trash->Child(document->Name() + platform::Format(double(platform::Date().TotalSeconds()), "#"));
     if (!trashed) return false;
-    document->MoveFileTo(trashed);
-    if (!trashed->Exists()) return false;
+    // Something already in the Trash under that name (another document of
+    // the same name upgraded in the same second) is not our backup: stop
+    // before the document moves, or it would be deleted below with no copy
+    // of it left anywhere.
+    if (trashed->Exists()) return false;
+    if (!document->MoveFileTo(trashed) || !trashed->Exists()) return false;
 
     // From here on the old file lies in the Trash; should the swap fail, it
     // goes back to the document's path so the user's data is never left

@@ -212,3 +212,65 @@ TEST_F(UpgradeTest, SwapFailingAfterTheTrashPutsTheOldFileBack) {
     EXPECT_TRUE(fileBytes() == before);
     EXPECT_TRUE(trashed().empty());
 }
+
+TEST_F(UpgradeTest, TrashEntryOfTheSameNameStopsTheSwapBeforeTheDocumentMoves) {
+    makeVersion1(2);
+    const std::string before = fileBytes();
+    const platform::Date moment(2026, 12, 14, 6, 30, 0);
+    const std::string trashFile = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/Tarvo Database.tarvo" +
+                                  std::to_string(moment.TotalSeconds());
+    fs::create_directories(fs::path(trashFile).parent_path());
+    { std::ofstream(trashFile) << "another document's backup"; }
+    platform::Date::SetTestNow(moment);
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    platform::Date::SetTestNow(std::nullopt);
+
+    ASSERT_TRUE(file->Exists());
+    EXPECT_TRUE(fileBytes() == before);
+    std::ifstream in(trashFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another document's backup");
+}
+
+TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
+    // Each case spoils the fresh copy so that a later step fails: the
+    // connection, one of the upgrade statements, or the version read back.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& copy)> spoil;
+    } cases[] = {
+        {"copy is not a database", [](const std::string& copy) { std::ofstream(copy) << "garbage, not a database"; }},
+        {"vehicle table already there",
+         [this](const std::string& copy) {
+             platform::SQLDatabase db;
+             db.SetDatabaseFile(platform::FolderItem::FromShellPath(copy));
+             ASSERT_TRUE(db.Connect());
+             db.SQLExecute("CREATE TABLE vehicle ( id integer )");
+             db.Commit();
+         }},
+        {"version does not read back as 2",
+         [](const std::string& copy) {
+             platform::SQLDatabase db;
+             db.SetDatabaseFile(platform::FolderItem::FromShellPath(copy));
+             ASSERT_TRUE(db.Connect());
+             db.SQLExecute("CREATE TRIGGER keep AFTER UPDATE ON settings BEGIN UPDATE settings SET value = '7'; END");
+             db.Commit();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file->Delete();
+        makeVersion1(2);
+        const std::string before = fileBytes();
+        TarvoDocument::SetFaultHookForTesting([&](const std::string& step) {
+            if (step == "upgrade:copied") c.spoil(copyPath());
+            return false;
+        });
+        TarvoDocument fresh;
+        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_FALSE(fs::exists(copyPath()));
+        EXPECT_TRUE(trashed().empty());
+    }
+}
