@@ -25,8 +25,9 @@ std::shared_ptr<KV2View> KV2Application::focusView() {
     for (int i = 0; i < WindowCount(); ++i) {
         auto surface = std::dynamic_pointer_cast<KV2Surface>(Window(i));
         if (!surface) continue;
-        auto focus = std::dynamic_pointer_cast<KV2View>(surface->focusObject());
-        if (focus) return focus;
+        // The first window with a focus object answers; a focus object that
+        // is not a view gives nil (a checked conversion, never a blind cast).
+        if (auto focus = surface->focusObject()) return std::dynamic_pointer_cast<KV2View>(focus);
     }
     return nullptr;
 }
