@@ -9,6 +9,15 @@
 #include "platform/Exceptions.h"
 #include "platform/PrinterSetup.h"
 
+namespace {
+// Lengths closer than this count as equal in the fit tests. Row heights such
+// as 14/72 inch have no exact binary form, and a running sum of them drifts by
+// a few units in the last place: without the slack a row ending exactly on the
+// bottom limit would be judged past it and pushed to the next page. A
+// billionth of an inch is far below a device pixel at any resolution.
+constexpr double kFitSlack = 1e-9;
+}  // namespace
+
 std::shared_ptr<LYTDocument> LYTDocument::make() {
     auto document = std::make_shared<LYTDocument>();
     document->Constructor();
@@ -113,14 +122,15 @@ void LYTDocument::AppendContent(const std::shared_ptr<LYTContent>& content) {
     const double w = content->getWidth();
     const double h = content->getHeight();
 
-    const bool newLine = !content->Inline || (mFlowX > 0.0 && w > rightLimit - mFlowX);
+    const bool newLine =
+        !content->Inline || (mFlowX > 0.0 && w > rightLimit - mFlowX + kFitSlack);
     if (newLine) {
         mFlowY += mLineHeight;
         mFlowX = lineStart;
         mLineHeight = 0.0;
     }
 
-    if (bottomLimit < mFlowY + h) {
+    if (bottomLimit + kFitSlack < mFlowY + h) {
         if (!dynamicHeight) {
             page = AppendPage();
             mFlowX = lineStart;

@@ -242,3 +242,36 @@ TEST(LYTDocument, AppendSpannableEndsWithPiecesNoPageCanHold) {
             EXPECT_LE(pageOf(*d, t->row[i - 1]), pageOf(*d, t->row[i]));
     }
 }
+
+// Rows a whole number of pixels high whose heights have no exact binary form
+// in inches: a page holds exactly as many as fit in pixels, the last one
+// ending on the bottom limit, and the next page starts with the next row.
+// The same holds across a line for inline boxes that fill it exactly.
+TEST(LYTDocument, ExactFitsSurviveInchRounding) {
+    for (int margin : {13, 17, 18, 25, 36}) {
+        for (int rowPixels = 10; rowPixels <= 20; ++rowPixels) {
+            SCOPED_TRACE(testing::Message() << "margin " << margin << " row " << rowPixels);
+            platform::PrinterSetup letter;
+            letter.SetPaper(612, 792, margin, margin, margin, margin);
+            auto d = LYTDocument::make();
+            d->setupForPrinter(letter);
+            auto t = tableOf(150, rowPixels / 72.0);
+            d->AppendSpannable(t);
+            const size_t fit = static_cast<size_t>((792 - 2 * margin) / rowPixels);
+            ASSERT_GE(d->Page.size(), 2u);
+            EXPECT_EQ(d->Page[0]->content.size(), fit);
+            EXPECT_EQ(pageOf(*d, t->row[fit]), 2u);
+            EXPECT_DOUBLE_EQ(t->row[fit]->position_y, margin / 72.0);
+        }
+    }
+
+    // Four inline thirds of an inch on a line four thirds long.
+    auto d = LYTDocument::make();
+    d->defaults->SetWidth(4 * (1.0 / 3));
+    d->defaults->SetHeight(2.0);
+    for (int i = 0; i < 4; ++i) {
+        auto third = box(1.0 / 3, 0.5, true);
+        d->AppendContent(third);
+        EXPECT_EQ(third->position_y, 0.0) << i;
+    }
+}
