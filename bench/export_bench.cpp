@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/App.h"
+#include "app/MainWindow.h"
+#include "app/RangeSelectionComboBox.h"
 #include "docstore/TRVTrip.h"
 #include "docstore/TarvoDocument.h"
 #include "output/TripExport.h"
@@ -20,6 +23,7 @@
 #include "platform/QtRuntime.h"
 #include "platform/SQLDatabase.h"
 #include "platform/SaveFileDialog.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -97,6 +101,23 @@ int main(int argc, char** argv) {
     std::printf("export of the same %d trips (%ju bytes): %.1f ms\n", kTrips, static_cast<uintmax_t>(bytes),
                 exported);
     std::printf("ratio: %.2f (target: at most 2)\n", exported / trips);
+
+    // The same export as the user runs it: the main window's command, its
+    // range filter at "All".
+    _Startup();
+    TarvoDocument::SetDocumentsFolderProvider([] { return platform::FolderItem::FromShellPath(gFolder); });
+    {
+        auto window = platform::Window::make<MainWindow>();
+        window->setup(std::make_shared<TarvoDocument>());
+        window->EditRange->Text("All");
+        const double command = bestMilliseconds(7, [&] {
+            platform::SaveFileDialog::SetNextAnswer(exportPath());
+            window->_FileExport_Action();
+        });
+        std::printf("the main window's Export command, filter \"All\": %.1f ms, ratio %.2f\n", command,
+                    command / trips);
+        window->Close();
+    }
     std::error_code ignored;
     std::filesystem::remove_all(gFolder, ignored);
     return 0;

@@ -22,10 +22,14 @@ std::vector<std::shared_ptr<TRVTrip>> selectedVehicleTrips(MainWindow& window) {
 }
 
 // The trip list's own test, so that print and export show what it lists.
+// As in the trip list, a trip's search text is made only when the filter is
+// a search text: for "All" or a date range it would cost as much as the rest
+// of an export.
 std::function<bool(const TRVTrip&)> rangeTest(MainWindow& window) {
     return [&window](const TRVTrip& trip) {
         if (!window.EditRange) throw platform::NilObjectException();
-        return window.EditRange->withinRange(trip.dateOfTrip, trip.searchableText());
+        return window.EditRange->withinRange(trip.dateOfTrip,
+                                             [&trip] { return trip.searchableText(); });
     };
 }
 
