@@ -10,11 +10,15 @@ namespace platform {
 
 namespace {
 
+// A mask digit is one of 0-9: a digit of another script would pass the mask
+// and then read as no number at all.
+bool isDigit09(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
 bool charFits(QChar mask, QChar c) {
     switch (mask.unicode()) {
         case '9':
-        case '0': return c.isDigit();
-        case '#': return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char(' ');
+        case '0': return isDigit09(c);
+        case '#': return isDigit09(c) || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char(' ');
         case 'A':
         case 'a': return c.isLetterOrNumber();
         case '?':
@@ -42,12 +46,26 @@ public:
         return true;
     }
 
+    // Whether input is accepted with one run of characters taken out and
+    // nothing put in.
+    bool onlyRemoves(const QString& input) const {
+        if (input.size() >= accepted.size()) return false;
+        qsizetype head = 0;
+        while (head < input.size() && input.at(head) == accepted.at(head)) ++head;
+        qsizetype tail = 0;
+        while (tail < input.size() - head &&
+               input.at(input.size() - 1 - tail) == accepted.at(accepted.size() - 1 - tail))
+            ++tail;
+        return head + tail == input.size();
+    }
+
     State validate(QString& input, int& pos) const override {
         (void)pos;
         if (fits(input)) return Acceptable;
         if (input == accepted) return Intermediate;  // set by the program
-        // Only removing characters from a text that already broke the mask.
-        if (!fits(accepted) && input.size() < accepted.size()) return Intermediate;
+        // Only removing characters from a text that already broke the mask:
+        // replacing part of it would let in what the mask refuses.
+        if (!fits(accepted) && onlyRemoves(input)) return Intermediate;
         return Invalid;
     }
 };

@@ -94,6 +94,16 @@ TEST_F(EditorControls, MaskLimitsTypingButNotTheProgram) {
     EXPECT_EQ(w->Masked->Text(), "-10");
     TestInput::Key(*w->Masked, std::string(1, '\x08'));
     EXPECT_EQ(w->Masked->Text(), "-1");
+    // Typing over it is typing: what the mask refuses stays out.
+    w->Masked->SelectAll();
+    type(*w->Masked, "x");
+    EXPECT_EQ(w->Masked->Text(), "-1");
+    type(*w->Masked, "7");
+    EXPECT_EQ(w->Masked->Text(), "7");
+    // A digit position takes 0-9 only: other scripts' digits read as no number.
+    TestInput::Key(*w->Masked, "\xEF\xBC\x93");  // fullwidth three
+    TestInput::Key(*w->Masked, "\xD9\xA3");      // Arabic-Indic three
+    EXPECT_EQ(w->Masked->Text(), "7");
 
     w->Plain->Text("anything-at-all 12345678901");
     EXPECT_EQ(w->Plain->Text(), "anything-at-all 12345678901");
