@@ -26,6 +26,10 @@ void KV2Theme::FlushCache() {
     mCacheObjectTable = std::make_shared<Dictionary>();
 }
 
+void KV2Theme::Constructor() {
+    mCacheObjectTable = std::make_shared<Dictionary>();
+}
+
 namespace {
 
 bool builtInTextInfo(const std::string& part, int32_t selector, Variant& value) {

@@ -34,6 +34,9 @@ public:
     // The element at index, or nil past the end. Nil params raise NilObjectException.
     virtual platform::Variant getParam(const KV2ThemeParams& params, int32_t index) const;
     virtual void FlushCache();
+    // Sets the theme up with a new empty part-information cache (the C++
+    // constructor already gives it one, so calling this is a fresh start).
+    virtual void Constructor();
     // Cache first, then ProvidePartInfo, then the built-in "text" answers.
     // True when found (value set and cached); false leaves value alone.
     virtual bool getPartInfo(const std::string& part, int32_t selector, platform::Variant& value);

@@ -91,6 +91,9 @@ TEST_F(ThemeTest, PartInfoComesFromCacheHandlerThenBuiltInText) {
     theme.FlushCache();
     EXPECT_TRUE(theme.getPartInfo("text", KV2Codes::rgfn, value));
     EXPECT_EQ(theme.asked, 6);
+    theme.Constructor();  // set-up also starts with an empty cache
+    EXPECT_TRUE(theme.getPartInfo("text", KV2Codes::rgfn, value));
+    EXPECT_EQ(theme.asked, 7);
 }
 
 TEST_F(ThemeTest, ParamsOldOperationsAndDrawing) {
