@@ -10,6 +10,7 @@
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNGraphics.h"
 #include "app/MainWindow.h"
+#include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/MsgBox.h"
 #include "platform/Picture.h"
@@ -49,10 +50,8 @@ void App::Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) 
 }
 
 bool App::_AppleAboutTarvo_Action() {
-    // A missing icon picture gives an about box without its icon.
-    auto icon = iconPic();
-    ZNAboutBoxKit::ZNAboutShowStandardAbout(icon ? ZNGraphics::PictureAndMask(icon) : nullptr,
-                                            "Tarvo", kCopyright);
+    // A missing or damaged icon picture gives an about box without its icon.
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(SplitBundlePicture(iconPic()), "Tarvo", kCopyright);
     return true;
 }
 
@@ -140,4 +139,13 @@ std::shared_ptr<platform::Picture> feedbackPic() {
 std::shared_ptr<platform::Picture> locationsPic() {
     static std::shared_ptr<platform::Picture> cache;
     return bundlePicture(cache, "locationsPic.png");
+}
+
+std::shared_ptr<platform::Picture> SplitBundlePicture(const std::shared_ptr<platform::Picture>& stacked) {
+    if (!stacked) return nullptr;
+    try {
+        return ZNGraphics::PictureAndMask(stacked);
+    } catch (const platform::NilObjectException&) {
+        return nullptr;  // no picture of half its height can be made
+    }
 }

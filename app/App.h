@@ -56,3 +56,9 @@ std::shared_ptr<platform::Picture> iconPic();
 std::shared_ptr<platform::Picture> newEntryPic();
 std::shared_ptr<platform::Picture> feedbackPic();
 std::shared_ptr<platform::Picture> locationsPic();
+
+// A bundle picture split into its image and mask (ZNGraphics::PictureAndMask);
+// nullptr when there is no picture or it is too small to split (a damaged
+// file in the bundle), so that it costs an icon, never the command or the
+// toolbar that shows it.
+std::shared_ptr<platform::Picture> SplitBundlePicture(const std::shared_ptr<platform::Picture>& stacked);

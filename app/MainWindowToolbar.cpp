@@ -4,7 +4,6 @@
 #include "editors/LocationWindow.h"
 #include "platform/Text.h"
 #include "platform/URL.h"
-#include "zn/ZNGraphics.h"
 #include "zn/ZNToolbar.h"
 #include "zn/ZNToolbarItem.h"
 
@@ -23,10 +22,10 @@ void MainWindow::MainToolbar_Open() {
         auto item = std::make_shared<ZNToolbarItem>();
         item->identifier = row.identifier;
         item->Label = row.label;
-        // A missing or unreadable bundle picture leaves the item without an
-        // icon: it keeps its label and its clicks.
-        auto stacked = row.picture();
-        item->setIcon(stacked ? ZNGraphics::PictureAndMask(stacked) : nullptr);
+        // A missing, unreadable or damaged bundle picture leaves the item
+        // without an icon: it keeps its label and its clicks, and the items
+        // after it are still made.
+        item->setIcon(SplitBundlePicture(row.picture()));
         MainToolbar->AppendItem(item);
     }
     MainToolbar->setDisplayMode(DisplayIconAndLabel);

@@ -18,6 +18,9 @@
 #include "platform/SpecialFolder.h"
 #include "platform/TestInput.h"
 #include "platform/URL.h"
+#include "platform/Canvas.h"
+#include "zn/AboutWindow.h"
+#include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNToolbar.h"
 
 namespace {
@@ -126,4 +129,37 @@ TEST_F(MainWindowToolbarTest, ItemsActWithoutBundlePictures) {
     other->identifier = "unknown";
     w->MainToolbar_Action(other);
     EXPECT_EQ(w->calls, (std::vector<std::string>{"new", "locations", "new"}));
+}
+
+// A bundle picture too small to split (one row: no image above a mask) costs
+// its icon only: every item is still made, labelled and clickable, and the
+// About command still opens its box, without the icon.
+TEST_F(MainWindowToolbarTest, DamagedBundlePicturesCostOnlyTheirIcons) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("TMPDIR")) / "damaged-bundle";
+    fs::create_directories(folder / "Resources");
+    for (const char* name : {"newEntryPic.png", "iconPic.png"})
+        ASSERT_TRUE(platform::Picture::NewPicture(32, 1, 32)->SavePNG((folder / "Resources" / name).string()));
+    for (const char* name : {"locationsPic.png", "feedbackPic.png"})
+        fs::copy_file(fs::path(buildFolder()) / "Resources" / name, folder / "Resources" / name);
+
+    auto w = open(folder.string());
+    auto& bar = *w->MainToolbar;
+    ASSERT_EQ(bar.Items().size(), 3u);
+    // Icons and labels: the last item's label is drawn near the bottom.
+    const auto last = bar.Items()[2];
+    auto shot = bar.Snapshot();
+    int dark = 0;
+    for (int y = 40; y < 55; ++y)
+        for (int x = last->Left; x < last->Left + 60; ++x) dark += (shot->RGBSurface()->Pixel(x, y) & 0xFF) < 100;
+    EXPECT_GT(dark, 5);
+    click(bar, 0);
+    EXPECT_EQ(w->calls, std::vector<std::string>{"new"});
+
+    EXPECT_TRUE(App()->_AppleAboutTarvo_Action());
+    auto about = ZNAboutBoxKit::ZNAboutBoxWindow;
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->Title(), "About Tarvo");
+    EXPECT_EQ(about->IconView->Backdrop(), nullptr);
+    ZNAboutBoxKit::ZNAboutBoxWindow = nullptr;
 }
