@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -386,6 +387,16 @@ void Window::ApplyLocks() {
 void Window::Show() {
     if (mClosed || !mImpl->top) return;
     if (!mImpl->top->isVisible()) LaunchSeam::NoteWindowShown(Title());
+    if (!mPlaced) {
+        mPlaced = true;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (mPlacement == 2 && screen) {
+            const QRect area = screen->availableGeometry();
+            const QSize size = mImpl->top->size();
+            mImpl->top->move(area.x() + (area.width() - size.width()) / 2,
+                             area.y() + (area.height() - size.height()) / 2);
+        }
+    }
     mImpl->top->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) mImpl->top->raise();
     mImpl->top->activateWindow();

@@ -90,6 +90,10 @@ public:
     void HasBackColor(bool on);
     uint32_t BackColor() const { return mBackColor; }  // 0xRRGGBB
     void BackColor(uint32_t rgb);
+    // Where the window appears when it is first shown: 0 where the desktop
+    // puts it (the default), 2 centred on the main screen.
+    int Placement() const { return mPlacement; }
+    void Placement(int code) { mPlacement = code; }
     // Shown at creation (true by default); afterwards whether it is shown.
     bool Visible() const;
     void Visible(bool on);
@@ -189,6 +193,8 @@ private:
     bool mHasBackColor = false;
     uint32_t mBackColor = 0xFFFFFF;
     bool mVisibleAtCreation = true;
+    int mPlacement = 0;
+    bool mPlaced = false;
     bool mConstructed = false;
     bool mClosing = false;
     bool mClosed = false;

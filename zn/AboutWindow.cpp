@@ -14,6 +14,7 @@ void AboutWindow::Layout() {
     MinSize(64, 64);
     MaxSize(32000, 32000);
     Frame(0);
+    Placement(2);  // centred on the main screen
     CloseButton(true);
     MinimizeButton(true);
     MaximizeButton(false);

@@ -117,6 +117,32 @@ TEST_F(AboutBoxTest, CloseThenAboutBuildsANewWindow) {
     EXPECT_EQ(second->IconView->Backdrop(), nullptr);  // no picture: no icon
 }
 
+namespace {
+// A plain window of another size, centred as the about box is.
+class CentredWindow : public platform::Window {
+protected:
+    void Layout() override {
+        Size(500, 320);
+        Placement(2);
+    }
+};
+}  // namespace
+
+TEST_F(AboutBoxTest, AboutWindowIsCentredOnTheMainScreen) {
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(nullptr, "Tarvo", "c");
+    auto about = ZNAboutBoxKit::ZNAboutBoxWindow;
+    ASSERT_NE(about, nullptr);
+    auto other = platform::Window::make<CentredWindow>();
+    platform::Application::DoEvents();
+    // Two windows of different sizes, both centred: their centres meet, away
+    // from the screen's top-left corner.
+    const int cx = about->Left() + about->Width() / 2, cy = about->Top() + about->Height() / 2;
+    EXPECT_NEAR(cx, other->Left() + other->Width() / 2, 1);
+    EXPECT_NEAR(cy, other->Top() + other->Height() / 2, 1);
+    EXPECT_GT(about->Left(), 0);
+    EXPECT_GT(about->Top(), 0);
+}
+
 TEST(BundlePictures, EachHoldsItsImageAboveABlackWhereShownMask) {
     struct Case { const char* name; int size; } cases[] = {
         {"iconPic.png", 64}, {"newEntryPic.png", 32}, {"locationsPic.png", 32}, {"feedbackPic.png", 32}};
