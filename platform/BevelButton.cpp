@@ -1,5 +1,7 @@
 #include "platform/BevelButton.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <QPushButton>
 
 #include "platform/Application.h"
@@ -21,7 +23,10 @@ BevelButton::BevelButton() : Control(new QPushButton) {
 BevelButton::~BevelButton() = default;
 
 std::string BevelButton::Caption() const {
-    return button(this) ? button(this)->text().toStdString() : std::string();
+    if (!button(this)) return std::string();
+    QString caption = button(this)->text();
+    caption.replace(QLatin1String("&&"), QLatin1String("&"));
+    return caption.toStdString();
 }
 void BevelButton::Caption(const std::string& text) {
     // The caption is shown as written: "&" is no access-key marker here.
@@ -81,6 +86,11 @@ void BevelButton::ApplyStyle() {
         style += QStringLiteral(" background-color: #%1;").arg(mBackColor, 6, 16, QLatin1Char('0'));
     }
     style += QStringLiteral(" }");
+    // A style sheet colour holds in every state unless the disabled state
+    // has its own: without it a disabled button looks like an enabled one.
+    const QColor disabled =
+        QApplication::palette(b).color(QPalette::Disabled, QPalette::ButtonText);
+    style += QStringLiteral(" QPushButton:disabled { color: %1; }").arg(disabled.name());
     b->setStyleSheet(style);
 }
 

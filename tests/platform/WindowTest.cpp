@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/BevelButton.h"
 #include "platform/ModalSeam.h"
+#include "platform/TestGrab.h"
 #include "platform/TestInput.h"
 #include "platform/TestSeams.h"
 #include "platform/Window.h"
@@ -293,4 +294,24 @@ TEST_F(WindowTest, DisabledButtonDoesNotAct) {
     w->OkBtn->Enabled(true);
     TestInput::Click(*w->OkBtn, 5, 5);
     EXPECT_TRUE(w->mResult);
+}
+
+TEST_F(WindowTest, DisabledBevelButtonShowsAGreyedCaption) {
+    auto w = Window::make<FormWindow>();
+    auto& button = *w->OkBtn;
+    button.Caption("Show & Go");
+    EXPECT_EQ(button.Caption(), "Show & Go");  // shown as written, read back the same
+    button.TextColor(0x000000);
+    auto darkPixels = [&button] {
+        int count = 0;
+        for (int y = 0; y < button.Height(); ++y)
+            for (int x = 0; x < button.Width(); ++x) {
+                const uint32_t p = TestGrab::PixelAt(button, x, y);
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(darkPixels(), 0);  // the black caption
+    button.Enabled(false);
+    EXPECT_EQ(darkPixels(), 0);  // greyed: the user sees it cannot be pressed
 }
