@@ -14,6 +14,7 @@
 #include "korvel/core/Korvel2Engine.h"
 #include "korvel/views/KV2DefaultTheme.h"
 #include "korvel/views/Korvel2Theme.h"
+#include "platform/FolderItem.h"
 #include "platform/Window.h"
 
 namespace {
@@ -60,6 +61,8 @@ TEST_F(KV2ApplicationTest, LaunchInstallsTheDefaultThemeWithOneNotificationBefor
         DeliveryLog* log = nullptr;
         void Event_Open() override { deliveredBeforeOpen = log->size(); }
         void Event_NewDocument() override {}
+        std::shared_ptr<platform::FolderItem> opened;
+        void Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) override { opened = item; }
     };
     DeliveryLog log;
     auto watcher = std::make_shared<Recorder>("watcher", &log);
@@ -73,6 +76,10 @@ TEST_F(KV2ApplicationTest, LaunchInstallsTheDefaultThemeWithOneNotificationBefor
     platform::Application::Register(probe);
     probe->RaiseOpen();
     probe->RaiseNewDocument();
+    // A document opened later in the run: no second set-up.
+    auto item = platform::FolderItem::FromShellPath("/tmp/trip.tarvo");
+    probe->RaiseOpenDocument(item);
+    EXPECT_EQ(probe->opened, item);
     EXPECT_EQ(probe->deliveredBeforeOpen, expected);
     ASSERT_EQ(log.size(), expected);
     if (expected == 1) {
