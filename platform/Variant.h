@@ -59,6 +59,9 @@ public:
         if constexpr (std::is_base_of_v<platform::Object, Plain>) {
             mObjectBase = static_cast<const platform::Object*>(object.get());
             mIdentity = dynamic_cast<const void*>(mObjectBase);
+        } else if constexpr (std::is_polymorphic_v<Plain>) {
+            // The whole object's address, whichever base it is held through.
+            mIdentity = dynamic_cast<const void*>(object.get());
         } else {
             mIdentity = static_cast<const void*>(object.get());
         }

@@ -210,3 +210,27 @@ TEST(Dictionary, ObjectKeysByIdentityAndCopiesAreShallow) {
     // Shallow: the nested dictionary is the same object in both.
     EXPECT_EQ(copy.Value("inner").ObjectValue<Dictionary>().get(), inner.get());
 }
+
+TEST(Dictionary, AnObjectHeldThroughEitherOfTwoBasesIsOneKey) {
+    struct Host {
+        virtual ~Host() = default;
+        int hosted = 0;
+    };
+    struct Receiver {
+        virtual ~Receiver() = default;
+        int received = 0;
+    };
+    struct Both : Host, Receiver {};
+    auto both = std::make_shared<Both>();
+    const Variant asHost(std::static_pointer_cast<Host>(both));
+    const Variant asReceiver(std::static_pointer_cast<Receiver>(both));
+    EXPECT_TRUE(asHost == asReceiver);
+    EXPECT_EQ(asHost.Hash(), asReceiver.Hash());
+    for (int fill : {0, 40}) {  // searched and hash-indexed tables
+        Dictionary d;
+        for (int i = 0; i < fill; ++i) d.Value(i, i);
+        d.Value(asHost, "both");
+        EXPECT_TRUE(d.HasKey(asReceiver)) << fill;
+        EXPECT_FALSE(d.HasKey(Variant(std::make_shared<Both>()))) << fill;
+    }
+}
