@@ -253,6 +253,10 @@ TEST_F(MainCommands, NewEditAndDeleteVehicle) {
     command("EditDeleteVehicle");
     ASSERT_EQ(MessageDialog::ShownDialogs().size(), 2u);
     EXPECT_EQ(MessageDialog::ShownDialogs()[1].message, "Are you sure you want to delete this vehicle?");
+    EXPECT_EQ(MessageDialog::ShownDialogs()[1].explanation,
+              "This will alter your records and cannot be undone.  You may consider exporting the data and then "
+              "choosing delete.");
+    EXPECT_EQ(MessageDialog::ShownDialogs()[1].buttons, (std::vector<std::string>{"Delete", "Cancel"}));
     EXPECT_EQ(popupRows(), (std::vector<std::string>{"Alpha", "Car", "Default"}));
     EXPECT_EQ(selectedVehicleName(), "Alpha");
     EXPECT_TRUE(doc->trips(van).empty());
