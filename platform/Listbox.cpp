@@ -293,6 +293,15 @@ protected:
             case Qt::Key_PageDown: action = MovePageDown; break;
             case Qt::Key_Home: action = MoveHome; break;
             case Qt::Key_End: action = MoveEnd; break;
+            case Qt::Key_Space:
+            case Qt::Key_Select: {
+                // Qt would select the current row directly; it is a click on
+                // that row like any other keyboard selection.
+                event->accept();
+                const QModelIndex current = currentIndex();
+                if (current.isValid()) mImpl->selectRowAsClick(current.row());
+                return;
+            }
             default: QTreeView::keyPressEvent(event); return;
         }
         event->accept();

@@ -235,6 +235,14 @@ TEST_F(LocationManager, KeyboardDoubleClickAndDragSelectExactlyAsAClickDoes) {
         EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
         clickRow(w, 1);
 
+        // Space selects the list's current row, also as a click does.
+        clickBelowRows(w);
+        w.LocationList->SetFocus();
+        platform::TestInput::Key(*w.LocationList, " ");
+        EXPECT_EQ(w.LocationList->ListIndex(), 1);
+        EXPECT_TRUE(w.EditAddrField->Enabled());
+        EXPECT_EQ(w.EditAddrField->Text(), "5 Gym Rd");
+
         // Return and Escape in the fields neither store nor close.
         type(*w.EditCityField, "Q");
         platform::TestInput::Key(*w.EditCityField, "\r");
