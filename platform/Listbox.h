@@ -10,9 +10,10 @@
 // handling (selection, Change). A MouseDown that answers true consumes the
 // press, and with it the drag and the double click that follow, so the
 // handler alone decides the selection. Keyboard moves of the selection
-// (arrows, page keys, Home, End) are routed through MouseDown at the centre
-// of the target row, exactly as a click there, so a list whose MouseDown
-// handler manages the selection sees every change.
+// (arrows, page keys, Home, End, Space, typing a row's first letter) are
+// routed through MouseDown at the centre of the target row, exactly as a
+// click there, so a list whose MouseDown handler manages the selection sees
+// every change.
 #include "platform/Variant.h"
 #include <functional>
 #include <initializer_list>
