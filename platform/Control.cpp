@@ -39,7 +39,9 @@ struct Control::Impl : public QObject {
                 auto* mouse = static_cast<QMouseEvent*>(event);
                 if (mouse->button() != Qt::LeftButton) return false;
                 const QPoint p = local(watched, mouse);
-                if (event->type() == QEvent::MouseButtonDblClick) return tracking;
+                // The second press of a double click is a press like any
+                // other: two quick clicks are two MouseDowns, as two slow
+                // ones are.
                 tracking = DispatchValue(false, [&] { return owner->Event_MouseDown(p.x(), p.y()); });
                 return tracking;
             }

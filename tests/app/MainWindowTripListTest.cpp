@@ -158,6 +158,10 @@ TEST_F(TripListTest, TotalLabelClickSwitchesTheTotalAtTheNextRefill) {
     // Every trip of the vehicle, hidden ones included.
     EXPECT_EQ(label.Text(), "Total: 140");
 
+    // Two quick clicks are two clicks: the mode goes there and back.
+    platform::TestInput::DoubleClick(label, 20, 5);
+    EXPECT_EQ(w->CalculationMode, 0);
+
     // A stored mode other than 0 or 1 leaves the label alone and stays.
     w->CalculationMode = 7;
     platform::TestInput::Click(label, 20, 5);
