@@ -397,11 +397,19 @@ void Window::Show() {
                              area.y() + (area.height() - size.height()) / 2);
         }
     }
+    if (mImpl->top->isMinimized())
+        mImpl->top->setWindowState(mImpl->top->windowState() & ~Qt::WindowMinimized);
     mImpl->top->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) mImpl->top->raise();
     mImpl->top->activateWindow();
     WindowList::BringToFront(this);
 }
+
+void Window::Minimize() {
+    if (!mClosed && mImpl->top) mImpl->top->setWindowState(mImpl->top->windowState() | Qt::WindowMinimized);
+}
+
+bool Window::Minimized() const { return mImpl->top && mImpl->top->isMinimized(); }
 
 void Window::Hide() {
     if (mImpl->top) mImpl->top->hide();

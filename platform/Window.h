@@ -119,8 +119,12 @@ public:
     void ClearFocus();
 
     // Showing and closing.
+    // Shows the window, restored when it was minimised, in front.
     void Show();
     void Hide();
+    // Minimises the window to the desktop; Show restores it.
+    void Minimize();
+    bool Minimized() const;
     // Asks Event_CancelClose, raises Event_Close, hides the window, takes it
     // from the window list and, with auto-quit on, quits after the last
     // window. Closing twice does nothing.

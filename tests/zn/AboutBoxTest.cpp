@@ -90,9 +90,14 @@ TEST_F(AboutBoxTest, OneWindowAtATimeShowingIconNameVersionAndCopyright) {
     EXPECT_EQ(shot->RGBSurface()->Pixel(32, 20), icon->RGBSurface()->Pixel(32, 20));
     ASSERT_EQ(icon->Mask()->RGBSurface()->Pixel(0, 0), 0xFFFFFFu);  // corner hidden
 
-    // A second request only brings it forward, with its first texts.
+    // A second request only brings it forward, with its first texts; a
+    // minimised box is restored.
+    w->Minimize();
+    ASSERT_TRUE(w->Minimized());
     ZNAboutBoxKit::ZNAboutShowStandardAbout(nullptr, "Other", "Other");
     EXPECT_EQ(ZNAboutBoxKit::ZNAboutBoxWindow, w);
+    EXPECT_FALSE(w->Minimized());
+    EXPECT_TRUE(w->Visible());
     EXPECT_EQ(w->StaticAppName->Text(), "Tarvo");
     int aboutWindows = 0;
     for (int i = 0; i < platform::Application::WindowCount(); ++i)
