@@ -188,6 +188,12 @@ bool Canvas::WidgetEvent(QObject* watched, QEvent* event) {
         case QEvent::ParentChange:
             mImpl->watchTop();
             return false;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            // What the canvas draws may depend on Active() (a toolbar greys
+            // its items in an inactive window): draw again.
+            Invalidate();
+            return false;
         case QEvent::Enter:
             Dispatch([this] { Event_MouseEnter(); });
             return false;

@@ -4,7 +4,8 @@
 // it draws into a backing image that the widget shows. A backdrop picture,
 // when set, shows under the drawing.
 //
-// Events: Paint (raised before each repaint, with the canvas's own context),
+// Events: Paint (raised before each repaint, with the canvas's own context;
+// the canvas repaints when its window becomes active or inactive),
 // the mouse press, drag and release of Control (MouseDown answers true to
 // take the press; a right-button press arrives the same way, with
 // IsContextualClick() true), MouseMove without a button, MouseEnter,

@@ -2,6 +2,7 @@
 // mouse tracking and the Close event, checked on the rendered widget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,4 +121,25 @@ TEST_F(CanvasTest, CloseEventWhenTheWindowCloses) {
     w->Close();
     Application::DoEvents();
     EXPECT_EQ(std::count(w->log.begin(), w->log.end(), "Close"), 1);
+}
+
+// A canvas draws with its window's active state in mind (a toolbar greys
+// its items): it repaints when its window becomes inactive or active again.
+TEST_F(CanvasTest, RepaintsWhenItsWindowActivationChanges) {
+    auto w = Window::make<CanvasWindow>();
+    Application::DoEvents();
+    ASSERT_TRUE(w->Board->Active());
+    w->log.clear();
+    auto other = Window::make<CanvasWindow>();
+    Application::DoEvents();
+    ASSERT_FALSE(w->Board->Active());
+    Application::DoEvents();  // the repaint that the deactivation asked for
+    EXPECT_GE(std::count(w->log.begin(), w->log.end(), "Paint"), 1);
+    w->log.clear();
+    other->Close();
+    w->Show();
+    Application::DoEvents();
+    ASSERT_TRUE(w->Board->Active());
+    Application::DoEvents();
+    EXPECT_GE(std::count(w->log.begin(), w->log.end(), "Paint"), 1);
 }
