@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Exceptions.h"
 #include "platform/GraphicsImpl.h"
@@ -90,11 +91,72 @@ QPolygonF convexHull(std::vector<QPointF> pts) {
     return QPolygonF(QList<QPointF>(hull.begin(), hull.end()));
 }
 
+// Positions and sizes this far beyond any device are cut back before the
+// pixel arithmetic here (and Qt's integer rectangles) could overflow: a
+// drawing wrapper's offsets wrap at the 32-bit limits, so such values arrive.
+constexpr int64_t kCoordLimit = int64_t(1) << 20;
+
+int64_t limited(int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+bool beyondLimit(int64_t v) { return v < -kCoordLimit || v > kCoordLimit; }
+
+// The rectangle (x, y, width, height) with its edges cut to the limits;
+// false when nothing of it is left. Within the limits it is unchanged.
+bool limitedRect(int x, int y, int width, int height, QRect& out) {
+    if (width <= 0 || height <= 0) return false;
+    const int64_t left = limited(x), top = limited(y);
+    const int64_t right = limited(int64_t(x) + width), bottom = limited(int64_t(y) + height);
+    if (right <= left || bottom <= top) return false;
+    out = QRect(int(left), int(top), int(right - left), int(bottom - top));
+    return true;
+}
+
+// Cuts the segment to the box (Liang-Barsky); false when it misses the box.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top,
+                 double right, double bottom) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    double t0 = 0, t1 = 1;
+    auto edge = [&](double p, double q) {  // keeps the t with p * t <= q
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!edge(-dx, x1 - left) || !edge(dx, right - x1) || !edge(-dy, y1 - top) ||
+        !edge(dy, bottom - y1))
+        return false;
+    const double sx = x1, sy = y1;
+    x1 = sx + t0 * dx;
+    y1 = sy + t0 * dy;
+    x2 = sx + t1 * dx;
+    y2 = sy + t1 * dy;
+    return true;
+}
+
 // The pixels a pen of pw x ph covers when dragged from (x1, y1) to (x2, y2):
 // the pen's rectangle hangs below and to the right of the path.
 void strokeSegment(QPainter& p, const QColor& color, int x1, int y1, int x2, int y2, int pw,
                    int ph) {
     if (pw <= 0 || ph <= 0) return;
+    pw = int(limited(pw));
+    ph = int(limited(ph));
+    if (beyondLimit(x1) || beyondLimit(y1) || beyondLimit(x2) || beyondLimit(y2)) {
+        // Only the part that can touch the device is walked and drawn.
+        const double margin = 2.0 + std::max(pw, ph);
+        const double width = p.device() ? p.device()->width() : 0;
+        const double height = p.device() ? p.device()->height() : 0;
+        double ax = x1, ay = y1, bx = x2, by = y2;
+        if (!clipSegment(ax, ay, bx, by, -margin, -margin, width + margin, height + margin)) return;
+        x1 = int(std::lround(ax));
+        y1 = int(std::lround(ay));
+        x2 = int(std::lround(bx));
+        y2 = int(std::lround(by));
+    }
     if (y1 == y2 || x1 == x2) {
         // Axis-aligned: an exact pixel rectangle.
         const int left = std::min(x1, x2), top = std::min(y1, y2);
@@ -279,7 +341,7 @@ void Graphics::DrawString(const std::string& text, int x, int y, int wrapWidth, 
     const QStringList lines = layoutLines(toQ(text), font, mImpl->device, wrapWidth, condense);
     const int lineHeight = TextHeight();
     mImpl->paint([&](QPainter& p) {
-        int baseline = y;
+        double baseline = y;  // in doubles: lines below a baseline near the limit
         for (const QString& line : lines) {
             p.drawText(QPointF(x, baseline), line);
             baseline += lineHeight;
@@ -293,10 +355,12 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
     mImpl->paint([&](QPainter& p) { strokeSegment(p, c, x1, y1, x2, y2, pw, ph); });
 }
 
-void Graphics::DrawRect(int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0) return;
+void Graphics::DrawRect(int x0, int y0, int width0, int height0) {
+    QRect r;
+    if (!limitedRect(x0, y0, width0, height0, r)) return;
+    const int x = r.x(), y = r.y(), width = r.width(), height = r.height();
     const QColor c = mImpl->currentColor();
-    const int pw = mImpl->penWidth, ph = mImpl->penHeight;
+    const int pw = int(limited(mImpl->penWidth)), ph = int(limited(mImpl->penHeight));
     if (pw <= 0 || ph <= 0) return;
     mImpl->paint([&](QPainter& p) {
         if (2 * pw >= width || 2 * ph >= height) {
@@ -311,20 +375,22 @@ void Graphics::DrawRect(int x, int y, int width, int height) {
 }
 
 void Graphics::FillRect(int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0) return;
+    QRect r;
+    if (!limitedRect(x, y, width, height, r)) return;
     const QColor c = mImpl->currentColor();
-    mImpl->paint([&](QPainter& p) { p.fillRect(QRect(x, y, width, height), c); });
+    mImpl->paint([&](QPainter& p) { p.fillRect(r, c); });
 }
 
 void Graphics::ClearRect(int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0) return;
+    QRect r;
+    if (!limitedRect(x, y, width, height, r)) return;
     const bool transparent = mImpl->clearToTransparent;
     mImpl->paint([&](QPainter& p) {
         if (transparent) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(QRect(x, y, width, height), Qt::transparent);
+            p.fillRect(r, Qt::transparent);
         } else {
-            p.fillRect(QRect(x, y, width, height), Qt::white);
+            p.fillRect(r, Qt::white);
         }
     });
 }
@@ -433,11 +499,14 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& picture, int x, int y
     if (destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
     // Only the part of the source that lies inside the picture is drawn, at
     // the place in the destination where it would have landed.
-    const QRect src(sourceX, sourceY, sourceWidth, sourceHeight);
-    const QRect clipped = src.intersected(QRect(0, 0, pw, ph));
-    if (clipped.isEmpty()) return;
+    // In 64 bits: the source rectangle may reach past the 32-bit limits.
+    const int64_t left = std::max<int64_t>(sourceX, 0), top = std::max<int64_t>(sourceY, 0);
+    const int64_t right = std::min<int64_t>(int64_t(sourceX) + sourceWidth, pw);
+    const int64_t bottom = std::min<int64_t>(int64_t(sourceY) + sourceHeight, ph);
+    if (right <= left || bottom <= top) return;
+    const QRect clipped(int(left), int(top), int(right - left), int(bottom - top));
     const double sx = double(destWidth) / sourceWidth, sy = double(destHeight) / sourceHeight;
-    const QRectF dest(x + (clipped.x() - sourceX) * sx, y + (clipped.y() - sourceY) * sy,
+    const QRectF dest(x + (clipped.x() - double(sourceX)) * sx, y + (clipped.y() - double(sourceY)) * sy,
                       clipped.width() * sx, clipped.height() * sy);
     const QImage image = picture->impl().composed();
     mImpl->paint([&](QPainter& p) { p.drawImage(dest, image, QRectF(clipped)); });

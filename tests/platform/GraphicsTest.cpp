@@ -1,6 +1,8 @@
 // Drawing on small pictures, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -374,4 +376,56 @@ TEST(Graphics, StandardIconsDrawSomething) {
     EXPECT_NE(g->Handle(2), 0);
     EXPECT_EQ(g->Handle(1), 0);
     g->NextPage();  // not a print job: nothing happens
+}
+
+// Positions and sizes near the 32-bit limits (a drawing wrapper's offsets
+// wrap there) draw what lies on the picture and nothing else: no integer
+// overflow in the pixel arithmetic, and no pixel-by-pixel walk along a line
+// billions of pixels long.
+TEST(Graphics, CoordinatesNearTheIntegerLimitsDrawOnlyWhatIsVisible) {
+    constexpr int kMax = INT32_MAX, kMin = INT32_MIN;
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old renderer" : "antialiased");
+        auto fill = newPic(5, 4);
+        auto fg = fill->Graphics();
+        fg->UseOldRenderer(old);
+        fg->FillRect(2, 1, kMax, kMax);
+        fg->FillRect(kMin, kMin, kMax, kMax);  // ends far above and left of the picture
+        fg->FillRect(kMax - 1, 0, kMax, 3);
+        EXPECT_EQ(shape(fill), (std::vector<std::string>{".....", "..###", "..###", "..###"}));
+        fg->ClearRect(3, 2, kMax, kMax);
+        EXPECT_EQ(shape(fill), (std::vector<std::string>{".....", "..###", "..#..", "..#.."}));
+
+        auto frame = newPic(5, 4);
+        auto rg = frame->Graphics();
+        rg->UseOldRenderer(old);
+        rg->DrawRect(1, 1, kMax, kMax);  // only the top and left sides are on the picture
+        EXPECT_EQ(shape(frame), (std::vector<std::string>{".....", ".####", ".#...", ".#..."}));
+
+        auto lines = newPic(5, 5);
+        auto lg = lines->Graphics();
+        lg->UseOldRenderer(old);
+        lg->DrawLine(1, 0, kMax, 0);
+        lg->DrawLine(0, kMin, 0, kMax);
+        lg->DrawLine(kMin, kMin, kMax, kMax);  // slope 1: through (0, 0), (1, 1), ...
+        lg->DrawLine(kMax, 4, kMin, 4);
+        const auto drawn = shape(lines);
+        EXPECT_EQ(drawn[0], "#####");
+        EXPECT_EQ(drawn[4], "#####");
+        for (int y = 1; y < 4; ++y) {
+            EXPECT_EQ(drawn[y][0], '#') << y;
+            EXPECT_EQ(drawn[y][y], '#') << y;
+        }
+        EXPECT_EQ(drawn[1][3], '.');
+        EXPECT_EQ(drawn[3][1], '.');
+
+        auto pen = newPic(4, 4);
+        auto pg = pen->Graphics();
+        pg->UseOldRenderer(old);
+        pg->PenWidth(kMax);
+        pg->PenHeight(kMax);
+        pg->DrawRect(1, 1, 2, 2);
+        pg->DrawLine(3, 3, 3, 3);
+        EXPECT_EQ(shape(pen), (std::vector<std::string>{"....", ".##.", ".##.", "...#"}));
+    }
 }
