@@ -32,8 +32,9 @@ public:
         (void)sender, (void)message;
     }
 
-    // The focused view of the first window (front to back) that hosts
-    // views and has one; nullptr when none does.
+    // The focus object of the first window (front to back) that hosts
+    // views and has one, as a view (nullptr when it is not a view);
+    // nullptr when no such window has a focus object.
     std::shared_ptr<KV2View> focusView() override;
     // The view of that name in the first hosting window that has one.
     std::shared_ptr<KV2View> findViewByName(const std::string& name, bool flag1,
