@@ -186,4 +186,8 @@ void MainWindow::RefreshVehicleMenu() {
         ++row;
     }
     if ((savedId == -1 || !selected) && VehicleMenu->ListCount() > 0) VehicleMenu->ListIndex(0);
+    // No vehicle to select: no selection change fills the list, so empty
+    // it here; the label must not keep a total from before (or the
+    // placeholder of a window just made).
+    if (VehicleMenu->ListIndex() < 0) RefreshTripList();
 }

@@ -258,6 +258,15 @@ TEST_F(TripListTest, VehicleChoiceIsListedAndRemembered) {
     EXPECT_EQ(third->TotalLabel->Text(), "");
 }
 
+TEST_F(TripListTest, ADocumentWithoutVehiclesShowsNoTotal) {
+    for (const auto& v : document->vehicles()) ASSERT_TRUE(document->DeleteVehicleWithID(v->id));
+    auto w = open();
+    EXPECT_EQ(w->VehicleMenu->ListCount(), 0);
+    EXPECT_EQ(w->TripList->ListCount(), 0);
+    EXPECT_EQ(w->TotalLabel->Text(), "");  // not the design-time placeholder
+    EXPECT_FALSE(w->ShowBtn->Enabled());
+}
+
 TEST_F(TripListTest, RowsAreTintedHeadingsDoNotSortAndClicksReachTheCommands) {
     addTrips();
     auto w = open();
