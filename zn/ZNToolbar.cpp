@@ -146,14 +146,25 @@ void ZNToolbar::Event_MouseUp(int x, int y) {
     // control alive until the release is handled.
     auto self = shared_from_this();
     const int32_t pressed = mMouseDownTool;
+    // The press ends even when the Action handler fails (a save that raises):
+    // the item is drawn normal again and the toolbar is Idle before the
+    // failure travels on.
+    auto endPress = [this, pressed] {
+        mMouseDownTool = -1;
+        mDragLastDrawnState = -1000;
+        if (pressed >= 0) DrawItem(pressed, ItemNormal);
+    };
     if (pressed >= 0) {
         const int32_t i = FindToolAtPoint(x, y);
         auto item = itemAt(pressed);
-        if (i == pressed && item && Action) Action(item);
-        DrawItem(pressed, ItemNormal);
+        try {
+            if (i == pressed && item && Action) Action(item);
+        } catch (...) {
+            endPress();
+            throw;
+        }
     }
-    mMouseDownTool = -1;
-    mDragLastDrawnState = -1000;
+    endPress();
 }
 
 void ZNToolbar::Event_MouseMove(int x, int y) {

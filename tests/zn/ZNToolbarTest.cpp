@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
@@ -262,4 +263,35 @@ TEST_F(ZNToolbarTest, ClosingTheWindowClosesTheItems) {
     EXPECT_TRUE(w->Bar->Items().empty());
     EXPECT_EQ(item->WidthForDisplayMode(DisplayIconAndLabel),
               item->WidthForDisplayMode(DisplayLabelOnly));  // no icon counted any more
+}
+
+// An Action handler that fails (a save that raises) still ends the press:
+// the failure is reported once, the item looks normal again and the next
+// press is tracked afresh.
+TEST_F(ZNToolbarTest, FailingActionStillEndsThePress) {
+    std::vector<std::string> alerts;
+    platform::SetUnhandledAlert([&](const std::string& text) { alerts.push_back(text); });
+    auto w = open(kThree);
+    auto& bar = *w->Bar;
+    bar.Action = [](const std::shared_ptr<ZNToolbarItem>&) {
+        throw platform::RuntimeException("The change could not be saved.");
+    };
+    const int inside = bar.Items()[0]->Left + 10;
+    MouseDown(bar, inside, 20);
+    MouseDrag(bar, inside + 1, 20);
+    MouseUp(bar, inside + 1, 20);
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(bar.MouseDownTool(), -1);
+    EXPECT_EQ(iconPixel(*w, 0), 0xC86432u);
+
+    // The next press starts from Idle: its first drag off redraws normal.
+    bar.Action = [&](const std::shared_ptr<ZNToolbarItem>& item) { w->actions.push_back(item->identifier); };
+    MouseDown(bar, inside, 20);
+    EXPECT_EQ(iconPixel(*w, 0), 0x783C1Eu);
+    MouseDrag(bar, 5, 20);
+    EXPECT_EQ(iconPixel(*w, 0), 0xC86432u);
+    MouseDrag(bar, inside, 20);
+    MouseUp(bar, inside, 20);
+    EXPECT_EQ(w->actions, std::vector<std::string>{"newtrip"});
+    platform::SetUnhandledAlert(nullptr);
 }
