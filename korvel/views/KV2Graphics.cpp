@@ -260,10 +260,10 @@ void KV2Graphics::FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t 
         const int32_t step = static_cast<int32_t>(i);
         if (horizontal) {
             const int32_t lineX = ox(platform::WrapAdd32(x, step));
-            g.DrawLine(lineX, oy(y), lineX, oy(platform::WrapAdd32(y, height - 1)));
+            g.DrawLine(lineX, oy(y), lineX, oy(platform::WrapAdd32(y, platform::WrapSub32(height, 1))));
         } else {
             const int32_t lineY = oy(platform::WrapAdd32(y, step));
-            g.DrawLine(ox(x), lineY, ox(platform::WrapAdd32(x, width - 1)), lineY);
+            g.DrawLine(ox(x), lineY, ox(platform::WrapAdd32(x, platform::WrapSub32(width, 1))), lineY);
         }
     }
     g.UseOldRenderer(false);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +160,12 @@ TEST(KV2Graphics, GradientDrawsOneLinePerRampColour) {
     Canvas rows(4, 4);
     rows.graphics->FillGradientRect(0, 1, 4, 2, 0x102030, 0x102030, false);
     EXPECT_EQ(grid(rows.picture), (std::vector<std::string>{"....", "####", "####", "...."}));
+
+    // The far end of each line wraps like every other position: a height of
+    // the 32-bit minimum ends the line at the maximum, so the column is full.
+    Canvas extreme(2, 3);
+    extreme.graphics->FillGradientRect(0, 0, 1, INT32_MIN, 0x000000, 0x0000F0, true);
+    EXPECT_EQ(grid(extreme.picture), (std::vector<std::string>{"#.", "#.", "#."}));
 
     Canvas nothing(3, 3);
     nothing.graphics->FillGradientRect(0, 0, 0, 3, 0x000000, 0x0000FF, true);
