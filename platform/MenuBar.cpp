@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -40,6 +41,9 @@ MenuItem* rootOf(MenuItem* item) {
 // The text-editing services work on the focused text field.
 QWidget* focusedText() {
     QWidget* focus = QApplication::focusWidget();
+    // An editable combo box keeps the focus itself; its text is its line
+    // edit's.
+    if (auto* combo = qobject_cast<QComboBox*>(focus)) focus = combo->lineEdit();
     if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
         qobject_cast<QPlainTextEdit*>(focus)) {
         return focus;

@@ -6,6 +6,7 @@
 
 #include "platform/Application.h"
 #include "platform/Beep.h"
+#include "platform/ComboBox.h"
 #include "platform/MenuBar.h"
 #include "platform/ModalSeam.h"
 #include "platform/TestInput.h"
@@ -209,4 +210,25 @@ TEST_F(MenuTest, TextEditingItemsServeTheFocusedTextField) {
     EXPECT_EQ(field->Text(), "");
     TestInput::Shortcut(*w, "Ctrl+Z");
     EXPECT_EQ(field->Text(), "hello");
+}
+
+TEST_F(MenuTest, TextEditingItemsServeAComboBoxField) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    auto combo = std::make_shared<ComboBox>();
+    w->AddControl(combo, "Combo");
+    combo->SetBounds(10, 10, 200, 22);
+    combo->Text("This Year");
+    combo->SetFocus();
+    Application::DoEvents();
+    bar->UpdateEnabling(w.get());
+    EXPECT_TRUE(bar->FindItem("EditSelectAll")->Enabled());
+    const int beeps = BeepCount();
+    TestInput::Shortcut(*w, "Ctrl+A");
+    EXPECT_EQ(combo->SelText(), "This Year");
+    TestInput::Shortcut(*w, "Ctrl+X");
+    EXPECT_EQ(combo->Text(), "");
+    TestInput::Shortcut(*w, "Ctrl+V");
+    EXPECT_EQ(combo->Text(), "This Year");
+    EXPECT_EQ(BeepCount(), beeps);
 }
