@@ -76,7 +76,8 @@ QWidget* focusWithin(QWidget* root) {
     return root;
 }
 
-void mouse(Control& control, QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
+void mouse(Control& control, QEvent::Type type, int x, int y, Qt::MouseButtons buttons,
+           Qt::MouseButton button = Qt::LeftButton) {
     QWidget* w = control.Widget();
     if (!w) return;
     // The press goes to the deepest child under the point, like a real one.
@@ -84,7 +85,7 @@ void mouse(Control& control, QEvent::Type type, int x, int y, Qt::MouseButtons b
     if (!target) target = w;
     const QPointF local = QPointF(target->mapFrom(w, QPoint(x, y)));
     const QPointF global = QPointF(target->mapToGlobal(local.toPoint()));
-    QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -125,6 +126,11 @@ void DoubleClick(Control& control, int x, int y) {
     Click(control, x, y);
     mouse(control, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
     MouseUp(control, x, y);
+}
+
+void ContextClick(Control& control, int x, int y) {
+    mouse(control, QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton);
+    mouse(control, QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::RightButton);
 }
 
 void MouseDown(Control& control, int x, int y) {

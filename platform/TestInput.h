@@ -29,6 +29,8 @@ void DoubleClick(Control& control, int x, int y);
 void MouseDown(Control& control, int x, int y);
 void MouseDrag(Control& control, int x, int y);
 void MouseUp(Control& control, int x, int y);
+// A right-button (contextual) press and release at a point.
+void ContextClick(Control& control, int x, int y);
 
 }  // namespace TestInput
 }  // namespace platform

@@ -295,3 +295,27 @@ TEST_F(ZNToolbarTest, FailingActionStillEndsThePress) {
     EXPECT_EQ(w->actions, std::vector<std::string>{"newtrip"});
     platform::SetUnhandledAlert(nullptr);
 }
+
+// A contextual press goes to the owner; when the owner claims it, its
+// release raises no Action, not even over an item whose earlier ordinary
+// press was refused.
+TEST_F(ZNToolbarTest, ContextualPressGoesToTheOwnerAndNeverActs) {
+    auto w = open(kThree, 56, "b", false);  // every item disabled
+    auto& bar = *w->Bar;
+    const int inside = bar.Items()[0]->Left + 10;
+    MouseDown(bar, inside, 20);  // refused; the item's index stays
+    MouseUp(bar, inside, 20);
+    ASSERT_EQ(bar.MouseDownTool(), 0);
+
+    std::vector<int32_t> claims;
+    bool claim = false;
+    bar.ContextualMenuClick = [&](int32_t arg) {
+        claims.push_back(arg);
+        return claim;
+    };
+    platform::TestInput::ContextClick(bar, inside, 20);
+    claim = true;
+    platform::TestInput::ContextClick(bar, inside, 20);
+    EXPECT_EQ(claims, (std::vector<int32_t>{0, 0}));
+    EXPECT_TRUE(w->actions.empty());
+}
