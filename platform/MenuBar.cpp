@@ -253,9 +253,22 @@ QAction* MenuItem::Action() const { return mImpl->action; }
 void MenuItem::Text(const std::string& text) {
     mText = text;
     if (!mImpl->action) return;
-    // "&" marks the access key, as Qt reads it; "-" is a separator line.
-    mImpl->action->setSeparator(text == "-");
-    mImpl->action->setText(QString::fromStdString(text));
+    // "&" marks the access key, as Qt reads it; "-" is a separator line,
+    // which shows no text (a styled menu would draw the "-" beside it).
+    const bool separator = text == "-";
+    mImpl->action->setSeparator(separator);
+    mImpl->action->setText(separator ? QString() : QString::fromStdString(text));
+}
+
+std::string MenuItem::ShownText() const {
+    if (!mImpl->action) return std::string();
+    const QString text = mImpl->action->text();
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown.toStdString();
 }
 
 void MenuItem::KeyboardShortcut(const std::string& shortcut) {

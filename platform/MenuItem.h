@@ -61,6 +61,9 @@ public:
     bool Checked() const;
     void Checked(bool on);
     bool IsSeparator() const { return mText == "-"; }
+    // The caption as the menu shows it: access-key markers taken out, and
+    // nothing for a separator line.
+    std::string ShownText() const;
     // A value the owner attaches to the item (nil by default).
     Variant Tag;
 

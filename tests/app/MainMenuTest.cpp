@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ TEST(MainMenu, MenusItemsCaptionsShortcutsKindsAndFlags) {
             EXPECT_EQ(it->Text(), row.caption) << row.name;
             EXPECT_EQ(it->KeyboardShortcut(), row.shortcut) << row.name;
             EXPECT_EQ(it->AutoEnable(), row.autoEnable) << row.name;
+            // What the menu shows: the caption without its access-key
+            // marker; a separator is a bare line.
+            std::string shown = row.caption;
+            shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
+            EXPECT_EQ(it->ShownText(), it->IsSeparator() ? "" : shown) << row.name;
             // Every name occurs once in the whole bar.
             EXPECT_EQ(bar->FindItem(row.name), it);
         }
