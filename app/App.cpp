@@ -31,7 +31,13 @@ App::App() {
 
 void App::Event_NewDocument() {
     auto document = std::make_shared<TarvoDocument>();
-    if (document->checkOrUpdateVersion()) {
+    // A check that raises (the folder cannot hold a new document file) is
+    // reported as any unhandled exception is, and then fails the launch as
+    // a false check does: carrying on would leave a running application
+    // with no window, no menu bar and no way to quit.
+    bool checked = false;
+    platform::Dispatch([&] { checked = document->checkOrUpdateVersion(); });
+    if (checked) {
         auto window = platform::Window::make<MainWindow>();
         window->setup(document);
         return;

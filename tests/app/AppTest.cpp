@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/FolderItem.h"
 #include "platform/MsgBox.h"
 #include "platform/Picture.h"
 #include "platform/SpecialFolder.h"
@@ -107,4 +110,26 @@ TEST_F(AppTest, BundlePicturesAreReadOnceAndRetriedWhileMissing) {
     fs::remove(app / "Resources" / "locationsPic.png");
     EXPECT_EQ(locationsPic(), picture);  // cached from now on
     platform::SpecialFolder::SetApplicationFolderForTesting("");
+}
+
+TEST_F(AppTest, ADocumentThatCannotBeCreatedEndsTheLaunchSayingWhy) {
+    // A documents folder that cannot hold a file: its path runs through a
+    // plain file.
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(std::getenv("TARVO_TEST_ROOT")) / "uncreatable";
+    fs::create_directories(root);
+    std::ofstream(root / "plain file") << "x";
+    const std::string folder = (root / "plain file" / "Documents").string();
+    TarvoDocument::SetDocumentsFolderProvider([folder] { return platform::FolderItem::FromShellPath(folder); });
+    App()->RaiseNewDocument();
+    const auto& texts = platform::MsgBoxSeam::Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "The document file could not be created.");
+    EXPECT_EQ(texts[1],
+              "The document version could not be properly updated.  The application cannot continue.");
+    EXPECT_EQ(platform::Application::WindowCount(), 0);
+    EXPECT_TRUE(platform::Application::QuitRequested());  // never a process without a window
+    EXPECT_NE(platform::Application::ExitCode(), 0);
+    platform::Application::ResetQuit();
+    TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }
