@@ -137,7 +137,8 @@ bool MainWindow::TripList_KeyDown(const std::string& key) {
 
 // The click on the total label is tracked by the press and its release: a
 // release inside the label, its right and bottom edges included, toggles
-// the kind of total. The new kind shows at the next refill of the list.
+// the kind of total. The new kind shows at the next refill of the list,
+// which Show (enabled by the toggle) or Return gives at once.
 bool MainWindow::TotalLabel_MouseDown(int x, int y) {
     (void)x, (void)y;
     return true;
@@ -145,11 +146,11 @@ bool MainWindow::TotalLabel_MouseDown(int x, int y) {
 
 void MainWindow::TotalLabel_MouseUp(int x, int y) {
     const bool inside = x >= 0 && x <= TotalLabel->Width() && y >= 0 && y <= TotalLabel->Height();
-    if (!inside) return;
-    if (CalculationMode == 0)
-        CalculationMode = 1;
-    else if (CalculationMode == 1)
-        CalculationMode = 0;
+    if (!inside || (CalculationMode != 0 && CalculationMode != 1)) return;
+    CalculationMode = CalculationMode == 0 ? 1 : 0;
+    // The label keeps its text until the next refill; Show is enabled so
+    // that the user can apply the new kind of total at once.
+    ShowBtn->Enabled(true);
 }
 
 void MainWindow::VehicleMenu_Change() {

@@ -154,9 +154,12 @@ TEST_F(TripListTest, TotalLabelClickSwitchesTheTotalAtTheNextRefill) {
     platform::TestInput::MouseUp(label, label.Width(), label.Height());
     EXPECT_EQ(w->CalculationMode, 0);
     EXPECT_EQ(label.Text(), "Total Visible: 80");
-    w->ShowBtnPush();
+    // The new kind of total is waiting to be shown: Show can apply it.
+    EXPECT_TRUE(w->ShowBtn->Enabled());
+    platform::TestInput::Click(*w->ShowBtn, 5, 5);
     // Every trip of the vehicle, hidden ones included.
     EXPECT_EQ(label.Text(), "Total: 140");
+    EXPECT_FALSE(w->ShowBtn->Enabled());
 
     // Two quick clicks are two clicks: the mode goes there and back.
     platform::TestInput::DoubleClick(label, 20, 5);
