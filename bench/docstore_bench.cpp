@@ -13,6 +13,7 @@
 #include <string>
 
 #include "docstore/TarvoDocument.h"
+#include "support/BenchDocument.h"
 #include "platform/FolderItem.h"
 #include "platform/QtRuntime.h"
 #include "platform/SQLDatabase.h"
@@ -32,26 +33,7 @@ void makeDocument() {
     if (!mkdtemp(pattern.data())) std::abort();
     gFolder = pattern;
     gFile = gFolder + "/Tarvo Database.tarvo";
-    TarvoDocument::SetDocumentsFolderProvider([] { return platform::FolderItem::FromShellPath(gFolder); });
-
-    TarvoDocument document;
-    if (document.version() != 2) std::abort();  // creates the document
-    platform::SQLDatabase db;
-    db.SetDatabaseFile(platform::FolderItem::FromShellPath(gFile));
-    if (!db.Connect()) std::abort();
-    // Dates spread over about 27 years, places and labels repeating.
-    db.SQLExecute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO trip ( date, from_loc, to_loc, label, memo, odo_start, odo_end, purpose, vehicle_id ) "
-        "SELECT date('2000-01-01', '+' || (i * 7919 % 10000) || ' days') || ' 08:30:00', 'Place ' || (i % 300), "
-        "'Place ' || ((i * 7) % 300), 'Label ' || (i % 40), 'Memo for trip ' || i, i * 10, i * 10 + (i % 97), "
-        "'Purpose ' || (i % 25), 1 FROM n",
-        {int64_t(kTrips)});
-    db.Commit();
-    if (db.Error()) {
-        std::fprintf(stderr, "filling the document failed: %s\n", db.ErrorMessage().c_str());
-        std::abort();
-    }
+    MakeBenchDocument(gFolder, kTrips);
 }
 
 void BM_trips(benchmark::State& state) {

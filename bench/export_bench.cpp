@@ -18,6 +18,7 @@
 #include "docstore/TRVTrip.h"
 #include "docstore/TarvoDocument.h"
 #include "output/TripExport.h"
+#include "support/BenchDocument.h"
 #include "platform/FolderItem.h"
 #include "platform/MsgBox.h"
 #include "platform/QtRuntime.h"
@@ -34,21 +35,7 @@ void makeDocument() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-export-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     gFolder = pattern;
-    TarvoDocument::SetDocumentsFolderProvider([] { return platform::FolderItem::FromShellPath(gFolder); });
-    TarvoDocument document;
-    if (document.version() != 2) std::abort();  // creates the document
-    platform::SQLDatabase db;
-    db.SetDatabaseFile(platform::FolderItem::FromShellPath(gFolder + "/Tarvo Database.tarvo"));
-    if (!db.Connect()) std::abort();
-    db.SQLExecute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO trip ( date, from_loc, to_loc, label, memo, odo_start, odo_end, purpose, vehicle_id ) "
-        "SELECT date('2000-01-01', '+' || (i * 7919 % 10000) || ' days') || ' 08:30:00', 'Place ' || (i % 300), "
-        "'Place ' || ((i * 7) % 300), 'Label ' || (i % 40), 'Memo for trip ' || i, i * 10, i * 10 + (i % 97), "
-        "'Purpose ' || (i % 25), 1 FROM n",
-        {int64_t(kTrips)});
-    db.Commit();
-    if (db.Error()) std::abort();
+    MakeBenchDocument(gFolder, kTrips);
 }
 
 std::string exportPath() { return gFolder + "/Tarvo Export.txt"; }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "docstore/TarvoDocument.h"
+#include "support/BenchDocument.h"
 #include "platform/FolderItem.h"
 #include "platform/QtRuntime.h"
 #include "platform/SQLDatabase.h"
@@ -34,26 +35,9 @@ void makeDocument(const std::string& homeName, int trips) {
     const fs::path documents = gRoot / homeName / "Documents";
     fs::create_directories(documents);
     const std::string folder = documents.string();
-    TarvoDocument::SetDocumentsFolderProvider([folder] { return platform::FolderItem::FromShellPath(folder); });
-
+    MakeBenchDocument(folder, trips);
     TarvoDocument document;
-    if (document.version() != 2) std::abort();  // creates the document
-    document.SetOption("lastfilter", "All");    // the list shows every trip
-    platform::SQLDatabase db;
-    db.SetDatabaseFile(platform::FolderItem::FromShellPath(folder + "/Tarvo Database.tarvo"));
-    if (!db.Connect()) std::abort();
-    if (trips > 0) db.SQLExecute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO trip ( date, from_loc, to_loc, label, memo, odo_start, odo_end, purpose, vehicle_id ) "
-        "SELECT date('2000-01-01', '+' || (i * 7919 % 10000) || ' days') || ' 08:30:00', 'Place ' || (i % 300), "
-        "'Place ' || ((i * 7) % 300), 'Label ' || (i % 40), 'Memo for trip ' || i, i * 10, i * 10 + (i % 97), "
-        "'Purpose ' || (i % 25), 1 FROM n",
-        {int64_t(trips)});
-    db.Commit();
-    if (db.Error()) {
-        std::fprintf(stderr, "filling the document failed: %s\n", db.ErrorMessage().c_str());
-        std::abort();
-    }
+    document.SetOption("lastfilter", "All");  // the list shows every trip
 }
 
 // One run of the binary in the private home; the mode variable picks what
