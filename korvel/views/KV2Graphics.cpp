@@ -218,29 +218,24 @@ void KV2Graphics::PutBackground(const std::shared_ptr<platform::Picture>& pictur
 // box's centre: the arc is the one of the ellipse inscribed in the box.
 void KV2Graphics::DrawArc(int32_t x, int32_t y, int32_t width, int32_t height, double startAngle,
                           double arcAngle) {
-    auto& g = context();
-    platform::ArcShape arc;
-    arc.Width = width;
-    arc.Height = height;
-    arc.StartAngle = startAngle;
-    arc.ArcAngle = arcAngle;
-    arc.Fill = 0;
-    arc.BorderColor = g.ForeColor();
-    arc.Border = 100;
-    g.DrawObject(arc, platform::ToInt32((x + width * 0.5) + xoffset),
-                 platform::ToInt32((y + height * 0.5) + yoffset));
+    drawArcShape(x, y, width, height, startAngle, arcAngle, false);
 }
 
 void KV2Graphics::FillArc(int32_t x, int32_t y, int32_t width, int32_t height, double startAngle,
                           double arcAngle) {
+    drawArcShape(x, y, width, height, startAngle, arcAngle, true);
+}
+
+void KV2Graphics::drawArcShape(int32_t x, int32_t y, int32_t width, int32_t height, double startAngle,
+                               double arcAngle, bool filled) {
     auto& g = context();
     platform::ArcShape arc;
     arc.Width = width;
     arc.Height = height;
     arc.StartAngle = startAngle;
     arc.ArcAngle = arcAngle;
-    arc.Fill = 100;
-    arc.FillColor = g.ForeColor();
+    arc.Fill = filled ? 100 : 0;
+    if (filled) arc.FillColor = g.ForeColor();
     arc.BorderColor = g.ForeColor();
     arc.Border = 100;
     g.DrawObject(arc, platform::ToInt32((x + width * 0.5) + xoffset),

@@ -116,6 +116,9 @@ protected:
 
 private:
     platform::Graphics& context() const;
+    // DrawArc and FillArc: one arc shape placed by its box's centre.
+    void drawArcShape(int32_t x, int32_t y, int32_t width, int32_t height, double startAngle,
+                      double arcAngle, bool filled);
     void setContext(const std::shared_ptr<platform::Graphics>& context);
     int32_t ox(int32_t x) const;
     int32_t oy(int32_t y) const;
