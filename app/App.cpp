@@ -55,28 +55,28 @@ void App::Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) 
     platform::MsgBox("Cannot open this way yet!");
 }
 
-bool App::_AppleAboutTarvo_Action() {
+bool App::AppleAboutTarvo_Action() {
     // A missing or damaged icon picture gives an about box without its icon.
     ZNAboutBoxKit::ZNAboutShowStandardAbout(SplitBundlePicture(iconPic()), "Tarvo", kCopyright);
     return true;
 }
 
-bool App::_HelpProvideFeedback_Action() {
+bool App::HelpProvideFeedback_Action() {
     platform::ShowURL(URL_Feedback());
     return true;
 }
 
-bool App::_HelpVisitKestova_Action() {
+bool App::HelpVisitKestova_Action() {
     platform::ShowURL(kMakerHomePage);
     return true;
 }
 
-bool App::_EditPreferences_Action() {
+bool App::EditPreferences_Action() {
     platform::MsgBox("No preferences exist yet for Tarvo.");
     return true;
 }
 
-bool App::_HelpTarvoHelp_Action() {
+bool App::HelpTarvoHelp_Action() {
     platform::MsgBox(std::string("There is no help available yet.  Go to ") + kMakerHostName +
                      " if you need support.");
     return true;
@@ -90,18 +90,18 @@ std::shared_ptr<class App> App() {
     return std::dynamic_pointer_cast<class App>(platform::Application::CurrentShared());
 }
 
-void _Startup() {
+void Startup() {
     TARVOFileTypes::Initialize();
     KV2Application::InstallKorvelHooks();
     auto app = std::make_shared<class App>();
     app->MenuBar(MainMenu());
     platform::Application::Register(app);
     class App* a = app.get();
-    app->AddMenuHandler("AppleAboutTarvo", [a] { return a->_AppleAboutTarvo_Action(); });
-    app->AddMenuHandler("HelpProvideFeedback", [a] { return a->_HelpProvideFeedback_Action(); });
-    app->AddMenuHandler("HelpVisitKestova", [a] { return a->_HelpVisitKestova_Action(); });
-    app->AddMenuHandler("EditPreferences", [a] { return a->_EditPreferences_Action(); });
-    app->AddMenuHandler("HelpTarvoHelp", [a] { return a->_HelpTarvoHelp_Action(); });
+    app->AddMenuHandler("AppleAboutTarvo", [a] { return a->AppleAboutTarvo_Action(); });
+    app->AddMenuHandler("HelpProvideFeedback", [a] { return a->HelpProvideFeedback_Action(); });
+    app->AddMenuHandler("HelpVisitKestova", [a] { return a->HelpVisitKestova_Action(); });
+    app->AddMenuHandler("EditPreferences", [a] { return a->EditPreferences_Action(); });
+    app->AddMenuHandler("HelpTarvoHelp", [a] { return a->HelpTarvoHelp_Action(); });
     // The document asks the application for its folder.
     TarvoDocument::SetDocumentsFolderProvider([] {
         auto app = App();
@@ -109,7 +109,7 @@ void _Startup() {
     });
 }
 
-void _Shutdown() {
+void Shutdown() {
     TARVOFileTypes::Cleanup();
     ReleaseMainMenu();
     ZNAboutBoxKit::ZNAboutBoxWindow.reset();

@@ -19,11 +19,11 @@ public:
     void Event_NewDocument() override;
     void Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) override;
 
-    virtual bool _AppleAboutTarvo_Action();
-    virtual bool _HelpProvideFeedback_Action();
-    virtual bool _HelpVisitKestova_Action();
-    virtual bool _EditPreferences_Action();
-    virtual bool _HelpTarvoHelp_Action();
+    virtual bool AppleAboutTarvo_Action();
+    virtual bool HelpProvideFeedback_Action();
+    virtual bool HelpVisitKestova_Action();
+    virtual bool EditPreferences_Action();
+    virtual bool HelpTarvoHelp_Action();
     // The folder that holds the document: "devuser" beside the
     // application when it exists, else the user's Documents folder.
     virtual std::shared_ptr<platform::FolderItem> GetDocumentsFolder();
@@ -39,10 +39,10 @@ std::shared_ptr<class App> App();
 // The start-up step: registers the document file type, creates the
 // application object with its menu bar, registers it and binds its menu
 // handlers. Run once before the event loop.
-void _Startup();
+void Startup();
 
 // Releases the module-level objects once the event loop has ended.
-void _Shutdown();
+void Shutdown();
 
 // The maker's web addresses.
 extern const char* const kMakerHomePage;

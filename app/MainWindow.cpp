@@ -32,13 +32,13 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::CreateControls() {
-    _CreateControls0();
+    CreateControls0();
     AddMenuHandlers(*this);
 }
 
 // Each control: create, add under its name, set its design properties, then
 // install its handlers (so setting the properties runs none of them).
-void MainWindow::_CreateControls0() {
+void MainWindow::CreateControls0() {
     EditRange = std::make_shared<RangeSelectionComboBox>();
     AddControl(EditRange, "EditRange");
     EditRange->SetBounds(10, 68, 208, 22);

@@ -52,7 +52,7 @@ public:
     // Construction (run by make: Layout, then CreateControls).
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
+    virtual void CreateControls0();
 
     // Control event handlers.
     virtual void EditRange_Change();
@@ -119,16 +119,16 @@ public:
     void Event_EnableMenuItems() override;
 
     // Menu commands (true: handled).
-    virtual bool _FileClose_Action();
-    virtual bool _FileNewEntry_Action();
-    virtual bool _FileNewLocation_Action();
-    virtual bool _EditDeleteTrip_Action();
-    virtual bool _FilePrint_Action();
-    virtual bool _FilePageSetup_Action();
-    virtual bool _FileExport_Action();
-    virtual bool _FileNewVehicle_Action();
-    virtual bool _EditEditVehicle_Action();
-    virtual bool _EditDeleteVehicle_Action();
+    virtual bool FileClose_Action();
+    virtual bool FileNewEntry_Action();
+    virtual bool FileNewLocation_Action();
+    virtual bool EditDeleteTrip_Action();
+    virtual bool FilePrint_Action();
+    virtual bool FilePageSetup_Action();
+    virtual bool FileExport_Action();
+    virtual bool FileNewVehicle_Action();
+    virtual bool EditEditVehicle_Action();
+    virtual bool EditDeleteVehicle_Action();
 
     // Takes the document; restores the filter and total mode, fills the
     // vehicle popup (whose selection fills the list).

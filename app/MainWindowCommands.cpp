@@ -47,16 +47,16 @@ void MainWindow::AddMenuHandlers(platform::Window& window) {
     auto* target = dynamic_cast<MainWindow*>(&window);
     if (!target) throw platform::TypeMismatchException("Main window commands were bound to another window.");
     MainWindow& w = *target;
-    w.AddMenuHandler("FileClose", [&w] { return w._FileClose_Action(); });
-    w.AddMenuHandler("FileNewEntry", [&w] { return w._FileNewEntry_Action(); });
-    w.AddMenuHandler("FileNewLocation", [&w] { return w._FileNewLocation_Action(); });
-    w.AddMenuHandler("EditDeleteTrip", [&w] { return w._EditDeleteTrip_Action(); });
-    w.AddMenuHandler("FilePrint", [&w] { return w._FilePrint_Action(); });
-    w.AddMenuHandler("FilePageSetup", [&w] { return w._FilePageSetup_Action(); });
-    w.AddMenuHandler("FileExport", [&w] { return w._FileExport_Action(); });
-    w.AddMenuHandler("FileNewVehicle", [&w] { return w._FileNewVehicle_Action(); });
-    w.AddMenuHandler("EditEditVehicle", [&w] { return w._EditEditVehicle_Action(); });
-    w.AddMenuHandler("EditDeleteVehicle", [&w] { return w._EditDeleteVehicle_Action(); });
+    w.AddMenuHandler("FileClose", [&w] { return w.FileClose_Action(); });
+    w.AddMenuHandler("FileNewEntry", [&w] { return w.FileNewEntry_Action(); });
+    w.AddMenuHandler("FileNewLocation", [&w] { return w.FileNewLocation_Action(); });
+    w.AddMenuHandler("EditDeleteTrip", [&w] { return w.EditDeleteTrip_Action(); });
+    w.AddMenuHandler("FilePrint", [&w] { return w.FilePrint_Action(); });
+    w.AddMenuHandler("FilePageSetup", [&w] { return w.FilePageSetup_Action(); });
+    w.AddMenuHandler("FileExport", [&w] { return w.FileExport_Action(); });
+    w.AddMenuHandler("FileNewVehicle", [&w] { return w.FileNewVehicle_Action(); });
+    w.AddMenuHandler("EditEditVehicle", [&w] { return w.EditEditVehicle_Action(); });
+    w.AddMenuHandler("EditDeleteVehicle", [&w] { return w.EditDeleteVehicle_Action(); });
 }
 
 void MainWindow::Event_EnableMenuItems() {
@@ -64,23 +64,23 @@ void MainWindow::Event_EnableMenuItems() {
     if (auto item = EditDeleteTrip()) item->Enabled(TripList && TripList->ListIndex() != -1);
 }
 
-bool MainWindow::_FileClose_Action() {
+bool MainWindow::FileClose_Action() {
     Close();
     return true;
 }
 
-bool MainWindow::_FileNewEntry_Action() {
+bool MainWindow::FileNewEntry_Action() {
     DoEditTrip(nullptr);
     return true;
 }
 
-bool MainWindow::_FileNewLocation_Action() {
+bool MainWindow::FileNewLocation_Action() {
     auto sheet = platform::Window::make<LocationEditorWindow>();
     sheet->DoCreateLocation(mDocument, this);
     return true;
 }
 
-bool MainWindow::_EditDeleteTrip_Action() {
+bool MainWindow::EditDeleteTrip_Action() {
     if (TripList->SelCount() == 0) {
         platform::Beep();
     } else {
@@ -140,7 +140,7 @@ void MainWindow::DoDeleteSelection() {
     }
 }
 
-bool MainWindow::_FileNewVehicle_Action() {
+bool MainWindow::FileNewVehicle_Action() {
     auto sheet = platform::Window::make<VehicleWindow>();
     auto vehicle = std::make_shared<TRVVehicle>();
     if (!sheet->DoEditVehicle(vehicle, this)) return true;
@@ -152,7 +152,7 @@ bool MainWindow::_FileNewVehicle_Action() {
     return true;
 }
 
-bool MainWindow::_EditEditVehicle_Action() {
+bool MainWindow::EditEditVehicle_Action() {
     auto vehicle = getSelectedVehicle();
     if (!vehicle) {
         platform::Beep();
@@ -175,7 +175,7 @@ bool MainWindow::_EditEditVehicle_Action() {
     return true;
 }
 
-bool MainWindow::_EditDeleteVehicle_Action() {
+bool MainWindow::EditDeleteVehicle_Action() {
     if (VehicleMenu->ListCount() == 1) {
         platform::MsgBox("You cannot delete your only vehicle. You can add a new vehicle and then delete this one.");
         return true;

@@ -6,8 +6,8 @@
 int main(int argc, char** argv) {
     platform::SetCommandLine(argc, argv);
     platform::EnsureQtApplication();
-    _Startup();
+    Startup();
     const int exitCode = App()->Run();
-    _Shutdown();
+    Shutdown();
     return exitCode;
 }

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
 
     // The same export as the user runs it: the main window's command, its
     // range filter at "All".
-    _Startup();
+    Startup();
     TarvoDocument::SetDocumentsFolderProvider([] { return platform::FolderItem::FromShellPath(gFolder); });
     {
         auto window = platform::Window::make<MainWindow>();
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         window->EditRange->Text("All");
         const double command = bestMilliseconds(7, [&] {
             platform::SaveFileDialog::SetNextAnswer(exportPath());
-            window->_FileExport_Action();
+            window->FileExport_Action();
         });
         std::printf("the main window's Export command, filter \"All\": %.1f ms, ratio %.2f\n", command,
                     command / trips);

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     const auto root = privateRoot();
     platform::SetCommandLine(argc, argv);
     platform::EnsureQtApplication();
-    _Startup();
+    Startup();
     const std::string docs = (root / "docs").string();
     TarvoDocument::SetDocumentsFolderProvider([docs] { return platform::FolderItem::FromShellPath(docs); });
 

@@ -30,7 +30,7 @@ void EntryWindow::Layout() {
     Visible(false);  // shown by DoEditTrip
 }
 
-void EntryWindow::CreateControls() { _CreateControls0(); }
+void EntryWindow::CreateControls() { CreateControls0(); }
 
 std::shared_ptr<EntryWindow::FormStatic> EntryWindow::addFormStatic(int index, int left, int top, int width,
                                                                     const std::string& caption, int align) {
@@ -43,7 +43,7 @@ std::shared_ptr<EntryWindow::FormStatic> EntryWindow::addFormStatic(int index, i
     return text;
 }
 
-void EntryWindow::_CreateControls0() {
+void EntryWindow::CreateControls0() {
     addFormStatic(0, 20, 14, 60, "Date:", StaticText::AlignDefault);
     addFormStatic(1, 273, 46, 60, "Label:", StaticText::AlignDefault);
     addFormStatic(3, 20, 94, 118, "Mileage Starting:", StaticText::AlignDefault);

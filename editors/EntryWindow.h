@@ -64,7 +64,7 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
+    virtual void CreateControls0();
 
     // Completes the one empty odometer field from the other two.
     virtual void GuessMilage();

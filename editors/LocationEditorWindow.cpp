@@ -19,9 +19,9 @@ void LocationEditorWindow::Layout() {
     Visible(false);  // shown by DoCreateLocation
 }
 
-void LocationEditorWindow::CreateControls() { _CreateControls0(); }
+void LocationEditorWindow::CreateControls() { CreateControls0(); }
 
-void LocationEditorWindow::_CreateControls0() {
+void LocationEditorWindow::CreateControls0() {
     using namespace EditorControls;
     using platform::TextField;
     const int right = platform::StaticText::AlignRight;

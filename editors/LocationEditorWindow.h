@@ -32,7 +32,7 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
+    virtual void CreateControls0();
 
 private:
     std::shared_ptr<TarvoDocument> mDocumentRef;

@@ -22,11 +22,11 @@ void LocationWindow::Layout() {
 }
 
 void LocationWindow::CreateControls() {
-    _CreateControls0();
+    CreateControls0();
     AddMenuHandlers(*this);
 }
 
-void LocationWindow::_CreateControls0() {
+void LocationWindow::CreateControls0() {
     using namespace EditorControls;
     using platform::TextField;
     const int right = platform::StaticText::AlignRight;
@@ -90,7 +90,7 @@ void LocationWindow::_CreateControls0() {
 }
 
 void LocationWindow::AddMenuHandlers(platform::Window& window) {
-    window.AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+    window.AddMenuHandler("FileClose", [this] { return FileClose_Action(); });
 }
 
 void LocationWindow::setup(const std::shared_ptr<TarvoDocument>& document) {
@@ -177,7 +177,7 @@ void LocationWindow::MapBtn_Action() {
 
 void LocationWindow::CloseBtn_Action() { Close(); }
 
-bool LocationWindow::_FileClose_Action() {
+bool LocationWindow::FileClose_Action() {
     Close();
     return true;
 }

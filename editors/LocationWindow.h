@@ -42,7 +42,7 @@ public:
     virtual void CloseBtn_Action();
     virtual void MapBtn_Action();
     virtual void AddMenuHandlers(platform::Window& window);
-    virtual bool _FileClose_Action();
+    virtual bool FileClose_Action();
 
     std::shared_ptr<platform::GroupBox> InfoPanel;
     std::shared_ptr<platform::StaticText> StaticText1, StaticText2, StaticText3, StaticText4, StaticText5;
@@ -54,7 +54,7 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
+    virtual void CreateControls0();
 
 private:
     std::string selectedName() const;

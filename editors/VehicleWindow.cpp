@@ -17,9 +17,9 @@ void VehicleWindow::Layout() {
     Visible(false);  // shown by DoEditVehicle
 }
 
-void VehicleWindow::CreateControls() { _CreateControls0(); }
+void VehicleWindow::CreateControls() { CreateControls0(); }
 
-void VehicleWindow::_CreateControls0() {
+void VehicleWindow::CreateControls0() {
     using namespace EditorControls;
     StaticText1 = Label(*this, "StaticText1", 20, 14, 56, "Name:", platform::StaticText::AlignRight);
     StaticText2 = Label(*this, "StaticText2", 20, 46, 56, "Make:", platform::StaticText::AlignRight);

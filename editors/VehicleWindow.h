@@ -31,7 +31,7 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
+    virtual void CreateControls0();
 
 private:
     bool mResult = false;

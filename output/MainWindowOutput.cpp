@@ -35,18 +35,18 @@ std::function<bool(const TRVTrip&)> rangeTest(MainWindow& window) {
 
 }  // namespace
 
-bool MainWindow::_FilePrint_Action() {
+bool MainWindow::FilePrint_Action() {
     TripPrint::Print(mLastPrintSettings, [this] { return selectedVehicleTrips(*this); },
                      rangeTest(*this));
     return true;
 }
 
-bool MainWindow::_FilePageSetup_Action() {
+bool MainWindow::FilePageSetup_Action() {
     TripPrint::PageSetup(mLastPrintSettings);
     return true;
 }
 
-bool MainWindow::_FileExport_Action() {
+bool MainWindow::FileExport_Action() {
     TripExport::Run([this] { return selectedVehicleTrips(*this); }, rangeTest(*this));
     return true;
 }

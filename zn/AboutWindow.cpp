@@ -23,11 +23,11 @@ void AboutWindow::Layout() {
 }
 
 void AboutWindow::CreateControls() {
-    _CreateControls0();
+    CreateControls0();
     AddMenuHandlers();
 }
 
-void AboutWindow::_CreateControls0() {
+void AboutWindow::CreateControls0() {
     StaticAppName = std::make_shared<platform::StaticText>();
     AddControl(StaticAppName, "StaticAppName");
     StaticAppName->SetBounds(20, 90, 245, 20);
@@ -92,10 +92,10 @@ void AboutWindow::Setup(const std::shared_ptr<platform::Picture>& icon, const st
 }
 
 void AboutWindow::AddMenuHandlers() {
-    AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+    AddMenuHandler("FileClose", [this] { return FileClose_Action(); });
 }
 
-bool AboutWindow::_FileClose_Action() {
+bool AboutWindow::FileClose_Action() {
     Close();
     return true;
 }

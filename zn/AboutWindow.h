@@ -29,7 +29,7 @@ public:
     virtual void AddMenuHandlers();
     void Event_Close() override;
     void Event_EnableMenuItems() override;
-    virtual bool _FileClose_Action();
+    virtual bool FileClose_Action();
 
     // The version line for the given version fields: "2.1 (2.1.0b3)".
     static std::string VersionLine(int major, int minor, int bug, int stage, int nonRelease);
@@ -37,5 +37,5 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
+    virtual void CreateControls0();
 };

@@ -45,7 +45,7 @@ public:
 
 class KV2ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override { _Startup(); }
+    void SetUp() override { Startup(); }
     void TearDown() override {
         while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
         platform::Application::Register(nullptr);

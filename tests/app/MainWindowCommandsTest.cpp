@@ -52,7 +52,7 @@ protected:
     int32_t car = 0, van = 0;
 
     void SetUp() override {
-        _Startup();  // first: the fixture's document folder must win over the app's
+        Startup();  // first: the fixture's document folder must win over the app's
         EditorFixture::SetUp();
         car = addVehicle("Car");
         van = addVehicle("Van");

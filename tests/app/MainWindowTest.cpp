@@ -31,7 +31,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::MsgBoxSeam::Reset();
-        _Startup();
+        Startup();
     }
     void TearDown() override {
         while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();

@@ -56,7 +56,7 @@ protected:
     }
     std::shared_ptr<ProbeWindow> open(const std::string& applicationFolder) {
         platform::SpecialFolder::SetApplicationFolderForTesting(applicationFolder);
-        _Startup();
+        Startup();
         auto w = platform::Window::make<ProbeWindow>();
         platform::Application::DoEvents();
         return w;
@@ -156,7 +156,7 @@ TEST_F(MainWindowToolbarTest, DamagedBundlePicturesCostOnlyTheirIcons) {
     click(bar, 0);
     EXPECT_EQ(w->calls, std::vector<std::string>{"new"});
 
-    EXPECT_TRUE(App()->_AppleAboutTarvo_Action());
+    EXPECT_TRUE(App()->AppleAboutTarvo_Action());
     auto about = ZNAboutBoxKit::ZNAboutBoxWindow;
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->Title(), "About Tarvo");

@@ -40,7 +40,7 @@ public:
 class TripListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _Startup();
+        Startup();
         namespace fs = std::filesystem;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const fs::path folder = fs::path(std::getenv("TARVO_TEST_ROOT")) / "docs" / info->name();

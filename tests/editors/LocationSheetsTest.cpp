@@ -249,7 +249,7 @@ TEST_F(LocationManager, KeyboardDoubleClickAndDragSelectExactlyAsAClickDoes) {
         platform::TestInput::Key(*w.EditCityField, std::string(1, '\x1B'));
         EXPECT_FALSE(w.IsClosed());
         EXPECT_TRUE(w.ApplyBtn->Enabled());
-        EXPECT_TRUE(w._FileClose_Action());
+        EXPECT_TRUE(w.FileClose_Action());
     });
     auto gym = doc->FindLocationWithName("Gym");
     ASSERT_TRUE(gym);

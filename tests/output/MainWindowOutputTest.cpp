@@ -52,7 +52,7 @@ protected:
 
     void SetUp() override {
         fs::create_directories(folder);
-        _Startup();  // installs the application's folder provider; ours replaces it
+        Startup();  // installs the application's folder provider; ours replaces it
         TarvoDocument::SetDocumentsFolderProvider(
             [this] { return platform::FolderItem::FromShellPath(folder.string()); });
         document = std::make_shared<TarvoDocument>();
@@ -91,7 +91,7 @@ protected:
 TEST_F(MainWindowOutputTest, ExportWritesTheListedTripsByDateAndFollowsTheFilter) {
     const fs::path out = folder / "all.txt";
     platform::SaveFileDialog::SetNextAnswer(out.string());
-    EXPECT_TRUE(window->_FileExport_Action());
+    EXPECT_TRUE(window->FileExport_Action());
     EXPECT_EQ(slurp(out),
               "Date\tFrom\tTo\tLabel\tMemo\tOdometer Start\tOdometer End\tPurpose\tTarvo\n"
               "2026-01-15\t\t\tDentist\t\t1000\t1042\t\t42\n"
@@ -101,7 +101,7 @@ TEST_F(MainWindowOutputTest, ExportWritesTheListedTripsByDateAndFollowsTheFilter
     window->EditRange->Text("market");  // a search text, as in the trip list
     const fs::path found = folder / "found.txt";
     platform::SaveFileDialog::SetNextAnswer(found.string());
-    window->_FileExport_Action();
+    window->FileExport_Action();
     const std::string text = slurp(found);
     EXPECT_NE(text.find("\n2026-02-20\t\t\tMarket"), std::string::npos);
     EXPECT_EQ(text.find("Gym"), std::string::npos);
@@ -110,7 +110,7 @@ TEST_F(MainWindowOutputTest, ExportWritesTheListedTripsByDateAndFollowsTheFilter
 TEST_F(MainWindowOutputTest, PrintShowsTheListedTripsAndKeepsItsSettings) {
     const fs::path pdf = folder / "trips.pdf";
     platform::PrintDialog::SetNextAnswerPDF(pdf.string());
-    EXPECT_TRUE(window->_FilePrint_Action());
+    EXPECT_TRUE(window->FilePrint_Action());
     ASSERT_TRUE(window->mLastPrintSettings);
     const std::string text = pdfText(pdf);
     const auto dentist = text.find("Dentist"), market = text.find("Market"), gym = text.find("Gym");
@@ -122,9 +122,9 @@ TEST_F(MainWindowOutputTest, PrintShowsTheListedTripsAndKeepsItsSettings) {
     // Page Setup edits the settings Print made; cancelling Print keeps them.
     auto settings = window->mLastPrintSettings;
     platform::PrinterSetup::SetNextPageSetupAnswer(true, {});
-    EXPECT_TRUE(window->_FilePageSetup_Action());
+    EXPECT_TRUE(window->FilePageSetup_Action());
     platform::PrintDialog::SetNextAnswerCancel();
-    EXPECT_TRUE(window->_FilePrint_Action());
+    EXPECT_TRUE(window->FilePrint_Action());
     EXPECT_EQ(window->mLastPrintSettings, settings);
 }
 
@@ -133,13 +133,13 @@ TEST_F(MainWindowOutputTest, WithNoVehicleSelectedBothWorkOnAnEmptyList) {
     ASSERT_EQ(window->getSelectedVehicle(), nullptr);
 
     platform::MsgBoxSeam::Reset();
-    EXPECT_TRUE(window->_FileExport_Action());
+    EXPECT_TRUE(window->FileExport_Action());
     ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 2u);
     EXPECT_EQ(platform::MsgBoxSeam::Texts()[1], "No data was found for export.");
 
     const fs::path pdf = folder / "empty.pdf";
     platform::PrintDialog::SetNextAnswerPDF(pdf.string());
-    EXPECT_TRUE(window->_FilePrint_Action());
+    EXPECT_TRUE(window->FilePrint_Action());
     const std::string text = pdfText(pdf);
     EXPECT_NE(text.find("Description"), std::string::npos);
     EXPECT_NE(text.find("Total: 0"), std::string::npos);

@@ -179,7 +179,7 @@ TEST(BundlePictures, EachHoldsItsImageAboveABlackWhereShownMask) {
 // With the application's menu bar: Close is enabled while the about window
 // is in front and closes it alone.
 TEST(AboutBoxMenu, CloseCommandClosesTheAboutWindowOnly) {
-    _Startup();
+    Startup();
     auto main = platform::Window::make<MainWindow>();
     ZNAboutBoxKit::ZNAboutShowStandardAbout(nullptr, "Tarvo", kCopyright);
     auto about = ZNAboutBoxKit::ZNAboutBoxWindow;
