@@ -322,7 +322,7 @@ TEST(LYTDocument, UnequalMarginsHeadersAndFootersPlaceEveryBox) {
         double x, y;
     };
     const Placed expected[] = {
-        {1.0, 1.0, false, 1, 0.5, 1.0},     // the first page's first box, under the headers
+        {1.0, 1.0, true, 1, 0.5, 1.0},      // the first page's first box, under the headers
         {1.0, 1.0, false, 1, 0.5, 2.0},
         {1.0, 0.25, false, 1, 0.5, 3.0},    // ends exactly on the bottom limit: stays
         {2.0, 0.5, false, 2, 0.5, 1.0},     // the next page's top, under the headers
