@@ -3,13 +3,10 @@
 // Page Setup, the columns' edges, and the table's text size.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
+#include "PdfWords.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "app/RangeSelectionComboBox.h"
@@ -28,48 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
-}
-
-struct Word {
-    std::string text;
-    double xMin, yMin, xMax;
-};
-
-// The words of one page (1-based) with their boxes.
-std::vector<Word> pdfWords(const fs::path& pdf, int page) {
-    const std::string xml = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
-                                std::to_string(page) + " '" + pdf.string() + "' -");
-    std::vector<Word> words;
-    const std::regex word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
-        words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
-    return words;
-}
-
-// The words of a page in reading order: printed line by printed line from
-// the top, each line from the left.
-std::vector<Word> pdfRows(const fs::path& pdf, int page) {
-    auto words = pdfWords(pdf, page);
-    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
-        return a.yMin + 2 < b.yMin || (std::abs(a.yMin - b.yMin) <= 2 && a.xMin < b.xMin);
-    });
-    return words;
-}
-
-const Word* find(const std::vector<Word>& words, const std::string& text) {
-    for (const auto& w : words)
-        if (w.text == text) return &w;
-    return nullptr;
-}
+using pdftest::Word;
+using pdftest::find;
 
 // A right-aligned word starts its whole-pixel width before the edge, so it
 // ends on the edge or at most the fraction of a pixel past it.
@@ -141,7 +98,7 @@ TEST_F(PrintPositions, UnequalStripsPlaceTheTableFromEachSide) {
         const double right = 612 - s.right;
         const double third = (right - s.left) / 3;
 
-        const auto page1 = pdfRows(pdf, 1);
+        const auto page1 = pdftest::readingOrder(pdf, 1);
         ASSERT_GE(page1.size(), 3u);
         // The heading row, the first words on the page.
         EXPECT_EQ(page1[0].text, "Date");
@@ -154,7 +111,7 @@ TEST_F(PrintPositions, UnequalStripsPlaceTheTableFromEachSide) {
         EXPECT_NEAR(find(page1, "Stop0")->xMin, s.left + third, 0.5);
 
         // The second page's first row at the same place.
-        const auto page2 = pdfRows(pdf, 2);
+        const auto page2 = pdftest::readingOrder(pdf, 2);
         ASSERT_FALSE(page2.empty());
         EXPECT_NEAR(page2[0].xMin, s.left, 0.5);
         EXPECT_NEAR(page2[0].yMin, s.top, 1.0);
@@ -172,11 +129,12 @@ TEST_F(PrintPositions, TableTextIsTwelvePixelTimes) {
     g->TextFont("Times");
     g->TextSize(12);
 
-    const auto words = pdfWords(pdf, 1);
+    const auto words = pdftest::words(pdf, 1);
+    const auto lastPage = pdftest::words(pdf, 2);
     for (const char* text : {"Description", "Stop11", "Total:"}) {
         SCOPED_TRACE(text);
         const Word* w = find(words, text);
-        if (std::string(text) == "Total:") w = find(pdfWords(pdf, 2), text);
+        if (!w) w = find(lastPage, text);  // the total row
         ASSERT_TRUE(w);
         EXPECT_NEAR(w->xMax - w->xMin, g->StringWidth(text), 0.1);
     }
