@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/PrintDialogDriver.h"
+
 namespace platform {
 
 class Graphics;
@@ -13,17 +15,24 @@ class PrinterSetup;
 class Window;
 
 // Shows the print dialog for the settings (parent may be nil). The settings
-// keep the page the user picked. A job that cannot start raises
-// IOException; it is never dropped silently.
+// keep the page the user picked, and the pages and copies the caller must
+// draw (PrinterSetup::PagesToPrint). A PDF file is written completely
+// beside its target and replaces it only when the job ends well. Every
+// failure (the job cannot start, a write fails, the job cannot end) is shown
+// in an alert naming the file or printer; a job that cannot start gives nil,
+// and an earlier file of that name is kept as it was.
 std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window* parent = nullptr);
 
-// Test seam for OpenPrinterDialog: the next call shows nothing and either
-// cancels or prints to the given PDF file.
+// Test seams for OpenPrinterDialog.
 class PrintDialog {
 public:
+    // The next call shows nothing and either cancels or prints to the given
+    // PDF file (every page once).
     static void SetNextAnswerCancel();
     static void SetNextAnswerPDF(const std::string& path);
-    // How many print dialogs were answered through the seam.
+    // The next call shows the real dialog and runs script inside it.
+    static void SetNextDialogScript(PrintDialogDriver::Script script);
+    // How many print dialogs were answered through the answer seam.
     static int AnsweredCount();
 };
 
