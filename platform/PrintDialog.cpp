@@ -12,6 +12,7 @@
 
 #include "platform/GraphicsImpl.h"
 #include "platform/MsgBox.h"
+#include "platform/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
@@ -212,7 +213,7 @@ void PrintDialog::SetNextAnswerCancel() { sNextAnswer = PrintAnswer{true, {}}; }
 
 void PrintDialog::SetNextAnswerPDF(const std::string& path) { sNextAnswer = PrintAnswer{false, path}; }
 
-void PrintDialog::SetNextDialogScript(PrintDialogDriver::Script script) {
+void PrintDialog::SetNextDialogScript(std::function<void(PrintDialogDriver&)> script) {
     sNextScript = std::move(script);
 }
 

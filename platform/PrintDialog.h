@@ -3,14 +3,14 @@
 // inch, origin at the printable area's top-left corner), or nil when the
 // user cancels. Where no printer is installed the user prints to a PDF file.
 // Releasing the context ends the job.
+#include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/PrintDialogDriver.h"
 
 namespace platform {
 
 class Graphics;
+class PrintDialogDriver;
 class PrinterSetup;
 class Window;
 
@@ -31,7 +31,7 @@ public:
     static void SetNextAnswerCancel();
     static void SetNextAnswerPDF(const std::string& path);
     // The next call shows the real dialog and runs script inside it.
-    static void SetNextDialogScript(PrintDialogDriver::Script script);
+    static void SetNextDialogScript(std::function<void(PrintDialogDriver&)> script);
     // How many print dialogs were answered through the answer seam.
     static int AnsweredCount();
 };

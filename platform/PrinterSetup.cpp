@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/PrintDialogDriver.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
@@ -128,7 +129,7 @@ std::vector<int> PrinterSetup::PagesToPrint(int pageCount) const {
     return order;
 }
 
-void PrinterSetup::SetNextPageSetupScript(PrintDialogDriver::Script script) {
+void PrinterSetup::SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script) {
     sNextScript = std::move(script);
 }
 

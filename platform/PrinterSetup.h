@@ -6,10 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/PrintDialogDriver.h"
-
 namespace platform {
 
+class PrintDialogDriver;
 class Window;
 
 class PrinterSetup {
@@ -61,7 +60,7 @@ public:
     static int PageSetupDialogCount();
     // Test seam: the next PageSetupDialog shows the real dialog and runs
     // script inside it, to set its widgets and push its buttons.
-    static void SetNextPageSetupScript(PrintDialogDriver::Script script);
+    static void SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script);
 
     struct Impl;
     Impl& impl() { return *mImpl; }

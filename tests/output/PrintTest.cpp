@@ -287,10 +287,16 @@ TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsLeftToRight) {
         const Word* home = find(line, "Home");
         if (i > 0 && i < 4) {
             ASSERT_TRUE(home);
-            for (const Word& w : line)
-                if (static_cast<unsigned char>(w.text[0]) >= 0x80) EXPECT_LT(w.xMax, home->xMin + 0.5);
+            for (const Word& w : line) {
+                if (static_cast<unsigned char>(w.text[0]) >= 0x80) {
+                    EXPECT_LT(w.xMax, home->xMin + 0.5) << w.text;
+                }
+            }
         }
-        if (const Word* review = find(line, "review")) EXPECT_GT(review->xMin, home->xMax);
+        const Word* review = find(line, "review");
+        if (review && home) {
+            EXPECT_GT(review->xMin, home->xMax);
+        }
     }
     // Right-to-left words keep their own order: the first is on the right.
     const auto& hebrew = lines[4];
