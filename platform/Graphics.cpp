@@ -257,6 +257,11 @@ void Graphics::Impl::paint(const std::function<void(QPainter&)>& fn) {
         p.setRenderHint(QPainter::Antialiasing, !useOldRenderer);
         p.setRenderHint(QPainter::SmoothPixmapTransform, !useOldRenderer);
         p.setRenderHint(QPainter::TextAntialiasing, true);
+        // Text reads left to right whatever script its first letter is in,
+        // as in the lists on screen; right-to-left words inside keep their
+        // own order. (Left to Qt, a first letter of a right-to-left script
+        // turns the whole line around.)
+        p.setLayoutDirection(Qt::LeftToRight);
         p.setFont(currentFont());
         p.setPen(currentColor());
         p.setBrush(Qt::NoBrush);
