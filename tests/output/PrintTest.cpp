@@ -10,6 +10,7 @@
 #include <cmath>
 #include <regex>
 
+#include "PdfWords.h"
 #include "docstore/TRVTrip.h"
 #include "layout/LYTDocument.h"
 #include "layout/LYTTableRow.h"
@@ -48,15 +49,9 @@ std::vector<std::string> rowTexts(const std::shared_ptr<LYTContent>& c) {
     return texts;
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
-}
+using pdftest::run;
+using pdftest::Word;
+using pdftest::find;
 
 int pdfPages(const fs::path& pdf) {
     const std::string info = run("pdfinfo '" + pdf.string() + "'");
@@ -64,42 +59,17 @@ int pdfPages(const fs::path& pdf) {
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
-struct Word {
-    std::string text;
-    double xMin, yMin, xMax;
-};
-
-// Words of one page (1-based) with their boxes, in reading order.
-std::vector<Word> pdfWords(const fs::path& pdf, int page) {
-    const std::string xml = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
-                                std::to_string(page) + " '" + pdf.string() + "' -");
-    std::vector<Word> words;
-    const std::regex word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
-        words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
-    return words;
-}
+std::vector<Word> pdfWords(const fs::path& pdf, int page) { return pdftest::words(pdf, page); }
 
 // The page's words grouped into printed lines, top to bottom, each line's
 // words left to right.
 std::vector<std::vector<Word>> pdfLines(const fs::path& pdf, int page) {
-    auto words = pdfWords(pdf, page);
-    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
-        return a.yMin + 2 < b.yMin || (std::abs(a.yMin - b.yMin) <= 2 && a.xMin < b.xMin);
-    });
     std::vector<std::vector<Word>> lines;
-    for (const auto& w : words) {
+    for (const auto& w : pdftest::readingOrder(pdf, page)) {
         if (lines.empty() || std::abs(lines.back().front().yMin - w.yMin) > 2) lines.emplace_back();
         lines.back().push_back(w);
     }
     return lines;
-}
-
-const Word* find(const std::vector<Word>& words, const std::string& text) {
-    for (const auto& w : words)
-        if (w.text == text) return &w;
-    return nullptr;
 }
 
 fs::path pdfPath(const std::string& name) { return fs::path(std::getenv("TMPDIR")) / name; }
