@@ -198,6 +198,76 @@ TEST_F(EntrySheet, InvalidInputKeepsTheSheetOpenAndTheTripUntouched) {
     EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-01-15");
 }
 
+TEST_F(EntrySheet, DecimalEndingShowsTheDistanceThatIsStored) {
+    auto trip = std::make_shared<TRVTrip>();
+    const bool accepted = edit(trip, [](EntryWindow& w) {
+        type(*w.EditStarting, "12380");
+        type(*w.EditEnding, "12500.7");
+        w.EditMemo->SetFocus();
+        EXPECT_EQ(w.EditTotal->Text(), "120");
+        w.DefaultBtn->Push();
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(trip->odometerStart, 12380);
+    EXPECT_EQ(trip->odometerEnd, 12500);
+    EXPECT_EQ(trip->totalTarvo(), 120);
+}
+
+// A German user: a one-digit day and month, a grouped reading, and text
+// that is no number refused by name with nothing stored.
+TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
+    platform::Date::SetLocaleName("de_DE");
+    auto trip = storedTrip();
+    const bool accepted = edit(trip, [](EntryWindow& w) {
+        EXPECT_EQ(w.EditDate->Text(), "15.01.2024");
+        w.EditDate->Text("1.3.24");
+        w.DefaultBtn->Push();
+        ASSERT_FALSE(w.IsClosed());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), "Invalid date format.\nTry 01.03.2024");
+
+        w.EditDate->Text("1.3.2024");
+        w.EditLabel->Text("changed");
+        w.EditStarting->Text("12300");
+        w.EditEnding->Text("12km");
+        w.DefaultBtn->Push();
+        ASSERT_FALSE(w.IsClosed());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), "Ending is not a number.");
+
+        w.EditEnding->Text(" 12.345 ");
+        w.EditTotal->Text("viel");
+        w.DefaultBtn->Push();
+        ASSERT_FALSE(w.IsClosed());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), "Total is not a number.");
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 3u);
+
+        w.EditTotal->Text("");
+        w.EditEnding->SetFocus();
+        w.EditMemo->SetFocus();
+        EXPECT_EQ(w.EditTotal->Text(), "45");
+        w.DefaultBtn->Push();
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(trip->label, "changed");
+    EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-03-01");
+    EXPECT_EQ(trip->odometerStart, 12300);
+    EXPECT_EQ(trip->odometerEnd, 12345);
+}
+
+TEST_F(EntrySheet, RefusedReadingLeavesTheTripUntouched) {
+    auto trip = storedTrip();
+    const bool accepted = edit(trip, [](EntryWindow& w) {
+        w.EditLabel->Text("changed");
+        w.EditEnding->Text("12,5OO");
+        w.DefaultBtn->Push();
+        ASSERT_FALSE(w.IsClosed());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), "Ending is not a number.");
+        w.CancelBtn->Push();
+    });
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(trip->label, "Commute");
+    EXPECT_EQ(trip->odometerEnd, 12500);
+}
+
 TEST_F(EntrySheet, ReturnAcceptsAndEmptyReadingsStoreZero) {
     auto trip = storedTrip();
     const bool accepted = edit(trip, [](EntryWindow& w) {
