@@ -22,6 +22,14 @@ protected:
         return sheet->DoEditTrip(trip, doc, parent.get());
     }
 
+    // Accepting is refused with this alert, and the sheet stays open.
+    static void expectRefused(EntryWindow& w, const std::string& alert) {
+        w.DefaultBtn->Push();
+        EXPECT_FALSE(w.IsClosed());
+        ASSERT_FALSE(platform::MsgBoxSeam::Texts().empty());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), alert);
+    }
+
     std::shared_ptr<TRVTrip> storedTrip() {
         auto trip = std::make_shared<TRVTrip>();
         trip->dateOfTrip = std::make_shared<platform::Date>(2024, 1, 15);
@@ -189,12 +197,19 @@ TEST_F(EntrySheet, InvalidInputKeepsTheSheetOpenAndTheTripUntouched) {
         ASSERT_FALSE(w.IsClosed());
         EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 2u);
 
+        // A reading that is not a number is refused by name, not stored as
+        // its leading digits.
+        w.EditStarting->Text("12380");
+        w.EditEnding->Text("12,5OO");
+        expectRefused(w, "Ending is not a number.");
+
         // Escape cancels.
         platform::TestInput::Key(w, std::string(1, '\x1B'));
     });
     EXPECT_FALSE(accepted);
     EXPECT_EQ(trip->label, "Commute");
     EXPECT_EQ(trip->odometerStart, 12380);
+    EXPECT_EQ(trip->odometerEnd, 12500);
     EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-01-15");
 }
 
@@ -221,23 +236,17 @@ TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
     const bool accepted = edit(trip, [](EntryWindow& w) {
         EXPECT_EQ(w.EditDate->Text(), "15.01.2024");
         w.EditDate->Text("1.3.24");
-        w.DefaultBtn->Push();
-        ASSERT_FALSE(w.IsClosed());
-        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), "Invalid date format.\nTry 01.03.2024");
+        expectRefused(w, "Invalid date format.\nTry 01.03.2024");
 
         w.EditDate->Text("1.3.2024");
         w.EditLabel->Text("changed");
         w.EditStarting->Text("12300");
         w.EditEnding->Text("12km");
-        w.DefaultBtn->Push();
-        ASSERT_FALSE(w.IsClosed());
-        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), "Ending is not a number.");
+        expectRefused(w, "Ending is not a number.");
 
         w.EditEnding->Text(" 12.345 ");
         w.EditTotal->Text("viel");
-        w.DefaultBtn->Push();
-        ASSERT_FALSE(w.IsClosed());
-        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), "Total is not a number.");
+        expectRefused(w, "Total is not a number.");
         EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 3u);
 
         w.EditTotal->Text("");
@@ -251,21 +260,6 @@ TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
     EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-03-01");
     EXPECT_EQ(trip->odometerStart, 12300);
     EXPECT_EQ(trip->odometerEnd, 12345);
-}
-
-TEST_F(EntrySheet, RefusedReadingLeavesTheTripUntouched) {
-    auto trip = storedTrip();
-    const bool accepted = edit(trip, [](EntryWindow& w) {
-        w.EditLabel->Text("changed");
-        w.EditEnding->Text("12,5OO");
-        w.DefaultBtn->Push();
-        ASSERT_FALSE(w.IsClosed());
-        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), "Ending is not a number.");
-        w.CancelBtn->Push();
-    });
-    EXPECT_FALSE(accepted);
-    EXPECT_EQ(trip->label, "Commute");
-    EXPECT_EQ(trip->odometerEnd, 12500);
 }
 
 TEST_F(EntrySheet, ReturnAcceptsAndEmptyReadingsStoreZero) {
