@@ -181,8 +181,9 @@ double Val(const std::string& text) {
 
 bool ParseNumber(const std::string& text, double& value) {
     QString cleaned;
-    for (QChar c : q(text).trimmed())
+    for (QChar c : q(text))
         if (c.category() != QChar::Other_Format) cleaned.append(c);  // direction marks
+    cleaned = cleaned.trimmed();
     if (cleaned.isEmpty()) return false;
     const QLocale locale = UserLocale();
     // Where the locale groups digits with a kind of blank (a no-break or a

@@ -152,6 +152,7 @@ TEST(TextParseNumber, ReadsTheLocalesDigitGroupingAndRefusesJunk) {
         {"ar_EG", "\u0661\u0662\u066C\u0663\u0664\u0665", true, 12345},
         {"ar_EG", "\u061C-\u0661\u0660", true, -10},
         {"ar_EG", "12345", true, 12345},        {"en_US", "  -10  ", true, -10},
+        {"ar_EG", "\u200F 12345 \u200F", true, 12345},
         {"en_US", "12abc", false, 0},           {"en_US", "abc", false, 0},
         {"en_US", "", false, 0},                {"en_US", "   ", false, 0},
         {"en_US", "inf", false, 0},             {"en_US", "nan", false, 0},
