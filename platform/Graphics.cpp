@@ -514,7 +514,9 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& picture, int x, int y
     const QRectF dest(x + (clipped.x() - double(sourceX)) * sx, y + (clipped.y() - double(sourceY)) * sy,
                       clipped.width() * sx, clipped.height() * sy);
     const QImage image = picture->impl().composed();
-    mImpl->paint([&](QPainter& p) { p.drawImage(dest, image, QRectF(clipped)); });
+    // The source in stored pixels: a double-size picture holds two per pixel.
+    const QRectF source(QPointF(clipped.topLeft()) * picture->Scale(), QSizeF(clipped.size()) * picture->Scale());
+    mImpl->paint([&](QPainter& p) { p.drawImage(dest, image, source); });
 }
 
 namespace {
