@@ -258,7 +258,8 @@ TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsLeftToRight) {
         if (i > 0 && i < 4) {
             ASSERT_TRUE(home);
             for (const Word& w : line) {
-                if (static_cast<unsigned char>(w.text[0]) >= 0x80) {
+                // The from-place's words (the purpose follows "Home").
+                if (static_cast<unsigned char>(w.text[0]) >= 0x80 && w.text != places[i][2]) {
                     EXPECT_LT(w.xMax, home->xMin + 0.5) << w.text;
                 }
             }
