@@ -34,7 +34,6 @@ bool SQLDatabase::open(int flags) {
     const int rc = sqlite3_open_v2(mFile->ShellPath().c_str(), &handle, flags, nullptr);
     // The handle is closed also when opening failed (sqlite3 allocates one).
     auto connection = std::make_shared<detail::SQLConnection>(handle);
-    connection->onDamage = mDamageHandler;
     const auto failed = [&](int code) {
         mOpenErrorCode = code;
         mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
@@ -52,6 +51,7 @@ bool SQLDatabase::open(int flags) {
         const int step = probe.step();
         if (step != SQLITE_ROW) return failed(step);
     }
+    connection->onDamage = mDamageHandler;
     mConnection = std::move(connection);
     mNoConnectionError = false;
     return true;
