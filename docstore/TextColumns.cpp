@@ -76,14 +76,7 @@ bool isWord(std::string_view text, std::string_view word) {
     return true;
 }
 
-std::string quoted(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
+std::string quoted(const std::string& name) { return SQLDatabase::QuoteName(name); }
 
 bool startsWithCreateTable(const std::string& sql) {
     size_t i = 0;

@@ -167,6 +167,8 @@ std::string SQLDatabase::ErrorMessage() const {
 bool SQLDatabase::ErrorIsBusy() const { return Error() && detail::isBusyCode(ErrorCode()); }
 bool SQLDatabase::ErrorIsDamage() const { return Error() && detail::isDamageCode(ErrorCode()); }
 
+std::string SQLDatabase::QuoteName(const std::string& name) { return detail::quoteIdentifier(name); }
+
 int64_t SQLDatabase::LastRowID() const { return mConnection ? sqlite3_last_insert_rowid(mConnection->db) : 0; }
 
 }  // namespace platform

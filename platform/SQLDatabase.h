@@ -66,6 +66,9 @@ public:
     bool ErrorIsBusy() const;
     bool ErrorIsDamage() const;
 
+    // A table or column name quoted for statement text ("a ""b""").
+    static std::string QuoteName(const std::string& name);
+
     // How long a statement waits for another connection's lock before it
     // fails (milliseconds; default 3000). Tests shorten it.
     static void SetDefaultBusyTimeout(int milliseconds);
