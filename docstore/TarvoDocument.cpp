@@ -1,9 +1,8 @@
 #include "docstore/TarvoDocument.h"
 
-#include "docstore/TextColumns.h"
-
 #include <unordered_set>
 
+#include "docstore/TextColumns.h"
 #include "platform/Application.h"
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
@@ -71,6 +70,7 @@ void TarvoDocument::noteDamage() {
     mDamaged = true;
     if (gDamageReport) gDamageReport(DocumentPath());
 }
+
 void TarvoDocument::SetFaultHookForTesting(std::function<bool(const std::string&)> hook) {
     gFaultHook = std::move(hook);
 }
@@ -297,7 +297,7 @@ struct ColumnValue {
 };
 
 // Inserts a new record or edits the stored row with the given id; raises
-// NilObjectException on every failure.
+// DatabaseException on every failure.
 int32_t storeRecord(std::unique_ptr<SQLDatabase>& db, const char* table, const std::vector<std::string>& fields,
                     int32_t id, const std::string& idString, const std::vector<ColumnValue>& values,
                     const std::string& what) {
@@ -350,6 +350,11 @@ ColumnValue dateValue(const char* column, const std::shared_ptr<platform::Date>&
 
 }  // namespace
 
+bool TarvoDocument::openForSaving(std::unique_ptr<SQLDatabase>& db) {
+    if (mDamaged) throw DatabaseException("The document is damaged: nothing is written into it.");
+    return openDB(db);
+}
+
 void TarvoDocument::failToOpen(const char* what) const {
     if (mOpenErrorCode) throw DatabaseException(mOpenError, mOpenErrorCode);
     throw DatabaseException(std::string("The ") + what + " could not be saved: the document could not be opened.");
@@ -357,9 +362,8 @@ void TarvoDocument::failToOpen(const char* what) const {
 
 void TarvoDocument::UpdateTrip(const std::shared_ptr<TRVTrip>& trip) {
     if (!trip) throw NilObjectException("There is no trip to save.");
-    if (mDamaged) throw DatabaseException("The document is damaged: nothing is written into it.");
     std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) failToOpen("trip");
+    if (!openForSaving(db)) failToOpen("trip");
     trip->id = storeRecord(db, "trip", TRVTrip::db_fields(), trip->id, trip->id_to_s(),
                            {dateValue("date", trip->dateOfTrip), text("from_loc", trip->fromLocation), text("label", trip->label),
                             text("memo", trip->memo), integer("odo_end", trip->odometerEnd),
@@ -370,9 +374,8 @@ void TarvoDocument::UpdateTrip(const std::shared_ptr<TRVTrip>& trip) {
 
 void TarvoDocument::UpdateLocation(const std::shared_ptr<TRVLocation>& location) {
     if (!location) throw NilObjectException("There is no location to save.");
-    if (mDamaged) throw DatabaseException("The document is damaged: nothing is written into it.");
     std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) failToOpen("location");
+    if (!openForSaving(db)) failToOpen("location");
     location->id = storeRecord(db, "location", TRVLocation::db_fields(), location->id, location->id_to_s(),
                                {text("name", location->name), text("city", location->city),
                                 text("state", location->state), text("street", location->street),
@@ -382,9 +385,8 @@ void TarvoDocument::UpdateLocation(const std::shared_ptr<TRVLocation>& location)
 
 void TarvoDocument::UpdateVehicle(const std::shared_ptr<TRVVehicle>& vehicle) {
     if (!vehicle) throw NilObjectException("There is no vehicle to save.");
-    if (mDamaged) throw DatabaseException("The document is damaged: nothing is written into it.");
     std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) failToOpen("vehicle");
+    if (!openForSaving(db)) failToOpen("vehicle");
     vehicle->id = storeRecord(db, "vehicle", TRVVehicle::db_fields(), vehicle->id, vehicle->id_to_s(),
                               {text("name", vehicle->name), text("auto_make", vehicle->make),
                                text("auto_model", vehicle->model)},

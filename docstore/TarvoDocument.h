@@ -15,7 +15,8 @@
 // Failures follow one rule: list reads give an empty list (locations: what
 // was gathered before the failing query), lookups give nil, GetOption its
 // default ("" when the file cannot be opened), SetOption does nothing,
-// deletes give false, and updates raise NilObjectException.
+// deletes give false, and updates raise DatabaseException (with SQLite's
+// message when SQLite gave one).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,6 +112,8 @@ private:
     // one transaction. A document that cannot be written stays as it is.
     void convertStringColumnsToText();
     void noteDamage();
+    // openDB for an update; raises DatabaseException for a damaged document.
+    bool openForSaving(std::unique_ptr<platform::SQLDatabase>& db);
     // Raises DatabaseException for a save whose document could not be opened.
     [[noreturn]] void failToOpen(const char* what) const;
     std::vector<std::string> readTextColumn(const std::string& sql, const char* column);
