@@ -166,6 +166,59 @@ TEST_F(MenuTest, ShortcutsRunEnablingFirstAndBeepWhenDisabled) {
     EXPECT_TRUE(Application::QuitRequested());
 }
 
+TEST_F(MenuTest, ShiftMakesAnotherShortcutExceptForShiftedCharacters) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    int helps = 0;
+    app->AddMenuHandler("HelpHelp", [&] {
+        ++helps;
+        return true;
+    });
+    // Each of these is a shortcut of its own, which no item has: nothing runs.
+    for (const char* keys : {"Ctrl+Shift+N", "Ctrl+Shift+W", "Ctrl+Shift+Q", "Ctrl+Shift+Z"}) {
+        TestInput::Shortcut(*w, keys);
+        EXPECT_TRUE(w->log.empty()) << keys;
+        EXPECT_FALSE(w->IsClosed()) << keys;
+        EXPECT_FALSE(Application::QuitRequested()) << keys;
+    }
+    // Without Shift they fire.
+    TestInput::Shortcut(*w, "Ctrl+N");
+    EXPECT_EQ(w->log.back(), "window new");
+    // "Cmd+?" is typed with Shift, and also found without it.
+    TestInput::Shortcut(*w, "Ctrl+Shift+?");
+    TestInput::Shortcut(*w, "Ctrl+?");
+    EXPECT_EQ(helps, 2);
+    TestInput::Shortcut(*w, "Ctrl+W");
+    EXPECT_TRUE(w->IsClosed());
+}
+
+TEST_F(MenuTest, UndoAndBothRedoKeysInTextFieldsAndComboBoxes) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    auto field = std::make_shared<TextField>();
+    w->AddControl(field, "Field");
+    field->SetBounds(10, 10, 200, 22);
+    auto combo = std::make_shared<ComboBox>();
+    w->AddControl(combo, "Combo");
+    combo->SetBounds(10, 40, 200, 22);
+    const auto typeThenUndoRedo = [&](Control& control, auto text) {
+        control.SetFocus();
+        Application::DoEvents();
+        TestInput::Key(control, "a");
+        TestInput::Key(control, "b");
+        ASSERT_EQ(text(), "ab");
+        for (const char* redo : {"Ctrl+Shift+Z", "Ctrl+Y"}) {
+            TestInput::Shortcut(*w, "Ctrl+Z");
+            EXPECT_EQ(text(), "") << redo;
+            TestInput::Shortcut(*w, redo);
+            EXPECT_EQ(text(), "ab") << redo;
+        }
+    };
+    typeThenUndoRedo(*field, [&] { return field->Text(); });
+    typeThenUndoRedo(*combo, [&] { return combo->Text(); });
+    EXPECT_FALSE(w->IsClosed());
+}
+
 TEST_F(MenuTest, CtrlWClosesTheFrontWindowSheetsIncluded) {
     auto w = Window::make<DocWindow>();
     w->MenuBar(bar);
