@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <deque>
 
 #include "platform/Application.h"
@@ -206,11 +207,12 @@ void Window::ApplySize() {
     if (!content || !top) return;
     const int barHeight = mImpl->menuBarWidget ? mImpl->menuBarWidget->sizeHint().height() : 0;
     if (mResizable) {
-        mImpl->layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+        // The window's own limits follow the content's (menu bar added), so
+        // the window system is told the maximum as well as the minimum and
+        // cannot make the window larger than its content may grow.
+        mImpl->layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
         content->setMinimumSize(mMinWidth, mMinHeight);
         content->setMaximumSize(mMaxWidth, mMaxHeight);
-        top->setMinimumSize(0, 0);
-        top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         content->setFixedSize(mWidth, mHeight);
         mImpl->layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -381,6 +383,22 @@ void Window::ApplyLocks() {
     }
     mImpl->applyingLocks = false;
     Dispatch([this] { Event_Resized(); });
+}
+
+void Window::SystemSizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const {
+    minWidth = minHeight = maxWidth = maxHeight = 0;
+    QWidget* top = mImpl->top.data();
+    if (!top) return;
+    mImpl->layout->activate();
+    QSize least = top->minimumSize(), most = top->maximumSize();
+    if (QWindow* handle = top->windowHandle()) {
+        least = handle->minimumSize();
+        most = handle->maximumSize();
+    }
+    minWidth = least.width();
+    minHeight = least.height();
+    maxWidth = most.width();
+    maxHeight = most.height();
 }
 
 // Showing and closing.

@@ -285,6 +285,41 @@ TEST_F(WindowTest, LocksFollowAResize) {
     EXPECT_EQ(w->Fixed->Top(), 70);
 }
 
+TEST_F(WindowTest, WindowSystemIsToldTheMaximumSizeToo) {
+    class Sized : public Window {
+    public:
+        bool resizable = false;
+        explicit Sized(bool canResize) : resizable(canResize) {}
+        void Layout() override {
+            Resizable(resizable);
+            if (resizable) {
+                MinSize(600, 300);
+                MaxSize(600, 32000);
+            }
+            Size(600, 368);
+        }
+    };
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    auto fixed = Window::make<Sized>(false);
+    Application::DoEvents();
+    fixed->SystemSizeLimits(minW, minH, maxW, maxH);
+    EXPECT_EQ(minW, 600);
+    EXPECT_EQ(minH, 368);
+    EXPECT_EQ(maxW, minW);
+    EXPECT_EQ(maxH, minH);
+
+    auto tall = Window::make<Sized>(true);
+    Application::DoEvents();
+    tall->SystemSizeLimits(minW, minH, maxW, maxH);
+    EXPECT_EQ(minW, 600);
+    EXPECT_EQ(maxW, 600);  // only the height may change
+    EXPECT_EQ(minH, 300);
+    EXPECT_GE(maxH, 32000);
+    tall->Size(900, 500);
+    EXPECT_EQ(tall->Width(), 600);
+    EXPECT_EQ(tall->Height(), 500);
+}
+
 TEST_F(WindowTest, DisabledButtonDoesNotAct) {
     auto w = Window::make<FormWindow>();
     w->OkBtn->Enabled(false);
