@@ -134,14 +134,15 @@ Window::Window() : mImpl(std::make_unique<Impl>()) {
 }
 
 Window::~Window() {
+    // The derived window is gone already: its controls' handlers must not
+    // run, not even for the focus change that hiding the window causes.
+    for (auto& control : mControls) control->Detach();
     if (mImpl->content) mImpl->content->onResize = nullptr;
     if (mImpl->top) {
         mImpl->top->owner = nullptr;
         mImpl->top->hide();
-        // Controls are released below; detach their widgets' owner first.
         mImpl->top->deleteLater();
     }
-    for (auto& control : mControls) control->AttachTo(nullptr);
 }
 
 QWidget* Window::QtWindow() const { return mImpl->top; }

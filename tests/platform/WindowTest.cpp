@@ -10,6 +10,7 @@
 #include "platform/TestGrab.h"
 #include "platform/TestInput.h"
 #include "platform/TestSeams.h"
+#include "platform/TextField.h"
 #include "platform/Window.h"
 
 using namespace platform;
@@ -243,6 +244,54 @@ TEST_F(WindowTest, ClearFocusSendsKeysToTheWindow) {
     EXPECT_EQ(w->Focus(), nullptr);
     TestInput::Key(*w, "a");
     EXPECT_EQ(w->keys, std::vector<std::string>{"a"});
+}
+
+TEST_F(WindowTest, NoHandlerRunsAfterItsWindowIsGone) {
+    // A form whose field handlers note whether their window still stands
+    // (through a flag of their own, so the check itself touches no freed
+    // window).
+    struct Form : public Window {
+        std::shared_ptr<TextField> Field;
+        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+        std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
+        ~Form() override { *alive = false; }
+        void Layout() override { Size(200, 100); }
+        void Build() { CreateControls(); }
+        void CreateControls() override {
+            Field = std::make_shared<TextField>();
+            AddControl(Field, "Field");
+            Field->SetBounds(10, 10, 100, 22);
+            auto other = std::make_shared<TextField>();
+            AddControl(other, "Other");
+            other->SetBounds(10, 40, 100, 22);
+            Field->LostFocus = [alive = alive, log = log] { log->push_back(*alive ? "lost" : "lost after"); };
+            Field->TextChange = [alive = alive, log = log] { log->push_back(*alive ? "text" : "text after"); };
+        }
+    };
+    // Destroyed while open, with the focus in its field: a window the
+    // program holds alone (outside the window list), or one released as
+    // the list lets it go.
+    for (bool listed : {false, true}) {
+        std::shared_ptr<TextField> field;
+        std::shared_ptr<std::vector<std::string>> log;
+        {
+            auto w = listed ? Window::make<Form>() : std::make_shared<Form>();
+            if (!listed) {
+                w->Build();
+                w->Show();
+            }
+            w->Field->SetFocus();
+            Application::DoEvents();
+            ASSERT_TRUE(w->Field->HasFocus());
+            field = w->Field;  // the control outlives its window
+            log = w->log;
+            if (listed) w->Close();
+        }
+        Application::DoEvents();  // a listed window is released here
+        field->Text("changed later");
+        Application::DoEvents();
+        for (const auto& entry : *log) EXPECT_EQ(entry.find("after"), std::string::npos) << entry;
+    }
 }
 
 TEST_F(WindowTest, LocksFollowAResize) {
