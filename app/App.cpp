@@ -27,6 +27,9 @@ App::App() {
     BugVersion = 0;
     StageCode = 3;
     NonReleaseVersion = 0;
+    // One running program per user: a second launch brings the running
+    // main window forward and ends.
+    SingleInstance(true);
 }
 
 void App::Event_NewDocument() {

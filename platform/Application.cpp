@@ -11,6 +11,7 @@
 #include "platform/LaunchSeam.h"
 #include "platform/MsgBox.h"
 #include "platform/QtRuntime.h"
+#include "platform/InstanceClaim.h"
 #include "platform/TestSeams.h"
 #include "platform/Window.h"
 #include "platform/WindowList.h"
@@ -108,6 +109,10 @@ int Application::Run() {
     if (gQuitRequested) return gExitCode;
     int emptyWindowCode = 0;
     if (LaunchSeam::RunEmptyWindowInstead(emptyWindowCode)) return emptyWindowCode;
+    if (mSingleInstance && !InstanceClaim::Claim([] { Dispatch([] { BringWindowsForward(); }); })) {
+        LaunchSeam::AtExit(0);
+        return 0;
+    }
     LaunchSeam::BeforeLaunch();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
                      [](Qt::ApplicationState state) {
@@ -126,6 +131,15 @@ int Application::Run() {
     const int exitCode = gQuitRequested ? gExitCode : code;
     LaunchSeam::AtExit(exitCode);
     return exitCode;
+}
+
+// Shows every open window, back to front, so that they come forward in the
+// order they had (minimised ones restored); sheets not yet shown stay so.
+void Application::BringWindowsForward() {
+    const std::vector<std::shared_ptr<platform::Window>> open = windows();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if ((*it)->Visible()) (*it)->Show();
+    }
 }
 
 void Application::RaiseOpen() {

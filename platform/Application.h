@@ -69,6 +69,13 @@ public:
     bool AutoQuit() const { return mAutoQuit; }
     void AutoQuit(bool on) { mAutoQuit = on; }
 
+    // When on, the program runs once per user: Run in a later launch asks
+    // the running process to bring its windows forward and returns 0
+    // without raising any launch event. A claim left by a crashed run never
+    // blocks a launch.
+    bool SingleInstance() const { return mSingleInstance; }
+    void SingleInstance(bool on) { mSingleInstance = on; }
+
     // The application's menu bar (a window may show its own).
     std::shared_ptr<platform::MenuBar> MenuBar() const { return mMenuBar; }
     void MenuBar(std::shared_ptr<platform::MenuBar> bar) { mMenuBar = std::move(bar); }
@@ -121,8 +128,10 @@ protected:
 
 private:
     void RaiseLaunchEvents();
+    static void BringWindowsForward();
 
     bool mAutoQuit = false;
+    bool mSingleInstance = false;
     std::shared_ptr<platform::MenuBar> mMenuBar;
     std::map<std::string, std::function<bool()>> mMenuHandlers;
 };
