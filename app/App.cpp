@@ -30,6 +30,8 @@ App::App() {
     // One running program per user: a second launch brings the running
     // main window forward and ends.
     SingleInstance(true);
+    // Alerts carry the program's name as their window title.
+    Name("Tarvo");
 }
 
 void App::Event_NewDocument() {

@@ -102,6 +102,7 @@ Application::~Application() = default;
 void Application::Register(std::shared_ptr<Application> app) { gApplication = std::move(app); }
 Application* Application::Current() { return gApplication.get(); }
 std::shared_ptr<Application> Application::CurrentShared() { return gApplication; }
+std::string Application::DisplayName() { return gApplication ? gApplication->Name() : std::string(); }
 
 int Application::Run() {
     EnsureQtApplication();

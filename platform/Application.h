@@ -76,6 +76,13 @@ public:
     bool SingleInstance() const { return mSingleInstance; }
     void SingleInstance(bool on) { mSingleInstance = on; }
 
+    // The program's name as the user reads it; alerts carry it as their
+    // window title, so a task bar or window switcher can name them.
+    const std::string& Name() const { return mName; }
+    void Name(const std::string& name) { mName = name; }
+    // The registered application's Name, or "" without one.
+    static std::string DisplayName();
+
     // The application's menu bar (a window may show its own).
     std::shared_ptr<platform::MenuBar> MenuBar() const { return mMenuBar; }
     void MenuBar(std::shared_ptr<platform::MenuBar> bar) { mMenuBar = std::move(bar); }
@@ -132,6 +139,7 @@ private:
 
     bool mAutoQuit = false;
     bool mSingleInstance = false;
+    std::string mName;
     std::shared_ptr<platform::MenuBar> mMenuBar;
     std::map<std::string, std::function<bool()>> mMenuHandlers;
 };
