@@ -97,6 +97,14 @@ protected:
         while (Application::WindowCount() > 0) Application::Window(0)->Close();
         Application::Register(nullptr);
     }
+    // A text control in the window at the given top.
+    template <class C>
+    static std::shared_ptr<C> place(Window& w, const std::string& name, int top) {
+        auto control = std::make_shared<C>();
+        w.AddControl(control, name);
+        control->SetBounds(10, top, 200, 22);
+        return control;
+    }
 };
 
 }  // namespace
@@ -195,12 +203,8 @@ TEST_F(MenuTest, ShiftMakesAnotherShortcutExceptForShiftedCharacters) {
 TEST_F(MenuTest, UndoAndBothRedoKeysInTextFieldsAndComboBoxes) {
     auto w = Window::make<DocWindow>();
     w->MenuBar(bar);
-    auto field = std::make_shared<TextField>();
-    w->AddControl(field, "Field");
-    field->SetBounds(10, 10, 200, 22);
-    auto combo = std::make_shared<ComboBox>();
-    w->AddControl(combo, "Combo");
-    combo->SetBounds(10, 40, 200, 22);
+    auto field = place<TextField>(*w, "Field", 10);
+    auto combo = place<ComboBox>(*w, "Combo", 40);
     const auto typeThenUndoRedo = [&](Control& control, auto text) {
         control.SetFocus();
         Application::DoEvents();
@@ -244,9 +248,7 @@ TEST_F(MenuTest, WindowShowsItsMenuBarAboveTheContent) {
 TEST_F(MenuTest, TextEditingItemsServeTheFocusedTextField) {
     auto w = Window::make<DocWindow>();
     w->MenuBar(bar);
-    auto field = std::make_shared<TextField>();
-    w->AddControl(field, "Field");
-    field->SetBounds(10, 10, 200, 22);
+    auto field = place<TextField>(*w, "Field", 10);
     field->Text("hello");
     bar->UpdateEnabling(w.get());
     EXPECT_FALSE(bar->FindItem("EditSelectAll")->Enabled());  // no text field has the focus
@@ -268,9 +270,7 @@ TEST_F(MenuTest, TextEditingItemsServeTheFocusedTextField) {
 TEST_F(MenuTest, TextEditingItemsServeAComboBoxField) {
     auto w = Window::make<DocWindow>();
     w->MenuBar(bar);
-    auto combo = std::make_shared<ComboBox>();
-    w->AddControl(combo, "Combo");
-    combo->SetBounds(10, 10, 200, 22);
+    auto combo = place<ComboBox>(*w, "Combo", 10);
     combo->Text("This Year");
     combo->SetFocus();
     Application::DoEvents();
