@@ -27,6 +27,11 @@ App::App() {
     BugVersion = 0;
     StageCode = 3;
     NonReleaseVersion = 0;
+    // One running program per user: a second launch brings the running
+    // main window forward and ends.
+    SingleInstance(true);
+    // Alerts carry the program's name as their window title.
+    Name("Tarvo");
 }
 
 void App::Event_NewDocument() {

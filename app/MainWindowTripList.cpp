@@ -128,7 +128,10 @@ bool MainWindow::TripList_MouseDown(int x, int y) {
 }
 
 bool MainWindow::TripList_KeyDown(const std::string& key) {
-    if (key == std::string(1, '\x08') && TripList->ListIndex() >= 0) {
+    // Backspace is the delete key of some keyboards; PC keyboards also have
+    // Delete, which asks the same.
+    const bool deleteKey = key == std::string(1, '\x08') || key == std::string(1, '\x7F');
+    if (deleteKey && TripList->ListIndex() >= 0) {
         DoDeleteSelection();
         return true;
     }

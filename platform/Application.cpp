@@ -13,6 +13,7 @@
 #include "platform/LaunchSeam.h"
 #include "platform/MsgBox.h"
 #include "platform/QtRuntime.h"
+#include "platform/InstanceClaim.h"
 #include "platform/TestSeams.h"
 #include "platform/Window.h"
 #include "platform/WindowList.h"
@@ -103,6 +104,7 @@ Application::~Application() = default;
 void Application::Register(std::shared_ptr<Application> app) { gApplication = std::move(app); }
 Application* Application::Current() { return gApplication.get(); }
 std::shared_ptr<Application> Application::CurrentShared() { return gApplication; }
+std::string Application::DisplayName() { return gApplication ? gApplication->Name() : std::string(); }
 
 int Application::Run() {
     EnsureQtApplication();
@@ -110,6 +112,10 @@ int Application::Run() {
     if (gQuitRequested) return gExitCode;
     int emptyWindowCode = 0;
     if (LaunchSeam::RunEmptyWindowInstead(emptyWindowCode)) return emptyWindowCode;
+    if (mSingleInstance && !InstanceClaim::Claim([] { Dispatch([] { BringWindowsForward(); }); })) {
+        LaunchSeam::AtExit(0);
+        return 0;
+    }
     LaunchSeam::BeforeLaunch();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
                      [](Qt::ApplicationState state) {
@@ -128,6 +134,15 @@ int Application::Run() {
     const int exitCode = gQuitRequested ? gExitCode : code;
     LaunchSeam::AtExit(exitCode);
     return exitCode;
+}
+
+// Shows every open window, back to front, so that they come forward in the
+// order they had (minimised ones restored); sheets not yet shown stay so.
+void Application::BringWindowsForward() {
+    const std::vector<std::shared_ptr<platform::Window>> open = windows();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if ((*it)->Visible()) (*it)->Show();
+    }
 }
 
 void Application::RaiseOpen() {

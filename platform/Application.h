@@ -69,6 +69,20 @@ public:
     bool AutoQuit() const { return mAutoQuit; }
     void AutoQuit(bool on) { mAutoQuit = on; }
 
+    // When on, the program runs once per user: Run in a later launch asks
+    // the running process to bring its windows forward and returns 0
+    // without raising any launch event. A claim left by a crashed run never
+    // blocks a launch.
+    bool SingleInstance() const { return mSingleInstance; }
+    void SingleInstance(bool on) { mSingleInstance = on; }
+
+    // The program's name as the user reads it; alerts carry it as their
+    // window title, so a task bar or window switcher can name them.
+    const std::string& Name() const { return mName; }
+    void Name(const std::string& name) { mName = name; }
+    // The registered application's Name, or "" without one.
+    static std::string DisplayName();
+
     // The application's menu bar (a window may show its own).
     std::shared_ptr<platform::MenuBar> MenuBar() const { return mMenuBar; }
     void MenuBar(std::shared_ptr<platform::MenuBar> bar) { mMenuBar = std::move(bar); }
@@ -121,8 +135,11 @@ protected:
 
 private:
     void RaiseLaunchEvents();
+    static void BringWindowsForward();
 
     bool mAutoQuit = false;
+    bool mSingleInstance = false;
+    std::string mName;
     std::shared_ptr<platform::MenuBar> mMenuBar;
     std::map<std::string, std::function<bool()>> mMenuHandlers;
 };

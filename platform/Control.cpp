@@ -19,8 +19,10 @@ struct Control::Impl : public QObject {
     Control* owner = nullptr;
     QPointer<QWidget> widget;
     bool tracking = false;  // a press taken by Event_MouseDown
+    bool detached = false;  // the window is gone: no more events
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (detached) return false;
         if (owner->WidgetEvent(watched, event)) return true;
         switch (event->type()) {
             case QEvent::KeyPress: {
@@ -105,6 +107,17 @@ void Control::AttachTo(platform::Window* window) {
     const bool shown = !w->property("tarvoHidden").toBool();
     w->setParent(window ? window->QtContent() : nullptr);
     if (window && shown) w->show();
+}
+
+void Control::Detach() {
+    mImpl->detached = true;
+    // Signals of the widget and its inner widgets (text changes, clicks,
+    // selection) end here too.
+    if (QWidget* w = Widget()) {
+        QObject::disconnect(w, nullptr, mImpl.get(), nullptr);
+        for (QObject* inner : w->findChildren<QObject*>()) QObject::disconnect(inner, nullptr, mImpl.get(), nullptr);
+    }
+    AttachTo(nullptr);
 }
 
 int Control::Left() const { return Widget() ? Widget()->x() : 0; }

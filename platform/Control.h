@@ -99,6 +99,11 @@ public:
     // Framework use: the control's Qt widget and placing it in a window.
     QWidget* Widget() const;
     void AttachTo(platform::Window* window);
+    // Framework use: the control's window is being destroyed. The handlers
+    // belong to that window, so from here on Qt raises no event of the
+    // control (a focused field losing its focus as the window goes runs no
+    // LostFocus); the widget leaves the window. The control stays readable.
+    void Detach();
 
     // Framework use: key text of a Qt key event ("" for a bare modifier).
     static std::string KeyText(const QEvent* keyEvent);

@@ -305,8 +305,37 @@ protected:
             default: QTreeView::keyPressEvent(event); return;
         }
         event->accept();
-        const QModelIndex target = moveCursor(action, event->modifiers());
-        if (target.isValid()) mImpl->selectRowAsClick(target.row());
+        const int target = keyboardTarget(action, event->modifiers());
+        if (target >= 0) mImpl->selectRowAsClick(target);
+    }
+
+    // The row a key moves the selection to: from the selected row, not from
+    // Qt's current row (which stays behind when the program clears the
+    // selection, and becomes the first row when the list takes the focus);
+    // with nothing selected, the keys that move down start at the first row
+    // and those that move up at the last.
+    int keyboardTarget(CursorAction action, Qt::KeyboardModifiers modifiers) {
+        mImpl->model->flush();
+        const int count = model()->rowCount();
+        if (count == 0) return -1;
+        const QModelIndex current = currentIndex();
+        int from = current.isValid() && selectionModel()->isRowSelected(current.row(), {}) ? current.row() : -1;
+        if (from < 0) from = mImpl->owner->ListIndex();
+        if (from < 0) {
+            const bool upward = action == MoveUp || action == MovePageUp || action == MoveEnd;
+            return upward ? count - 1 : 0;
+        }
+        selectionModel()->setCurrentIndex(model()->index(from, 0), QItemSelectionModel::NoUpdate);
+        const QModelIndex target = moveCursor(action, modifiers);
+        return target.isValid() ? target.row() : -1;
+    }
+
+    // Qt makes the first row current when the list takes the focus, which
+    // outlines it as if half selected. With nothing selected no row is
+    // current, so none looks chosen.
+    void focusInEvent(QFocusEvent* event) override {
+        QTreeView::focusInEvent(event);
+        if (mImpl && !selectionModel()->hasSelection()) selectionModel()->clearCurrentIndex();
     }
 
     void keyboardSearch(const QString& search) override {
@@ -521,6 +550,11 @@ Listbox::Listbox() : Control(new ListView), mImpl(std::make_unique<Impl>()) {
     auto* delegate = new ListDelegate(mImpl.get());
     delegate->setParent(view);
     view->setItemDelegate(delegate);
+    // Qt outlines its current row as long as the list has the focus, selected
+    // or not; a list whose selection goes has no current row (see focusInEvent).
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, Context(), [view] {
+        if (!view->selectionModel()->hasSelection()) view->selectionModel()->clearCurrentIndex();
+    });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, Context(),
                      [this] { Dispatch([this] { Event_Change(); }); });
 }

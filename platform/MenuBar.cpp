@@ -51,7 +51,7 @@ QWidget* focusedText() {
     return nullptr;
 }
 
-enum class EditService { None, Undo, Cut, Copy, Paste, Clear, SelectAll };
+enum class EditService { None, Undo, Redo, Cut, Copy, Paste, Clear, SelectAll };
 
 EditService editServiceOf(const std::string& name) {
     if (name == "EditUndo") return EditService::Undo;
@@ -82,6 +82,7 @@ bool editAvailable(EditService service) {
     }
     switch (service) {
         case EditService::Undo: return !readOnly && canUndo;
+        case EditService::Redo: return !readOnly;
         case EditService::Cut:
         case EditService::Clear: return !readOnly && hasSelection;
         case EditService::Copy: return hasSelection;
@@ -98,6 +99,7 @@ void performEdit(EditService service) {
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         switch (service) {
             case EditService::Undo: line->undo(); break;
+            case EditService::Redo: line->redo(); break;
             case EditService::Cut: line->cut(); break;
             case EditService::Copy: line->copy(); break;
             case EditService::Paste: line->paste(); break;
@@ -110,6 +112,7 @@ void performEdit(EditService service) {
     auto run = [service](auto* edit) {
         switch (service) {
             case EditService::Undo: edit->undo(); break;
+            case EditService::Redo: edit->redo(); break;
             case EditService::Cut: edit->cut(); break;
             case EditService::Copy: edit->copy(); break;
             case EditService::Paste: edit->paste(); break;
@@ -199,9 +202,18 @@ public:
         MenuItem* item = bar ? bar->FindShortcut(key->key(), int(modifiers & ~Qt::KeypadModifier)) : nullptr;
         auto keepWindow = window->shared_from_this();
         if (!item) {
+            const auto combination = QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key->key()));
             // Ctrl+W closes the front window even where no menu offers it.
-            if (key->key() == Qt::Key_W && (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            if (combination == QKeyCombination(Qt::ControlModifier, Qt::Key_W)) {
                 Dispatch([&] { window->Close(); });
+                return true;
+            }
+            // Redo in a text field: Ctrl+Shift+Z, and Ctrl+Y as on other
+            // desktops (Qt's own text fields know only one of them here).
+            if ((combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+                 combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) &&
+                editAvailable(EditService::Redo)) {
+                performEdit(EditService::Redo);
                 return true;
             }
             return false;
@@ -322,8 +334,14 @@ MenuItem* MenuItem::FindShortcut(int key, int modifiers) {
     const QKeyCombination wanted = mImpl->shortcut[0];
     if (wanted.key() != key) return nullptr;
     const int want = int(wanted.keyboardModifiers());
-    // Shifted symbols ("Cmd+?") arrive with Shift held.
-    if (want == modifiers || want == (modifiers & ~int(Qt::ShiftModifier))) return this;
+    if (want == modifiers) return this;
+    // A shortcut written with a shifted character ("Cmd+?") is typed with
+    // Shift held; the key code already names the character, so the extra
+    // Shift is accepted there. Letters arrive with the same key code with or
+    // without Shift, so for them (and for keys without a character) Shift
+    // makes another shortcut: Ctrl+Shift+N is not Ctrl+N.
+    const bool shiftedCharacter = key > Qt::Key_Space && key <= 0xFF && !QChar(char16_t(key)).isLetter();
+    if (shiftedCharacter && want == (modifiers & ~int(Qt::ShiftModifier))) return this;
     return nullptr;
 }
 

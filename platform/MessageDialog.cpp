@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "platform/Application.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
 #include "platform/Window.h"
@@ -52,7 +53,29 @@ std::shared_ptr<MessageDialogButton> MessageDialog::buttonFor(Answer answer) con
 }
 
 std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
-    Shown record{Message, Explanation, {}};
+    EnsureQtApplication();
+    // The dialog is made (not shown) also where it is not shown, so that
+    // the record holds what it would carry.
+    // Within a window: a sheet that blocks only that window (and the
+    // caller, through exec's nested loop); without one, application-modal.
+    QWidget* owner = parent ? parent->QtWindow() : nullptr;
+    QMessageBox box(owner);
+    if (owner) {
+        box.setWindowFlag(Qt::Sheet, true);
+        box.setWindowModality(Qt::WindowModal);
+    }
+    // Without a title of its own the dialog is named after the program.
+    box.setWindowTitle(q(Title.empty() ? Application::DisplayName() : Title));
+    box.setText(q(Message));
+    box.setInformativeText(q(Explanation));
+    switch (Icon) {
+    case GraphicsCaution: box.setIcon(QMessageBox::Warning); break;
+    case GraphicsStop: box.setIcon(QMessageBox::Critical); break;
+    case GraphicsQuestion: box.setIcon(QMessageBox::Question); break;
+    default: box.setIcon(QMessageBox::Information); break;
+    }
+
+    Shown record{Message, Explanation, {}, box.windowTitle().toStdString()};
     for (const auto& button : {ActionButton, AlternateActionButton, CancelButton})
         if (button && button->Visible) record.buttons.push_back(button->Caption);
     gShown.push_back(record);
@@ -67,7 +90,6 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
         TestSeams::ReportFailure("A message dialog was shown with no answer queued: \"" + Message + "\"");
         return CancelButton && CancelButton->Visible ? CancelButton : ActionButton;
     }
-    EnsureQtApplication();
     if (offscreen()) {
         // Nobody can see it: say what was asked on stderr, then take the
         // safe way out.
@@ -76,23 +98,6 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
         return CancelButton && CancelButton->Visible ? CancelButton : ActionButton;
     }
 
-    // Within a window: a sheet that blocks only that window (and the
-    // caller, through exec's nested loop); without one, application-modal.
-    QWidget* owner = parent ? parent->QtWindow() : nullptr;
-    QMessageBox box(owner);
-    if (owner) {
-        box.setWindowFlag(Qt::Sheet, true);
-        box.setWindowModality(Qt::WindowModal);
-    }
-    box.setWindowTitle(q(Title));
-    box.setText(q(Message));
-    box.setInformativeText(q(Explanation));
-    switch (Icon) {
-    case GraphicsCaution: box.setIcon(QMessageBox::Warning); break;
-    case GraphicsStop: box.setIcon(QMessageBox::Critical); break;
-    case GraphicsQuestion: box.setIcon(QMessageBox::Question); break;
-    default: box.setIcon(QMessageBox::Information); break;
-    }
     struct Entry {
         std::shared_ptr<MessageDialogButton> button;
         QMessageBox::ButtonRole role;

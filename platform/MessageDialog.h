@@ -36,6 +36,7 @@ public:
     // button reads "Cancel" and the alternate "Don't Save", both hidden.
     MessageDialog();
 
+    // The window title; empty: the application's Name.
     std::string Title;
     std::string Message;
     std::string Explanation;
@@ -54,6 +55,7 @@ public:
         std::string message;
         std::string explanation;
         std::vector<std::string> buttons;  // captions of the visible buttons
+        std::string title;                 // the window title it carries
     };
     static void SetNextAnswer(Answer answer);
     static const std::vector<Shown>& ShownDialogs();

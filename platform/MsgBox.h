@@ -14,6 +14,8 @@ void MsgBox(const std::string& text);
 class MsgBoxSeam {
 public:
     static const std::vector<std::string>& Texts();
+    // The window title of each alert (the application's Name), in order.
+    static const std::vector<std::string>& Titles();
     static void SetSuppressed(bool suppressed);
     static void Reset();
 };

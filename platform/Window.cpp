@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <deque>
 
 #include "platform/Application.h"
@@ -133,14 +134,15 @@ Window::Window() : mImpl(std::make_unique<Impl>()) {
 }
 
 Window::~Window() {
+    // The derived window is gone already: its controls' handlers must not
+    // run, not even for the focus change that hiding the window causes.
+    for (auto& control : mControls) control->Detach();
     if (mImpl->content) mImpl->content->onResize = nullptr;
     if (mImpl->top) {
         mImpl->top->owner = nullptr;
         mImpl->top->hide();
-        // Controls are released below; detach their widgets' owner first.
         mImpl->top->deleteLater();
     }
-    for (auto& control : mControls) control->AttachTo(nullptr);
 }
 
 QWidget* Window::QtWindow() const { return mImpl->top; }
@@ -206,11 +208,12 @@ void Window::ApplySize() {
     if (!content || !top) return;
     const int barHeight = mImpl->menuBarWidget ? mImpl->menuBarWidget->sizeHint().height() : 0;
     if (mResizable) {
-        mImpl->layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+        // The window's own limits follow the content's (menu bar added), so
+        // the window system is told the maximum as well as the minimum and
+        // cannot make the window larger than its content may grow.
+        mImpl->layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
         content->setMinimumSize(mMinWidth, mMinHeight);
         content->setMaximumSize(mMaxWidth, mMaxHeight);
-        top->setMinimumSize(0, 0);
-        top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         content->setFixedSize(mWidth, mHeight);
         mImpl->layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -381,6 +384,22 @@ void Window::ApplyLocks() {
     }
     mImpl->applyingLocks = false;
     Dispatch([this] { Event_Resized(); });
+}
+
+void Window::SystemSizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const {
+    minWidth = minHeight = maxWidth = maxHeight = 0;
+    QWidget* top = mImpl->top.data();
+    if (!top) return;
+    mImpl->layout->activate();
+    QSize least = top->minimumSize(), most = top->maximumSize();
+    if (QWindow* handle = top->windowHandle()) {
+        least = handle->minimumSize();
+        most = handle->maximumSize();
+    }
+    minWidth = least.width();
+    minHeight = least.height();
+    maxWidth = most.width();
+    maxHeight = most.height();
 }
 
 // Showing and closing.

@@ -166,6 +166,9 @@ public:
     // Framework use: a control's bounds changed; recomputes its lock
     // distances from the content area's edges.
     void ControlMoved(Control& control);
+    // Framework use (and tests): the size limits the window system is told
+    // for the whole window, menu bar included, frame excluded.
+    void SystemSizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const;
     // Framework use: a key that reached the window.
     bool DeliverKey(const std::string& key);
     // Framework use: the window became active or inactive.

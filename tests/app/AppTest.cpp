@@ -47,6 +47,8 @@ TEST_F(AppTest, PreferencesAndHelpShowOneAlertEach) {
     EXPECT_EQ(platform::MsgBoxSeam::Texts()[1],
               std::string("There is no help available yet.  Go to ") + kMakerHostName +
                   " if you need support.");
+    // A task bar names them after the program.
+    EXPECT_EQ(platform::MsgBoxSeam::Titles(), (std::vector<std::string>{"Tarvo", "Tarvo"}));
 }
 
 TEST_F(AppTest, WebCommandsOpenTheMakersPages) {

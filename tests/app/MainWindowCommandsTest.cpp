@@ -198,6 +198,7 @@ TEST_F(MainCommands, DeleteTripAsksFirstAndIsEnabledOnlyWithASelection) {
     EXPECT_EQ(asked.message, "Are you sure you want to delete this item?");
     EXPECT_EQ(asked.explanation, "This will alter your records and cannot be undone.");
     EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
+    EXPECT_EQ(asked.title, "Tarvo");
 
     // Backspace on the selected trip asks the same and deletes it.
     MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);

@@ -293,9 +293,39 @@ TEST_F(TripListTest, RowsAreTintedHeadingsDoNotSortAndClicksReachTheCommands) {
     list.SetFocus();
     list.ListIndex(1);
     platform::TestInput::Key(list, std::string(1, '\x08'));
+    platform::TestInput::Key(list, std::string(1, '\x7F'));  // Delete asks as Backspace does
     list.ListIndex(-1);
     platform::TestInput::Key(list, std::string(1, '\x08'));  // nothing selected
-    EXPECT_EQ(w->calls, (std::vector<std::string>{"edit Eve", "delete"}));
+    platform::TestInput::Key(list, std::string(1, '\x7F'));
+    EXPECT_EQ(w->calls, (std::vector<std::string>{"edit Eve", "delete", "delete"}));
+}
+
+TEST_F(TripListTest, DownFromNoSelectionTakesTheFirstRowAndUpTheLast) {
+    addTrips();
+    auto w = open();
+    auto& list = *w->TripList;
+    w->EditRange->Text("All");
+    w->ShowBtnPush();
+    ASSERT_EQ(list.ListCount(), 5);
+    const std::string down(1, '\x1F'), up(1, '\x1E');
+    list.SetFocus();
+    platform::Application::DoEvents();
+    platform::TestInput::Key(list, down);
+    EXPECT_EQ(list.ListIndex(), 0);
+    platform::TestInput::Key(list, down);
+    EXPECT_EQ(list.ListIndex(), 1);
+    platform::TestInput::Click(list, 300, rowY(*w, 0) + 200);  // below the rows
+    EXPECT_EQ(list.ListIndex(), -1);
+    platform::TestInput::Key(list, up);
+    EXPECT_EQ(list.ListIndex(), 4);
+    // A refill that loses the selection starts afresh too.
+    w->EditRange->Text("Last Year");
+    w->ShowBtnPush();
+    w->EditRange->Text("All");
+    w->ShowBtnPush();
+    list.SetFocus();
+    platform::TestInput::Key(list, down);
+    EXPECT_EQ(list.ListIndex(), 0);
 }
 
 }  // namespace

@@ -235,13 +235,17 @@ TEST_F(LocationManager, KeyboardDoubleClickAndDragSelectExactlyAsAClickDoes) {
         EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
         clickRow(w, 1);
 
-        // Space selects the list's current row, also as a click does.
+        // Space selects the selected row again (no change); with nothing
+        // selected there is no row it could mean.
+        platform::TestInput::Key(*w.LocationList, " ");
+        EXPECT_EQ(w.LocationList->ListIndex(), 1);
+        EXPECT_EQ(w.EditAddrField->Text(), "5 Gym Rd");
         clickBelowRows(w);
         w.LocationList->SetFocus();
         platform::TestInput::Key(*w.LocationList, " ");
-        EXPECT_EQ(w.LocationList->ListIndex(), 1);
-        EXPECT_TRUE(w.EditAddrField->Enabled());
-        EXPECT_EQ(w.EditAddrField->Text(), "5 Gym Rd");
+        EXPECT_EQ(w.LocationList->ListIndex(), -1);
+        EXPECT_FALSE(w.EditAddrField->Enabled());
+        clickRow(w, 1);
 
         // Return and Escape in the fields neither store nor close.
         type(*w.EditCityField, "Q");
@@ -258,6 +262,27 @@ TEST_F(LocationManager, KeyboardDoubleClickAndDragSelectExactlyAsAClickDoes) {
     auto home = doc->FindLocationWithName("Home");
     EXPECT_EQ(home->street, "1 Elm St");
     EXPECT_EQ(home->state, "MA");
+}
+
+TEST_F(LocationManager, DownFromNoSelectionTakesTheFirstRowAndUpTheLast) {
+    manage([](LocationWindow& w) {
+        const std::string down(1, '\x1F'), up(1, '\x1E');
+        w.LocationList->SetFocus();
+        platform::TestInput::Key(*w.LocationList, down);
+        EXPECT_EQ(w.LocationList->ListIndex(), 0);
+        EXPECT_TRUE(w.EditAddrField->Enabled());
+        EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
+        clickBelowRows(w);
+        EXPECT_EQ(w.EditAddrField->Text(), "");
+        platform::TestInput::Key(*w.LocationList, up);
+        EXPECT_EQ(w.LocationList->ListIndex(), 1);
+        EXPECT_TRUE(w.EditAddrField->Enabled());
+        clickBelowRows(w);
+        platform::TestInput::Key(*w.LocationList, down);
+        EXPECT_EQ(w.LocationList->ListIndex(), 0);
+        EXPECT_EQ(w.EditZipField->Text(), "02134");
+        w.CloseBtn->Push();
+    });
 }
 
 TEST_F(LocationManager, ApplyRevertAndMap) {
@@ -313,6 +338,12 @@ TEST_F(LocationManager, TheListGrowsWithTheSheet) {
     EXPECT_EQ(manager->CloseBtn->Top(), 428);
     EXPECT_EQ(manager->MapBtn->Top(), 428);
     EXPECT_EQ(manager->InfoPanel->Top(), 14);
+    // The window system may change the height only.
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    manager->SystemSizeLimits(minW, minH, maxW, maxH);
+    EXPECT_EQ(minW, 600);
+    EXPECT_EQ(maxW, 600);
+    EXPECT_GT(maxH, minH);
     manager->Close();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Application.h"
 #include "platform/MessageDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/TestSeams.h"
@@ -45,4 +46,24 @@ TEST(DialogSeamTest, MsgBoxRecordsTextsWithoutBlocking) {
     EXPECT_EQ(MsgBoxSeam::Texts(), (std::vector<std::string>{"Cannot open this way yet!", "second"}));
     MsgBoxSeam::Reset();
     EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+}
+
+TEST(DialogSeamTest, AlertsCarryTheApplicationsNameAsTitle) {
+    MsgBoxSeam::Reset();
+    MessageDialog::ResetTestSeam();
+    auto app = std::make_shared<Application>();
+    app->Name("Tarvo");
+    Application::Register(app);
+    MsgBox("Hello");
+    MessageDialog asked, named;
+    named.Title = "Its own";
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    asked.ShowModal();
+    named.ShowModal();
+    Application::Register(nullptr);
+    EXPECT_EQ(MsgBoxSeam::Titles(), std::vector<std::string>{"Tarvo"});
+    ASSERT_EQ(MessageDialog::ShownDialogs().size(), 2u);
+    EXPECT_EQ(MessageDialog::ShownDialogs()[0].title, "Tarvo");
+    EXPECT_EQ(MessageDialog::ShownDialogs()[1].title, "Its own");
 }

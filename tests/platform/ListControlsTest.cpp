@@ -212,6 +212,63 @@ TEST_F(ListControls, ListboxKeyboardSelectionGoesThroughMouseDown) {
     EXPECT_EQ(keys, (std::vector<std::string>{std::string(1, '\x08')}));
 }
 
+TEST_F(ListControls, ListboxKeysMoveFromTheSelectedRowOrStartAtAnEnd) {
+    auto& list = *window->List;
+    fill(5);
+    std::vector<int> pressed;
+    list.MouseDown = [&](int x, int y) {
+        pressed.push_back(list.RowFromXY(x, y));
+        return false;
+    };
+    const std::string down(1, '\x1F'), up(1, '\x1E');
+    list.SetFocus();
+    Application::DoEvents();
+    // Nothing selected: Down takes the first row, Up the last, each as a
+    // click on that row.
+    TestInput::Key(list, down);
+    EXPECT_EQ(list.ListIndex(), 0);
+    list.ListIndex(-1);
+    TestInput::Key(list, up);
+    EXPECT_EQ(list.ListIndex(), 4);
+    EXPECT_EQ(pressed, (std::vector<int>{0, 4}));
+    // A selection made by the program is where the next key starts, and a
+    // cleared one starts afresh.
+    list.ListIndex(1);
+    TestInput::Key(list, down);
+    EXPECT_EQ(list.ListIndex(), 2);
+    list.ListIndex(3);
+    list.ListIndex(-1);
+    TestInput::Key(list, down);
+    EXPECT_EQ(list.ListIndex(), 0);
+}
+
+TEST_F(ListControls, ListboxShowsNoChosenRowWhileNoneIsSelected) {
+    auto& list = *window->List;
+    // Rows alike, so any difference in their look is a mark of one of them.
+    for (int i = 0; i < 3; ++i) list.AddRow({"same", "same", "1"});
+    Application::DoEvents();
+    const int y0 = rowY(0) - 10;
+    const auto rowsLookAlike = [&](int a, int b) {
+        for (int dy : {0, 1, 10, 18, 19})
+            for (int x = 2; x < 630; x += 9)
+                if (TestGrab::PixelAt(list, x, y0 + a * 20 + dy) != TestGrab::PixelAt(list, x, y0 + b * 20 + dy))
+                    return false;
+        return true;
+    };
+    window->Show();
+    list.SetFocus();
+    Application::DoEvents();
+    EXPECT_TRUE(rowsLookAlike(0, 1));  // the focus alone marks no row
+    list.ListIndex(0);
+    EXPECT_FALSE(rowsLookAlike(0, 1));  // the probe sees a selection
+    list.ListIndex(-1);
+    EXPECT_TRUE(rowsLookAlike(0, 1));
+    list.ListIndex(1);
+    TestInput::Click(list, 300, y0 + 100);  // below the rows
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_TRUE(rowsLookAlike(1, 2));
+}
+
 TEST_F(ListControls, ListboxHeaderPressAndSorting) {
     auto& list = *window->List;
     list.AddRow({"b", "2"});

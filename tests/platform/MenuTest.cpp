@@ -97,6 +97,14 @@ protected:
         while (Application::WindowCount() > 0) Application::Window(0)->Close();
         Application::Register(nullptr);
     }
+    // A text control in the window at the given top.
+    template <class C>
+    static std::shared_ptr<C> place(Window& w, const std::string& name, int top) {
+        auto control = std::make_shared<C>();
+        w.AddControl(control, name);
+        control->SetBounds(10, top, 200, 22);
+        return control;
+    }
 };
 
 }  // namespace
@@ -166,6 +174,55 @@ TEST_F(MenuTest, ShortcutsRunEnablingFirstAndBeepWhenDisabled) {
     EXPECT_TRUE(Application::QuitRequested());
 }
 
+TEST_F(MenuTest, ShiftMakesAnotherShortcutExceptForShiftedCharacters) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    int helps = 0;
+    app->AddMenuHandler("HelpHelp", [&] {
+        ++helps;
+        return true;
+    });
+    // Each of these is a shortcut of its own, which no item has: nothing runs.
+    for (const char* keys : {"Ctrl+Shift+N", "Ctrl+Shift+W", "Ctrl+Shift+Q", "Ctrl+Shift+Z"}) {
+        TestInput::Shortcut(*w, keys);
+        EXPECT_TRUE(w->log.empty()) << keys;
+        EXPECT_FALSE(w->IsClosed()) << keys;
+        EXPECT_FALSE(Application::QuitRequested()) << keys;
+    }
+    // Without Shift they fire.
+    TestInput::Shortcut(*w, "Ctrl+N");
+    EXPECT_EQ(w->log.back(), "window new");
+    // "Cmd+?" is typed with Shift, and also found without it.
+    TestInput::Shortcut(*w, "Ctrl+Shift+?");
+    TestInput::Shortcut(*w, "Ctrl+?");
+    EXPECT_EQ(helps, 2);
+    TestInput::Shortcut(*w, "Ctrl+W");
+    EXPECT_TRUE(w->IsClosed());
+}
+
+TEST_F(MenuTest, UndoAndBothRedoKeysInTextFieldsAndComboBoxes) {
+    auto w = Window::make<DocWindow>();
+    w->MenuBar(bar);
+    auto field = place<TextField>(*w, "Field", 10);
+    auto combo = place<ComboBox>(*w, "Combo", 40);
+    const auto typeThenUndoRedo = [&](Control& control, auto text) {
+        control.SetFocus();
+        Application::DoEvents();
+        TestInput::Key(control, "a");
+        TestInput::Key(control, "b");
+        ASSERT_EQ(text(), "ab");
+        for (const char* redo : {"Ctrl+Shift+Z", "Ctrl+Y"}) {
+            TestInput::Shortcut(*w, "Ctrl+Z");
+            EXPECT_EQ(text(), "") << redo;
+            TestInput::Shortcut(*w, redo);
+            EXPECT_EQ(text(), "ab") << redo;
+        }
+    };
+    typeThenUndoRedo(*field, [&] { return field->Text(); });
+    typeThenUndoRedo(*combo, [&] { return combo->Text(); });
+    EXPECT_FALSE(w->IsClosed());
+}
+
 TEST_F(MenuTest, CtrlWClosesTheFrontWindowSheetsIncluded) {
     auto w = Window::make<DocWindow>();
     w->MenuBar(bar);
@@ -191,9 +248,7 @@ TEST_F(MenuTest, WindowShowsItsMenuBarAboveTheContent) {
 TEST_F(MenuTest, TextEditingItemsServeTheFocusedTextField) {
     auto w = Window::make<DocWindow>();
     w->MenuBar(bar);
-    auto field = std::make_shared<TextField>();
-    w->AddControl(field, "Field");
-    field->SetBounds(10, 10, 200, 22);
+    auto field = place<TextField>(*w, "Field", 10);
     field->Text("hello");
     bar->UpdateEnabling(w.get());
     EXPECT_FALSE(bar->FindItem("EditSelectAll")->Enabled());  // no text field has the focus
@@ -215,9 +270,7 @@ TEST_F(MenuTest, TextEditingItemsServeTheFocusedTextField) {
 TEST_F(MenuTest, TextEditingItemsServeAComboBoxField) {
     auto w = Window::make<DocWindow>();
     w->MenuBar(bar);
-    auto combo = std::make_shared<ComboBox>();
-    w->AddControl(combo, "Combo");
-    combo->SetBounds(10, 10, 200, 22);
+    auto combo = place<ComboBox>(*w, "Combo", 10);
     combo->Text("This Year");
     combo->SetFocus();
     Application::DoEvents();

@@ -10,6 +10,7 @@
 #include "platform/TestGrab.h"
 #include "platform/TestInput.h"
 #include "platform/TestSeams.h"
+#include "platform/TextField.h"
 #include "platform/Window.h"
 
 using namespace platform;
@@ -245,6 +246,54 @@ TEST_F(WindowTest, ClearFocusSendsKeysToTheWindow) {
     EXPECT_EQ(w->keys, std::vector<std::string>{"a"});
 }
 
+TEST_F(WindowTest, NoHandlerRunsAfterItsWindowIsGone) {
+    // A form whose field handlers note whether their window still stands
+    // (through a flag of their own, so the check itself touches no freed
+    // window).
+    struct Form : public Window {
+        std::shared_ptr<TextField> Field;
+        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+        std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
+        ~Form() override { *alive = false; }
+        void Layout() override { Size(200, 100); }
+        void Build() { CreateControls(); }
+        void CreateControls() override {
+            Field = std::make_shared<TextField>();
+            AddControl(Field, "Field");
+            Field->SetBounds(10, 10, 100, 22);
+            auto other = std::make_shared<TextField>();
+            AddControl(other, "Other");
+            other->SetBounds(10, 40, 100, 22);
+            Field->LostFocus = [alive = alive, log = log] { log->push_back(*alive ? "lost" : "lost after"); };
+            Field->TextChange = [alive = alive, log = log] { log->push_back(*alive ? "text" : "text after"); };
+        }
+    };
+    // Destroyed while open, with the focus in its field: a window the
+    // program holds alone (outside the window list), or one released as
+    // the list lets it go.
+    for (bool listed : {false, true}) {
+        std::shared_ptr<TextField> field;
+        std::shared_ptr<std::vector<std::string>> log;
+        {
+            auto w = listed ? Window::make<Form>() : std::make_shared<Form>();
+            if (!listed) {
+                w->Build();
+                w->Show();
+            }
+            w->Field->SetFocus();
+            Application::DoEvents();
+            ASSERT_TRUE(w->Field->HasFocus());
+            field = w->Field;  // the control outlives its window
+            log = w->log;
+            if (listed) w->Close();
+        }
+        Application::DoEvents();  // a listed window is released here
+        field->Text("changed later");
+        Application::DoEvents();
+        for (const auto& entry : *log) EXPECT_EQ(entry.find("after"), std::string::npos) << entry;
+    }
+}
+
 TEST_F(WindowTest, LocksFollowAResize) {
     class Resizing : public Window {
     public:
@@ -283,6 +332,41 @@ TEST_F(WindowTest, LocksFollowAResize) {
     EXPECT_EQ(w->Corner->Width(), 40);
     EXPECT_EQ(w->Fixed->Left(), 10);
     EXPECT_EQ(w->Fixed->Top(), 70);
+}
+
+TEST_F(WindowTest, WindowSystemIsToldTheMaximumSizeToo) {
+    class Sized : public Window {
+    public:
+        bool resizable = false;
+        explicit Sized(bool canResize) : resizable(canResize) {}
+        void Layout() override {
+            Resizable(resizable);
+            if (resizable) {
+                MinSize(600, 300);
+                MaxSize(600, 32000);
+            }
+            Size(600, 368);
+        }
+    };
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    auto fixed = Window::make<Sized>(false);
+    Application::DoEvents();
+    fixed->SystemSizeLimits(minW, minH, maxW, maxH);
+    EXPECT_EQ(minW, 600);
+    EXPECT_EQ(minH, 368);
+    EXPECT_EQ(maxW, minW);
+    EXPECT_EQ(maxH, minH);
+
+    auto tall = Window::make<Sized>(true);
+    Application::DoEvents();
+    tall->SystemSizeLimits(minW, minH, maxW, maxH);
+    EXPECT_EQ(minW, 600);
+    EXPECT_EQ(maxW, 600);  // only the height may change
+    EXPECT_EQ(minH, 300);
+    EXPECT_GE(maxH, 32000);
+    tall->Size(900, 500);
+    EXPECT_EQ(tall->Width(), 600);
+    EXPECT_EQ(tall->Height(), 500);
 }
 
 TEST_F(WindowTest, DisabledButtonDoesNotAct) {
