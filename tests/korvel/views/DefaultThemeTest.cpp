@@ -15,6 +15,7 @@
 #include "korvel/views/Korvel2Theme.h"
 #include "korvel/views/ViewHost.h"
 #include "platform/Exceptions.h"
+#include "platform/Text.h"
 #include "zn/KV2Gradient.h"
 
 namespace {
@@ -40,6 +41,19 @@ std::shared_ptr<KV2TagRect> spot(const char* tag, int l, int t, int w, int h) {
     auto r = std::make_shared<KV2TagRect>(l, t, w, h);
     r->Tag = tag;
     return r;
+}
+
+// Where text drawn in the system font with its baseline at (0, 0) leaves
+// ink, relative to that point: the left bearing, the cap top and the last
+// row above the baseline.
+ViewCanvas::Ink inkAtOrigin(const std::string& text) {
+    ViewCanvas reference(200, 60);
+    reference.graphics->TextFont("System");
+    reference.graphics->TextSize(0);
+    reference.graphics->ForeColor(0x111111);
+    reference.graphics->DrawString(text, 20, 40, -1, false);
+    auto ink = reference.ink(0, 0, 200, 60);
+    return {ink.left - 20, ink.top - 40, ink.right - 20, ink.bottom - 40};
 }
 
 class DefaultThemeTest : public ::testing::Test {
@@ -263,4 +277,117 @@ TEST_F(DefaultThemeTest, ColourButtonWellAndFrames) {
     EXPECT_EQ(canvas.at(4, 4), 0x3366CCu);
     EXPECT_EQ(canvas.at(35, 15), 0x3366CCu);
     EXPECT_THROW(theme->DrawColorButton(canvas.graphics, nullptr, 0), platform::NilObjectException);
+}
+
+TEST_F(DefaultThemeTest, TextStandsOnItsBaselineAtEveryHeight) {
+    KV2Graphics system;
+    system.TextFont("System");
+    system.TextSize(0);
+    const auto glyphs = inkAtOrigin("HIH");  // no descenders: the ink ends on the baseline
+    ASSERT_FALSE(glyphs.empty());
+    auto baselineOf = [&](int height) {
+        return platform::ToInt32(height / 2.0 - system.TextHeight() / 2.0 + system.TextAscent());
+    };
+    auto expectTextAt = [&](const ViewCanvas::Ink& ink, int x, int y) {
+        EXPECT_EQ(ink.left, x + glyphs.left);
+        EXPECT_EQ(ink.top, y + glyphs.top);
+        EXPECT_EQ(ink.bottom, y + glyphs.bottom);
+        EXPECT_EQ(ink.right - ink.left, glyphs.right - glyphs.left);
+    };
+    for (int height : {17, 22, 31, 40}) {
+        SCOPED_TRACE(height);
+        {
+            SCOPED_TRACE("push button: centred");
+            auto button = KV2MakeView<KV2PushButtonView>();
+            button->resize(70, height, false);
+            button->text = "HIH";
+            ViewCanvas canvas(70, height);
+            ASSERT_TRUE(canvas.paint(button));
+            const int x = platform::ToInt32(35 - system.StringWidth("HIH") / 2.0);
+            expectTextAt(canvas.ink(0, 0, 70, height), x, baselineOf(height));
+        }
+        {
+            SCOPED_TRACE("popup menu: from the left inset, clear of the arrows");
+            auto popup = KV2MakeView<KV2PopupMenuView>();
+            popup->resize(90, height, false);
+            popup->Text = "HIH";
+            ViewCanvas canvas(90, height);
+            ASSERT_TRUE(canvas.paint(popup));
+            expectTextAt(canvas.ink(0, 0, 90 - height + 7, height), 10, baselineOf(height));
+        }
+        for (bool radio : {false, true}) {
+            SCOPED_TRACE(radio ? "radio button label" : "check box label");
+            auto button = KV2MakeView<KV2StateButtonView>();
+            if (radio) button->setupRadioButton("HIH");
+            else button->setupCheckbox("HIH");
+            button->resize(button->width(), height, false);  // the spots are centred again
+            auto label = button->FindHotSpotWithTag("label");
+            ViewCanvas canvas(button->width(), height);
+            ASSERT_TRUE(canvas.paint(button));
+            expectTextAt(canvas.ink(label->left - 2, 0, button->width(), height), label->left,
+                         label->top + system.TextAscent());
+        }
+    }
+}
+
+TEST_F(DefaultThemeTest, PopupArrowsFollowTheHeight) {
+    for (int height : {18, 22, 31, 41}) {
+        SCOPED_TRACE(height);
+        auto popup = KV2MakeView<KV2PopupMenuView>();
+        popup->resize(90, height, false);
+        ViewCanvas canvas(90, height);
+        ASSERT_TRUE(canvas.paint(popup));
+        // Both 6 x 5, at x = width - height + 7; up at height / 2 - 7, down at height / 2 + 1.
+        const int x = 90 - height + 7;
+        const int up = platform::ToInt32(height / 2.0 - 7), down = platform::ToInt32(height / 2.0 + 1);
+        const auto upInk = canvas.ink(x - 5, up - 3, x + 11, up + 5);
+        const auto downInk = canvas.ink(x - 5, down, x + 11, down + 8);
+        EXPECT_EQ(upInk.left, x);
+        EXPECT_EQ(upInk.right, x + 5);
+        EXPECT_EQ(upInk.bottom, up + 4);  // pointing up: wide at the bottom of its box
+        EXPECT_GE(upInk.top, up);
+        EXPECT_EQ(downInk.left, x);
+        EXPECT_EQ(downInk.right, x + 5);
+        EXPECT_EQ(downInk.top, down);     // pointing down: wide at the top
+        EXPECT_LE(downInk.bottom, down + 4);
+        EXPECT_TRUE(canvas.ink(x - 5, up + 5, x + 11, down).empty());  // nothing between them
+    }
+}
+
+TEST_F(DefaultThemeTest, ARadioButtonShowsItsPressedRing) {
+    const Korvel2Utilities::RectList spots = {spot("picture", 2, 2, 13, 13)};
+    ViewCanvas idle(20, 20);
+    drawStateButton(idle, spots, 1, 0, nullptr, true);
+    ViewCanvas outside(20, 20);
+    drawStateButton(outside, spots, 1, 0, spots[0], false);  // pressed, but the pointer left
+    ViewCanvas pressed(20, 20);
+    drawStateButton(pressed, spots, 1, 0, spots[0], true);
+    // The inner ring (3, 3, 11, 11) crosses row 8 at x = 3 and x = 13.
+    for (const ViewCanvas* canvas : {&idle, &outside}) {
+        EXPECT_EQ(canvas->at(3, 8), rampStep(0xFEFEFE, 0xD7D7D7, 13, 6));
+        EXPECT_EQ(canvas->at(13, 8), rampStep(0xFEFEFE, 0xD7D7D7, 13, 6));
+    }
+    EXPECT_LT(pressed.at(3, 8) & 0xFF, 0xC8u);
+    EXPECT_LT(pressed.at(13, 8) & 0xFF, 0xC8u);
+    EXPECT_EQ(pressed.at(8, 8), idle.at(8, 8));  // the inside stays the box
+    EXPECT_EQ(pressed.at(2, 8), idle.at(2, 8));  // and the outer ring is the same
+}
+
+TEST_F(DefaultThemeTest, HotSpotsArePaintedInListOrder) {
+    // A label placed before an overlapping picture is covered by it; placed
+    // after, it is drawn over the box.
+    auto box = spot("picture", 2, 2, 13, 13);
+    auto label = spot("label", 2, 2, 40, 16);
+    ViewCanvas labelFirst(44, 20);
+    drawStateButton(labelFirst, {label, box}, 0, 0, nullptr, false, "HHHHH");
+    ViewCanvas pictureFirst(44, 20);
+    drawStateButton(pictureFirst, {box, label}, 0, 0, nullptr, false, "HHHHH");
+
+    EXPECT_TRUE(labelFirst.ink(3, 3, 14, 14).empty());  // the box hides the label inside it
+    EXPECT_EQ(labelFirst.at(2, 8), kOutline);
+    EXPECT_EQ(labelFirst.at(14, 8), kOutline);
+    EXPECT_FALSE(pictureFirst.ink(3, 3, 14, 14).empty());  // the label over the box
+    // Beyond the box both show the same label.
+    for (int y = 0; y < 20; ++y)
+        for (int x = 16; x < 44; ++x) ASSERT_EQ(labelFirst.at(x, y), pictureFirst.at(x, y)) << x << "," << y;
 }
