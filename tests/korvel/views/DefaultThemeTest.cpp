@@ -106,7 +106,17 @@ TEST_F(DefaultThemeTest, PushButtonFaceAndTextFollowTheState) {
         EXPECT_EQ(canvas.at(0, 0), kWhite);
         EXPECT_EQ(canvas.at(79, 29), kWhite);
         EXPECT_EQ(canvas.at(40, 29), kOutline);
-        EXPECT_GT(countColour(canvas, c.text, 20, 0, 60, 30), 0);
+        EXPECT_GT(canvas.at(2, 2) & 0xFF, 0xE0u);  // outside the 22-pixel rounded corner
+        // The text's full-coverage pixels are exactly its colour: the
+        // darkest on a light face, the lightest on the pressed one.
+        uint32_t extreme = canvas.at(30, 15);
+        for (int y = 5; y < 25; ++y)
+            for (int x = 20; x < 60; ++x) {
+                const uint32_t here = canvas.at(x, y);
+                if (c.text == 0xEEEEEE ? (here & 0xFF) > (extreme & 0xFF) : (here & 0xFF) < (extreme & 0xFF))
+                    extreme = here;
+            }
+        EXPECT_EQ(extreme, c.text);
         EXPECT_EQ(canvas.graphics->Context()->ForeColor(), kOutline);
     }
 }
@@ -133,6 +143,7 @@ TEST_F(DefaultThemeTest, PushButtonTextIsCentredOrStartsAtZeroWhenTooWide) {
     const int left = leftmostText(wide, 40);
     EXPECT_GE(left, 0);
     EXPECT_LE(left, 3);
+    EXPECT_GT(wide.ink(0, 9, 37, 16, 0xC0).right, 25);  // cut (with an ellipsis) at the view's width, not before
 }
 
 TEST_F(DefaultThemeTest, CheckBoxDrawsBoxFramesAndMark) {
@@ -154,6 +165,8 @@ TEST_F(DefaultThemeTest, CheckBoxDrawsBoxFramesAndMark) {
     drawStateButton(checked, spots, 0, 7, nullptr, false);  // any non-zero value
     EXPECT_EQ(checked.at(5, 5), 0x111111u);   // the mark starts at (l + 3, t + 3)
     EXPECT_EQ(checked.at(14, 1), 0x111111u);  // and its right arm ends above the box
+    const auto mark = checked.ink(0, 0, 20, 20);  // elbow at (8, 9), drawn 2 x 2
+    EXPECT_EQ(std::vector<int>({mark.left, mark.top, mark.right, mark.bottom}), std::vector<int>({5, 1, 15, 10}));
     EXPECT_EQ(checked.graphics->Context()->PenWidth(), 1);  // pen size restored
     EXPECT_EQ(checked.graphics->Context()->PenHeight(), 1);
 }
@@ -167,6 +180,8 @@ TEST_F(DefaultThemeTest, RadioButtonMasksTheSharedBoxToAnOval) {
     EXPECT_EQ(maskCorner(), kWhite);          // the box's corner is hidden
     EXPECT_EQ(radio.at(2, 2), kWhite);
     EXPECT_EQ(radio.at(8, 8), 0x444444u);     // the dot
+    const auto dot = radio.ink(0, 0, 20, 20);   // filled in (5, 5, 7, 7)
+    EXPECT_EQ(std::vector<int>({dot.left, dot.top, dot.right, dot.bottom}), std::vector<int>({5, 5, 11, 11}));
 
     ViewCanvas box(20, 20);
     drawStateButton(box, spots, 0, 0, nullptr, false);
@@ -217,6 +232,10 @@ TEST_F(DefaultThemeTest, PopupMenuFaceTextAndArrows) {
         EXPECT_EQ(canvas.at(108, 11), rampStep(top, bottom, 21, 11));  // between them
         EXPECT_GT(countColour(canvas, text, 10, 0, 40, 22), 0);
     }
+    ViewCanvas pointerOutside(120, 22);  // held down with the pointer outside: the normal look
+    theme->DrawPopupMenu(pointerOutside.graphics, popup, true, false);
+    EXPECT_EQ(pointerOutside.at(60, 3), rampStep(0xFEFEFE, 0xD7D7D7, 21, 3));
+    EXPECT_EQ(pointerOutside.at(108, 8), 0x111111u);
     popup->Enabled = false;  // a popup menu has no disabled look
     ViewCanvas canvas(120, 22);
     theme->DrawPopupMenu(canvas.graphics, popup, false, false);
@@ -251,6 +270,13 @@ TEST_F(DefaultThemeTest, ScrollBarGradientsAndArrowsFollowTheOrientation) {
     EXPECT_EQ(h.at(50, 2), rampStep(0xD7D7D7, 0xFEFEFE, 14, 1));
     EXPECT_EQ(h.at(60, 2), h.at(50, 2));
 
+    // Each arrow lies in the 7 x 7 box at (l + 5, t + 5) of its hot spot.
+    auto box = [](const ViewCanvas::Ink& ink) { return std::vector<int>({ink.left, ink.top, ink.right, ink.bottom}); };
+    EXPECT_EQ(box(v.ink(0, 0, 16, 16)), std::vector<int>({5, 6, 11, 11}));     // up
+    EXPECT_EQ(box(v.ink(0, 84, 16, 100)), std::vector<int>({5, 89, 11, 94}));  // down
+    EXPECT_EQ(box(h.ink(0, 0, 16, 16)), std::vector<int>({6, 5, 11, 11}));     // left
+    EXPECT_EQ(box(h.ink(84, 0, 100, 16)), std::vector<int>({89, 5, 94, 11}));  // right
+
     auto other = KV2MakeView<KV2ScrollbarView>();
     other->Orientation = 2;  // nothing is laid out: the thumb stays where it was put
     *other->HotSpot->at(3) = KV2Rect(0, 0, 16, 16);
@@ -276,6 +302,8 @@ TEST_F(DefaultThemeTest, ColourButtonWellAndFrames) {
     EXPECT_EQ(canvas.at(36, 16), 0xCCCCCCu);
     EXPECT_EQ(canvas.at(4, 4), 0x3366CCu);
     EXPECT_EQ(canvas.at(35, 15), 0x3366CCu);
+    EXPECT_EQ(canvas.at(36, 10), 0xCCCCCCu);  // the well stops inside the inner frame
+    EXPECT_EQ(canvas.at(10, 16), 0xCCCCCCu);
     EXPECT_THROW(theme->DrawColorButton(canvas.graphics, nullptr, 0), platform::NilObjectException);
 }
 

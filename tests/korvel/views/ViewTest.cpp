@@ -509,6 +509,14 @@ TEST_F(ViewTest, DragAndDropNeedsAnAcceptedEnter) {
     EXPECT_EQ(host->invalidated.size(), 2u);
     view->DoDragExit(drag, 0);  // over already
     EXPECT_EQ(view->events, (std::vector<std::string>{"DragEnter", "DragEnter", "DragOver", "DropObject"}));
+    EXPECT_EQ(host->invalidated.size(), 2u);
+
+    view->events.clear();
+    view->DoDragEnter(drag, 0);
+    view->DoDragExit(drag, 0);  // leaving after an accepted enter: refreshed, then told
+    EXPECT_EQ(host->invalidated.size(), 4u);
+    EXPECT_EQ(view->events, (std::vector<std::string>{"DragEnter", "DragExit"}));
+    EXPECT_FALSE(view->DoDragOver(1, 1, drag, 0));
 }
 
 TEST_F(ViewTest, PaintingThroughPaintRectOrThePictureFallback) {
