@@ -137,7 +137,7 @@ void Shutdown() {
     TARVOFileTypes::Cleanup();
     ReleaseMainMenu();
     ZNAboutBoxKit::ZNAboutBoxWindow.reset();
-    Korvel2Theme::KV2Theme_ChangeTheme(nullptr);
+    Korvel2Theme::KV2ReleaseTheme();
     Korvel2Engine::KV2ReleaseModuleState();
 }
 

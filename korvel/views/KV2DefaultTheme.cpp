@@ -1,6 +1,7 @@
 #include "korvel/views/KV2DefaultTheme.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "korvel/core/KV2Rect.h"
 #include "korvel/core/KV2TagRect.h"
@@ -177,13 +178,21 @@ bool KV2DefaultTheme::DrawPopupMenu(const std::shared_ptr<KV2Graphics>& graphics
     const int32_t y = platform::ToInt32(viewHeight / 2.0 - fg.TextHeight() / 2.0 + fg.TextAscent());
     const uint32_t text = pressed ? kTextPressed : kTextNormal;
     fg.ForeColor(text);
-    fg.DrawString(popup.Text, 10, y, platform::WrapSub32(popup.width(), 25), true);
+    fg.DrawString(popup.Text, PopupTextLeft, y, platform::WrapSub32(popup.width(), PopupTextInsets), true);
     const double height = target.Height;
     const int32_t arrowX = platform::WrapAdd32(platform::WrapSub32(popup.frame()->width, target.Height), 7);
     fg.FillArrow(arrowX, platform::ToInt32(height / 2.0 - 7), 6, 5, 1);
     fg.FillArrow(arrowX, platform::ToInt32(height / 2.0 + 1), 6, 5, 0);
     finishFace(target, face);
     return true;
+}
+
+int32_t KV2DefaultTheme::PopupWidthForText(double textWidth, int32_t height) {
+    // The text needs its whole (rounded-up) width inside the wrap width,
+    // and must end where the arrows begin (height - 7 from the right edge;
+    // the same as the inset at the standard height of 22).
+    const double rightInset = std::max<double>(PopupTextInsets - PopupTextLeft, double(height) - 7.0);
+    return platform::ToInt32(std::ceil(std::max(0.0, textWidth)) + PopupTextLeft + rightInset);
 }
 
 bool KV2DefaultTheme::DrawStateButton(const std::shared_ptr<KV2Graphics>& graphics,

@@ -50,6 +50,16 @@ public:
     virtual bool DrawColorButton(const std::shared_ptr<KV2Graphics>& graphics,
                                  const std::shared_ptr<KV2Rect>& frame, uint32_t colour);
 
+    // Where the popup menu's text stands: from x = PopupTextLeft with a
+    // wrap width of the view's width less PopupTextInsets (longer text is
+    // cut with an ellipsis). Its two arrows, 6 wide, stand at x = the
+    // view's width - its height + 7.
+    static constexpr int32_t PopupTextLeft = 10;
+    static constexpr int32_t PopupTextInsets = 25;
+    // The smallest popup width at the given height that shows a text of
+    // this width (in real pixels) whole and clear of the arrows.
+    static int32_t PopupWidthForText(double textWidth, int32_t height);
+
     // The 13 x 13 box shared by every check box and radio button, made at
     // the first one drawn; nil until then.
     static std::shared_ptr<platform::Picture> SharedBoxPicture();

@@ -7,9 +7,11 @@
 #include "korvel/core/KV2FourCC.h"
 #include "korvel/core/KV2Rect.h"
 #include "korvel/core/Korvel2Utilities.h"
+#include "korvel/views/KV2DefaultTheme.h"
 #include "korvel/views/KV2Graphics.h"
 #include "korvel/views/Korvel2Theme.h"
 #include "platform/Exceptions.h"
+#include "platform/Graphics.h"
 #include "platform/MenuItem.h"
 
 using platform::MenuItem;
@@ -76,10 +78,14 @@ bool KV2PopupMenuView::Event_PropertyCheck(const KV2PropertyKeys& keys) {
 
 void KV2PopupMenuView::AutoSizeForText() {
     KV2Graphics measure;
-    int64_t widest = 0;
-    for (const auto& entry : mItem) widest = std::max<int64_t>(widest, measure.StringWidth(entry));
-    const int64_t wide = widest + measure.StringWidth(Caption) + 18;
+    // Measured in real pixels: a whole-pixel width cut down would leave the
+    // widest item a fraction too wide for its room and cut it.
+    double widest = 0;
+    for (const auto& entry : mItem) widest = std::max(widest, measure.Context()->StringWidth(entry));
     const int32_t high = std::max(measure.TextHeight(), 22);
+    // Room for the theme's text insets and arrows (not a bare 18 pixels,
+    // which cut the widest item), plus the caption.
+    const int64_t wide = int64_t(KV2DefaultTheme::PopupWidthForText(widest, high)) + measure.StringWidth(Caption);
     resize(static_cast<int32_t>(std::clamp<int64_t>(wide, INT32_MIN, INT32_MAX)), high, false);
 }
 

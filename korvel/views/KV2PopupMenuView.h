@@ -30,7 +30,9 @@ public:
     bool Event_MouseDown(int32_t x, int32_t y) override;
     bool Event_PropertyGet(const KV2PropertyKeys& keys, const std::shared_ptr<platform::Dictionary>& reply) override;
     bool Event_PropertyCheck(const KV2PropertyKeys& keys) override;
-    // Widest item + Caption + 18 wide, at least 22 high (the host is not told).
+    // At least 22 high, and wide enough that the theme draws the widest
+    // item whole beside its arrows, plus the Caption's width (the host is
+    // not told).
     virtual void AutoSizeForText();
     // Appends the text; the tag is not kept.
     virtual void AddRow(const std::string& text, const platform::Variant& tag);

@@ -50,7 +50,7 @@ std::shared_ptr<KV2View> KV2View::self() {
 }
 
 std::shared_ptr<KV2Object> KV2View::hostObject() const {
-    return std::dynamic_pointer_cast<KV2Object>(mSurface);
+    return std::dynamic_pointer_cast<KV2Object>(host());
 }
 
 KV2Rect& KV2View::boundsRef() const {
@@ -63,8 +63,9 @@ KV2Rect& KV2View::boundsRef() const {
 std::shared_ptr<KV2Rect> KV2View::bounds(int32_t mode) const {
     if (mode == 0) return boundsRef().copy();
     if (mode != 3) return nullptr;
-    if (!mSurface) throw platform::NilObjectException("The view is not attached to a host.");
-    auto r = mSurface->surfaceBounds(3);
+    auto surface = host();
+    if (!surface) throw platform::NilObjectException("The view is not attached to a host.");
+    auto r = surface->surfaceBounds(3);
     if (!r) throw platform::NilObjectException("The host reported no bounds.");
     r->width = width();
     r->height = height();
@@ -99,59 +100,63 @@ void KV2View::resize(int32_t newWidth, int32_t newHeight, bool notify) {
     mBounds->height = newHeight;
     if (mBounds->equal(old)) return;
     Event_Resized(old);
-    if (notify && mSurface) mSurface->viewFrameChanged(self(), old, true, false);
+    if (!notify) return;
+    if (auto surface = host()) surface->viewFrameChanged(self(), old, true, false);
 }
 
 void KV2View::move(int32_t newLeft, int32_t newTop, bool notify) {
     auto old = boundsRef().copy();
     mBounds->top = newTop;
     mBounds->left = newLeft;
-    if (notify && mSurface) mSurface->viewFrameChanged(self(), old, false, true);
+    if (!notify) return;
+    if (auto surface = host()) surface->viewFrameChanged(self(), old, false, true);
 }
 
 // ---- host --------------------------------------------------------------------
 
 std::shared_ptr<KV2Surface> KV2View::parent(bool enclosing) const {
-    if (!enclosing) return mSurface;
-    if (!mSurface) return nullptr;
-    return mSurface->parentSurface();
+    auto surface = host();
+    if (!enclosing || !surface) return surface;
+    return surface->parentSurface();
 }
 
-void KV2View::attach(const std::shared_ptr<KV2Surface>& host, bool doRefresh, bool hostKnows) {
-    mSurface = host;
-    if (!host || hostKnows) return;
-    host->addView(self());
+void KV2View::attach(const std::shared_ptr<KV2Surface>& surface, bool doRefresh, bool hostKnows) {
+    mSurface = surface;
+    if (!surface || hostKnows) return;
+    surface->addView(self());
     if (doRefresh) refresh();
 }
 
 void KV2View::detach(bool invalidate, bool hostKnows) {
     auto keep = self();  // the host may hold the last other reference
     Event_Close();
-    if (!mSurface) return;
-    auto host = mSurface;
-    if (!hostKnows) host->removeView(keep);
-    if (invalidate) host->invalidateRect(boundsRef().copy(), nullptr);
-    mSurface = nullptr;
+    auto surface = host();
+    if (!surface) return;
+    if (!hostKnows) surface->removeView(keep);
+    if (invalidate) surface->invalidateRect(boundsRef().copy(), nullptr);
+    mSurface.reset();
     if (!Retained) release();
 }
 
 void KV2View::refresh() {
-    if (!mSurface) return;
+    auto surface = host();
+    if (!surface) return;
     auto f = frame();
     if (f->empty()) return;
     f->offset(left(), top());
-    mSurface->invalidateRect(f, nullptr);
+    surface->invalidateRect(f, nullptr);
 }
 
 void KV2View::refreshRect(const std::shared_ptr<KV2Rect>& rect, const std::shared_ptr<platform::Picture>& picture) {
-    if (!mSurface) return;
+    auto surface = host();
+    if (!surface) return;
     if (!rect) throw platform::NilObjectException();
     auto f = frame();
     if (!rect->intersects(f)) return;
     auto s = rect->intersection(f);
     s->offset(left(), top());
     if (s->empty()) return;
-    mSurface->invalidateRect(s, picture);
+    surface->invalidateRect(s, picture);
 }
 
 void KV2View::release() {
@@ -160,21 +165,21 @@ void KV2View::release() {
     if (!EventHandlerTable) throw platform::NilObjectException("The view was released already.");
     EventHandlerTable->Release();
     EventHandlerTable = nullptr;
-    if (mSurface) {
-        auto host = mSurface;
-        host->removeView(keep);
-        mSurface = nullptr;
+    if (auto surface = host()) {
+        surface->removeView(keep);
+        mSurface.reset();
     }
     Pinning = nullptr;
     Event_ViewDidRelease();
 }
 
 void KV2View::changeFocus(int32_t code) {
-    if (mSurface) mSurface->moveFocus(self(), code);
+    if (auto surface = host()) surface->moveFocus(self(), code);
 }
 
 bool KV2View::hasFocus() {
-    return mSurface ? mSurface->isFocusView(self()) : false;
+    auto surface = host();
+    return surface ? surface->isFocusView(self()) : false;
 }
 
 // ---- messages ------------------------------------------------------------------
@@ -218,14 +223,17 @@ void KV2View::KV2Object_Action(const std::shared_ptr<KV2Object>& sender, const s
         }
     }
     Event_HandleMessage(sender, message);
-    if (message->result != Handled && message->result != ReturnedToSender && mSurface)
+    if (message->result != Handled && message->result != ReturnedToSender && host())
         KV2ForwardMessage(this, sender, hostObject(), message);
 }
 
 void KV2View::sendMessage(const std::shared_ptr<KV2Message>& message) {
     if (!message) throw platform::NilObjectException();
-    if (mSurface) {
-        Korvel2Engine::KV2SendMessage(self(), hostObject(), message);
+    if (host()) {
+        // A host that cannot receive messages gets nothing. Passing it on
+        // as nil would turn the send into a broadcast along the responder
+        // chain, to receivers that never asked for the view's messages.
+        if (auto receiver = hostObject()) Korvel2Engine::KV2SendMessage(self(), receiver, message);
         return;
     }
     auto application = Korvel2Engine::KV2FindTargetObject(KV2Codes::app, "", nullptr);

@@ -10,8 +10,10 @@
 // Views are made with KV2MakeView<T>(): construct, then Constructor(), so
 // that Created reaches the most-derived class; the view's Destructor (and
 // so Disposed) runs from the shared pointer's deleter for the same reason.
-// A view and its host refer to each other; detach and release break that
-// cycle (a detached view releases itself unless Retained is set).
+// A host holds its views; a view refers to its host weakly, so a hosted
+// view never forms a reference cycle with its host. A view whose host is
+// gone counts as detached. A detached view releases itself unless
+// Retained is set.
 //
 // Events are virtual methods named Event_ and the event's name; the
 // defaults do nothing and a Boolean event answers false. Mouse and drag
@@ -145,7 +147,9 @@ public:
     // In host coordinates, edges inclusive.
     virtual bool containsPoint(int32_t x, int32_t y) const;
     virtual bool doesAcceptFocus() const { return Enabled && CanFocus; }
-    // To the host, or to the application object when detached.
+    // To the host, or to the application object when detached. A host or
+    // application object that is not a KV2Object gets nothing (the message
+    // is not broadcast instead).
     virtual void sendMessage(const std::shared_ptr<KV2Message>& message);
     // Raises Disposed; run by the view's deleter before it is destroyed.
     virtual void Destructor();
@@ -210,12 +214,14 @@ protected:
     virtual bool isDragWithin() const { return Enabled && mDragOver; }
     // This view as a shared pointer (views are always owned by one).
     std::shared_ptr<KV2View> self();
-    // The host as a message receiver (nil when it is not one).
+    // The host, held for the duration of a call (nil while detached).
+    std::shared_ptr<KV2Surface> host() const { return mSurface.lock(); }
+    // The host as a message receiver (nil when detached or not a receiver).
     std::shared_ptr<KV2Object> hostObject() const;
     KV2Rect& boundsRef() const;
 
     std::shared_ptr<KV2Rect> mBounds;
-    std::shared_ptr<KV2Surface> mSurface;
+    std::weak_ptr<KV2Surface> mSurface;  // the host owns the view, not the other way round
     bool mActive = false;
     bool mDragOver = false;
     bool mMouseUpCalled = false;

@@ -20,6 +20,10 @@ void KV2Theme_ChangeTheme(const std::shared_ptr<KV2Theme>& theme) {
                                                                     KV2Codes::kCategoryTheme, nullptr);
 }
 
+void KV2ReleaseTheme() {
+    currentTheme() = nullptr;
+}
+
 bool KV2Theme_DrawPart(const std::shared_ptr<KV2Graphics>& graphics, const std::string& part,
                        int32_t selector, const KV2ThemeParams& params) {
     auto theme = currentTheme();

@@ -13,6 +13,10 @@ namespace Korvel2Theme {
 // Stores the theme (nil leaves no current theme), releasing the previous
 // one, then posts the theme-change notification.
 void KV2Theme_ChangeTheme(const std::shared_ptr<KV2Theme>& theme);
+// Drops the current theme at program end, announcing nothing: the
+// theme-change notification goes out once per run, when the theme is
+// installed, not again when the program lets go of it.
+void KV2ReleaseTheme();
 // The current theme's DrawPart; with no current theme raises NilObjectException.
 bool KV2Theme_DrawPart(const std::shared_ptr<KV2Graphics>& graphics, const std::string& part,
                        int32_t selector, const KV2ThemeParams& params);

@@ -92,6 +92,20 @@ TEST_F(KV2ApplicationTest, LaunchInstallsTheDefaultThemeWithOneNotificationBefor
     Korvel2Engine::KV2DefaultNotificationCenter()->removeObserver(watcher, "", 0);
 }
 
+TEST_F(KV2ApplicationTest, ShutdownLetsGoOfTheThemeWithoutAnnouncingIt) {
+    App()->RaiseOpen();
+    auto theme = Korvel2Theme::KV2CurrentTheme();
+    ASSERT_NE(theme, nullptr);
+    DeliveryLog log;
+    auto watcher = std::make_shared<Recorder>("watcher", &log);
+    Korvel2Engine::KV2DefaultNotificationCenter()->addObserver(watcher, "", 0);
+    Shutdown();
+    EXPECT_TRUE(log.empty());  // the launch's notification is the run's only one
+    EXPECT_EQ(Korvel2Theme::KV2CurrentTheme(), nullptr);
+    // Later tests of this process expect the launched state back.
+    Korvel2Theme::KV2Theme_ChangeTheme(theme);
+}
+
 TEST_F(KV2ApplicationTest, MessagesToTheApplicationComeBackUnchanged) {
     std::shared_ptr<KV2Object> app = Korvel2Engine::KV2FindTargetObject(KV2Codes::app, "", nullptr);
     ASSERT_NE(app, nullptr);

@@ -72,9 +72,13 @@ TEST(KV2Gradient, Steps) {
         {0x123456, 0xABCDEF, 1, {0x123456}},
         // Channels kept apart: red rises, green stays, blue falls.
         {0x0050FF, 0xFF5000, 4, {0x0050FF, 0x3F50BF, 0x7F507F, 0xBF503F}},
-        // Equal ends: the rounded weights sum just below 1 and truncation
-        // takes the level below.
-        {0x646464, 0x646464, 3, {0x646464, 0x636363, 0x636363}},
+        // Entry i is S (n - i) / n + E i / n per channel, truncated: equal
+        // ends give a flat ramp, and exact thirds stay exact.
+        {0x646464, 0x646464, 3, {0x646464, 0x646464, 0x646464}},
+        {0x0A0A0A, 0x0A0A0A, 7, std::vector<uint32_t>(7, 0x0A0A0A)},
+        {0xFFFFFF, 0x000000, 3, {0xFFFFFF, 0xAAAAAA, 0x555555}},
+        {0x000000, 0xFFFFFF, 3, {0x000000, 0x555555, 0xAAAAAA}},
+        {0x3C3C3C, 0x000000, 5, {0x3C3C3C, 0x303030, 0x242424, 0x181818, 0x0C0C0C}},
     };
     for (const Case& c : cases) {
         KV2Gradient g;

@@ -9,6 +9,7 @@
 #include "korvel/core/KV2EventHandlerTable.h"
 #include "korvel/core/KV2FourCC.h"
 #include "korvel/core/KV2MenuInfo.h"
+#include "korvel/views/KV2DefaultTheme.h"
 #include "korvel/views/KV2PopupMenuView.h"
 #include "korvel/views/Korvel2Theme.h"
 #include "korvel/views/ViewHost.h"
@@ -176,13 +177,16 @@ TEST_F(PopupMenuTest, TextPropertySizingPaintingAndFailures) {
     KV2Graphics measure;
     auto sized = KV2MakeView<Popup>();
     sized->AutoSizeForText();
-    EXPECT_EQ(sized->width(), 18);
+    EXPECT_EQ(sized->width(), KV2DefaultTheme::PopupTextInsets);  // no items: the text insets only
     EXPECT_EQ(sized->height(), std::max(measure.TextHeight(), 22));
     sized->AddRow("Short", 0);
     sized->AddRow("A much longer entry", 0);
+    sized->AutoSizeForText();
+    const int32_t withoutCaption = sized->width();
+    EXPECT_GT(withoutCaption, measure.StringWidth("A much longer entry") + KV2DefaultTheme::PopupTextInsets - 1);
     sized->Caption = "Vehicle:";
     sized->AutoSizeForText();
-    EXPECT_EQ(sized->width(), measure.StringWidth("A much longer entry") + measure.StringWidth("Vehicle:") + 18);
+    EXPECT_EQ(sized->width(), withoutCaption + measure.StringWidth("Vehicle:"));
 
     auto theme = std::make_shared<ParamsTheme>();
     Korvel2Theme::KV2Theme_ChangeTheme(theme);
@@ -196,4 +200,40 @@ TEST_F(PopupMenuTest, TextPropertySizingPaintingAndFailures) {
     popup->attach(nullptr, false, true);
     EXPECT_THROW(popup->DoMouseDown(5, 5), platform::NilObjectException);  // needs a host
     EXPECT_TRUE(popup->DownFrame);
+}
+
+TEST_F(PopupMenuTest, AnAutosizedPopupShowsItsWidestItemWhole) {
+    Korvel2Theme::KV2Theme_ChangeTheme(std::make_shared<KV2DefaultTheme>());
+    // Painted at its own size and again much wider, the text part of the
+    // face must be the same pixels: a cut item would end in an ellipsis.
+    const std::vector<std::vector<std::string>> lists = {
+        {"Today", "Last Month", "This Year"},
+        {"All", "Last Week", "Last Quarter", "Mileage of the whole year"},
+        {"W"},
+    };
+    for (const auto& items : lists) {
+        auto sized = KV2MakeView<Popup>();
+        for (const auto& item : items) sized->AddRow(item, 0);
+        sized->AutoSizeForText();
+        std::string widest;
+        KV2Graphics measure;
+        for (const auto& item : items)
+            if (measure.StringWidth(item) > measure.StringWidth(widest)) widest = item;
+        sized->Text = widest;
+        auto wide = KV2MakeView<Popup>();
+        wide->resize(sized->width() + 100, sized->height(), false);
+        wide->Text = widest;
+
+        ViewCanvas own(sized->width(), sized->height());
+        ViewCanvas roomy(wide->width(), wide->height());
+        ASSERT_TRUE(own.paint(sized));
+        ASSERT_TRUE(roomy.paint(wide));
+        const int textEnd = KV2DefaultTheme::PopupTextLeft + measure.StringWidth(widest) + 1;
+        const int arrows = sized->width() - sized->height() + 7;
+        EXPECT_LE(textEnd, arrows) << widest;  // the text ends before the arrows
+        int differing = 0;
+        for (int y = 0; y < sized->height(); ++y)
+            for (int x = 0; x < std::min(textEnd, arrows); ++x) differing += own.at(x, y) != roomy.at(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << widest;
+    }
 }

@@ -9,6 +9,7 @@
 #include "korvel/core/KV2EventHandlerTable.h"
 #include "korvel/core/KV2FourCC.h"
 #include "korvel/core/KV2TagRect.h"
+#include "korvel/views/KV2DefaultTheme.h"
 #include "korvel/views/KV2ScrollbarView.h"
 #include "korvel/views/Korvel2Theme.h"
 #include "korvel/views/ViewHost.h"
@@ -17,14 +18,26 @@
 
 namespace {
 
+// A scroll bar that logs the drags its button view lets through, by tag.
+class DragLoggingBar : public KV2ScrollbarView {
+public:
+    std::vector<std::string> drags;
+    void ButtonEvent_MouseDrag(int32_t x, int32_t y, const std::shared_ptr<KV2Rect>& hotSpot) override {
+        auto tagged = std::dynamic_pointer_cast<KV2TagRect>(hotSpot);
+        drags.push_back(tagged ? tagged->Tag.StringValue() : "nil");
+        KV2ScrollbarView::ButtonEvent_MouseDrag(x, y, hotSpot);
+    }
+};
+
 class ScrollbarTest : public ::testing::Test {
 protected:
     ScrollbarTest() : host(std::make_shared<ViewHost>()) { platform::SetMicroseconds(1000000); }
     ~ScrollbarTest() override { platform::ResetMicroseconds(); }
 
     // A vertical bar of 16 x 136 (track 104 long from 16) reporting to the host.
-    std::shared_ptr<KV2ScrollbarView> bar(int32_t orientation = 0) {
-        auto view = KV2MakeView<KV2ScrollbarView>();
+    template <class Bar = KV2ScrollbarView>
+    std::shared_ptr<Bar> bar(int32_t orientation = 0) {
+        auto view = KV2MakeView<Bar>();
         view->Orientation = orientation;
         if (orientation == 1) view->resize(136, 16, false);
         else view->resize(16, 136, false);
@@ -252,4 +265,137 @@ TEST_F(ScrollbarTest, SelfRefreshAndOtherOrientations) {
     other->DoMouseDown(8, 112);  // arrows still step
     other->DoMouseUp(8, 112);
     EXPECT_EQ(other->Value(), 51);
+}
+
+TEST_F(ScrollbarTest, PressesHoldsAndThumbDragsAlongEitherOrientation) {
+    // One table for both bars, in coordinates along and across the bar: a
+    // vertical bar reads them as (across, along), a horizontal one as
+    // (along, across). Track 16 to 120 (104 long), thumb 17 long, at
+    // 16 + 87 / 100 x value.
+    enum Op { Press, Drag, Release };
+    struct Step {
+        const char* what;
+        Op op;
+        int along, across;
+        double time;
+        int value, thumbStart;
+    };
+    const std::vector<Step> steps = {
+        {"track after the thumb: a page up", Press, 100, 8, 0, 80, 85},
+        {"held: the thumb has reached the pointer", Drag, 100, 8, 400001, 80, 85},
+        {"release on the track", Release, 100, 8, 400001, 80, 85},
+        {"track before the thumb: a page down", Press, 30, 8, 500000, 60, 68},
+        {"held, not more than 0.4 s", Drag, 30, 8, 900000, 60, 68},
+        {"held, more than 0.4 s: another page", Drag, 30, 8, 900001, 40, 50},
+        {"beyond the thumb: never the other way", Drag, 100, 8, 1200000, 40, 50},
+        {"on the thumb's start: no page", Drag, 50, 8, 1300001, 40, 50},
+        {"before it again", Drag, 30, 8, 1350002, 20, 33},
+        {"and again", Drag, 30, 8, 1375003, 0, 16},
+        {"release on the track", Release, 30, 8, 1375003, 0, 16},
+        {"increment arrow", Press, 128, 8, 2000000, 0, 16},
+        {"released inside: a line up", Release, 128, 8, 2000000, 1, 16},
+        {"decrement arrow", Press, 5, 8, 2100000, 1, 16},
+        {"released inside: a line down", Release, 5, 8, 2100000, 0, 16},
+        {"thumb, 4 from its start", Press, 20, 8, 3000000, 0, 16},
+        {"dragged, far off the bar: follows along it", Drag, 64, 300, 3000001, 51, 60},
+        {"beyond the end: the maximum", Drag, 500, -40, 3000002, 100, 103},
+        {"the same again: no change", Drag, 500, 8, 3000003, 100, 103},
+        {"released off the thumb", Release, 500, 8, 3000004, 100, 103},
+    };
+    const std::vector<int> reported = {80, 60, 40, 20, 0, 1, 0, 51, 100};
+    Korvel2Theme::KV2Theme_ChangeTheme(std::make_shared<KV2DefaultTheme>());
+    for (int orientation : {0, 1}) {
+        SCOPED_TRACE(orientation == 0 ? "vertical" : "horizontal");
+        host->clearRecords();
+        auto view = bar(orientation);
+        view->Value(true, 60);
+        auto thumb = spot(view, "thumb");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            at(step.time);
+            const int x = orientation == 0 ? step.across : step.along;
+            const int y = orientation == 0 ? step.along : step.across;
+            if (step.op == Press) EXPECT_TRUE(view->DoMouseDown(x, y));
+            else if (step.op == Drag) view->DoMouseDrag(x, y, stop);
+            else view->DoMouseUp(x, y);
+            EXPECT_EQ(view->Value(), step.value);
+            EXPECT_EQ(orientation == 0 ? thumb->top : thumb->left, step.thumbStart);
+            EXPECT_EQ(orientation == 0 ? thumb->left : thumb->top, 0);
+            EXPECT_EQ(orientation == 0 ? thumb->height : thumb->width, 17);
+        }
+        EXPECT_EQ(reports(), reported);
+
+        // Drawn where it stands: the thumb's outline at the end of the track.
+        ViewCanvas canvas(view->width(), view->height());
+        ASSERT_TRUE(canvas.paint(view));
+        auto pixel = [&](int along, int across) {
+            return orientation == 0 ? canvas.at(across, along) : canvas.at(along, across);
+        };
+        EXPECT_EQ(pixel(103, 8), 0x555555u);
+        EXPECT_EQ(pixel(119, 8), 0x555555u);
+        EXPECT_NE(pixel(102, 8), 0x555555u);
+    }
+    Korvel2Theme::KV2Theme_ChangeTheme(nullptr);
+}
+
+TEST_F(ScrollbarTest, EveryNewPressStartsTheRepeatDelayAfresh) {
+    auto view = bar();
+    view->Value(true, 50);
+    struct Step {
+        bool press;  // else a drag on the arrow
+        double time;
+        int value;
+    };
+    const std::vector<Step> steps = {
+        {true, 0, 50},         // no step at the press
+        {false, 400000, 50},  {false, 400001, 49},  // after more than 0.4 s
+        {false, 600001, 49},  {false, 600002, 48},  // then 0.2 s
+        {false, 700003, 47},                        // then 0.1 s
+        // A new press: 0.4 s again, counted from the new press.
+        {true, 750000, 47},
+        {false, 850001, 47},  {false, 1150000, 47}, {false, 1150001, 46},
+        {false, 1350001, 46}, {false, 1350002, 45},
+    };
+    for (const Step& step : steps) {
+        at(step.time);
+        if (step.press) {
+            view->DoMouseUp(5, 60);  // the previous press ends outside the arrow: no step
+            EXPECT_TRUE(view->DoMouseDown(5, 5));
+        } else {
+            view->DoMouseDrag(5, 5, stop);
+        }
+        EXPECT_EQ(view->Value(), step.value) << step.time;
+    }
+}
+
+TEST_F(ScrollbarTest, OnlyTheThumbIsDraggedOutsideItsHotSpot) {
+    struct Case {
+        const char* tag;
+        int start;            // the value before the press
+        int x, y;             // the press, in the hot spot
+        int insideValue;      // after a drag inside it, once the repeat delay has passed
+        int outsideValue;     // after a further drag outside the bar
+        std::vector<std::string> drags;
+    };
+    // A vertical bar; at value 50 the thumb lies at 16 + 43 = 59, at 0 at 16.
+    const std::vector<Case> cases = {
+        {"decrement", 50, 8, 5, 49, 49, {"decrement"}},
+        {"increment", 50, 8, 130, 51, 51, {"increment"}},
+        {"track", 50, 8, 100, 90, 90, {"track"}},
+        {"thumb", 0, 8, 20, 0, 100, {"thumb", "thumb"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        auto view = bar<DragLoggingBar>();
+        view->Value(true, c.start);
+        at(0);
+        ASSERT_TRUE(view->DoMouseDown(c.x, c.y));
+        at(500000);
+        view->DoMouseDrag(c.x, c.y, stop);
+        EXPECT_EQ(view->Value(), c.insideValue);
+        at(1000000);
+        view->DoMouseDrag(40, 500, stop);
+        EXPECT_EQ(view->Value(), c.outsideValue);
+        EXPECT_EQ(view->drags, c.drags);
+    }
 }

@@ -150,6 +150,11 @@ TEST_F(StateButtonTest, CheckBoxesToggleAndSoloCheckBoxesFormTheirOwnFamilies) {
     EXPECT_EQ(valueOf(solo), 1);
     EXPECT_EQ(valueOf(radio), 1);
     EXPECT_EQ(valueOf(otherBox), 0);
+    // Turning the solo box off is announced too, but turns nobody off.
+    otherBox->DoPropertySet(std::make_shared<Dictionary>(Dictionary{{"bool", true}}));
+    click(solo);
+    EXPECT_EQ(valueOf(solo), 0);
+    EXPECT_EQ(valueOf(otherBox), 1);
 
     // Families are process-wide: buttons whose family was never set share family 0.
     auto a = make(true, 0, true);

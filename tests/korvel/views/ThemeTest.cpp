@@ -149,3 +149,22 @@ TEST_F(ThemeTest, InstallingTheDefaultThemePostsOneNotificationEachTime) {
     EXPECT_FALSE(Korvel2Theme::KV2Theme_DrawPart(nullptr, "no_such_part", 0, KV2MakeThemeParams({})));
     center->removeObserver(watcher, "", 0);
 }
+
+TEST_F(ThemeTest, ReleasingTheThemeAtTheEndAnnouncesNothing) {
+    DeliveryLog log;
+    auto watcher = std::make_shared<Recorder>("watcher", &log);
+    Korvel2Engine::KV2DefaultNotificationCenter()->addObserver(watcher, "", 0);
+    auto theme = std::make_shared<KV2DefaultTheme>();
+    std::weak_ptr<KV2Theme> released = theme;
+    Korvel2Theme::KV2Theme_ChangeTheme(theme);
+    theme.reset();
+    ASSERT_EQ(log.size(), 1u);
+
+    Korvel2Theme::KV2ReleaseTheme();
+    EXPECT_EQ(log.size(), 1u);  // one announcement per run: the installation's
+    EXPECT_EQ(Korvel2Theme::KV2CurrentTheme(), nullptr);
+    EXPECT_TRUE(released.expired());
+    EXPECT_THROW(Korvel2Theme::KV2Theme_DrawPart(nullptr, "push_button", 0, KV2MakeThemeParams({})),
+                 platform::NilObjectException);
+    Korvel2Engine::KV2DefaultNotificationCenter()->removeObserver(watcher, "", 0);
+}

@@ -4,6 +4,7 @@
 // messages they forward, and paints a view into a picture the way a real
 // host would: a graphics whose origin is the view's top-left corner and
 // whose size is the view's.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,25 @@ struct ViewCanvas {
         return view->DoPaint(g, view->frame());
     }
     uint32_t at(int x, int y) const { return picture->RGBSurface()->Pixel(x, y); }
+
+    // The bounding box of the dark pixels (red channel below `dark`) in
+    // [x0, x1) x [y0, y1): where dark text or arrows stand on a light face.
+    struct Ink {
+        int left = -1, top = -1, right = -1, bottom = -1;
+        bool empty() const { return left < 0; }
+    };
+    Ink ink(int x0, int y0, int x1, int y1, uint32_t dark = 0x60) const {
+        Ink box;
+        for (int y = std::max(0, y0); y < std::min(y1, picture->Height()); ++y)
+            for (int x = std::max(0, x0); x < std::min(x1, picture->Width()); ++x) {
+                if (((at(x, y) >> 16) & 0xFF) >= dark) continue;
+                if (box.empty()) box.top = y;  // rows are walked downwards
+                if (box.empty() || x < box.left) box.left = x;
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+        return box;
+    }
 
     std::shared_ptr<platform::Picture> picture;
     std::shared_ptr<KV2Graphics> graphics;

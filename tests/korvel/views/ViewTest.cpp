@@ -202,6 +202,72 @@ TEST_F(ViewTest, AttachDetachAndRelease) {
     EXPECT_EQ(kept->parent(false), nullptr);
 }
 
+TEST_F(ViewTest, TheHostOwnsItsViewsAndAViewOnlyRefersToItsHost) {
+    std::weak_ptr<ViewHost> hostGone = host;
+    std::weak_ptr<RecordingView> viewGone = view;
+    view->resize(30, 40, false);
+    view->attach(host, false, false);  // the host keeps the view
+    ASSERT_EQ(host->views.size(), 1u);
+    EXPECT_EQ(view->parent(false), host);
+
+    // Dropping the host frees it and the view it holds: no reference cycle.
+    host.reset();
+    view.reset();
+    EXPECT_TRUE(hostGone.expired());
+    EXPECT_TRUE(viewGone.expired());
+
+    // A view outliving its host counts as detached.
+    auto shortLived = std::make_shared<ViewHost>();
+    auto orphan = KV2MakeView<RecordingView>();
+    orphan->resize(30, 40, false);
+    orphan->attach(shortLived, false, true);
+    shortLived.reset();
+    EXPECT_EQ(orphan->parent(false), nullptr);
+    EXPECT_EQ(orphan->parent(true), nullptr);
+    EXPECT_FALSE(orphan->hasFocus());
+    orphan->refresh();  // nothing to ask
+    EXPECT_THROW(orphan->bounds(3), platform::NilObjectException);
+    DeliveryLog log;
+    auto app = std::make_shared<Recorder>("app", &log);
+    Korvel2Engine::SetApplicationProvider([app] { return app; });
+    orphan->sendMessage(message("custom", KV2Code("ping")));
+    ASSERT_EQ(log.size(), 1u);  // to the application, as any detached view
+}
+
+TEST_F(ViewTest, AHostThatReceivesNoMessagesGetsNoneAndNothingIsBroadcast) {
+    // A host of views that is not a message receiver.
+    class MuteHost : public KV2Surface {
+    public:
+        void addView(const std::shared_ptr<KV2View>&) override {}
+        void removeView(const std::shared_ptr<KV2View>&) override {}
+        std::shared_ptr<KV2View> viewNamed(const std::string&, bool, bool) override { return nullptr; }
+        void invalidateRect(const std::shared_ptr<KV2Rect>&, const std::shared_ptr<platform::Picture>&) override {}
+        std::shared_ptr<KV2Surface> parentSurface() override { return nullptr; }
+        void moveFocus(const std::shared_ptr<KV2View>&, int32_t) override {}
+        bool isFocusView(const std::shared_ptr<KV2View>&) override { return false; }
+        std::shared_ptr<KV2Rect> surfaceBounds(int32_t) override { return nullptr; }
+        void viewFrameChanged(const std::shared_ptr<KV2View>&, const std::shared_ptr<KV2Rect>&, bool, bool) override {}
+        std::shared_ptr<KV2Object> focusObject() override { return nullptr; }
+    };
+    DeliveryLog log;
+    auto listener = std::make_shared<Recorder>("chain", &log);
+    auto app = std::make_shared<Recorder>("app", &log);
+    Korvel2Engine::KV2SetResponderChain({listener});
+    Korvel2Engine::SetApplicationProvider([app] { return app; });
+    auto mute = std::make_shared<MuteHost>();
+    view->attach(mute, false, true);
+
+    auto sent = message("custom", KV2Code("ping"));
+    view->sendMessage(sent);
+    EXPECT_TRUE(log.empty());  // neither the chain nor the application
+    EXPECT_EQ(sent->result, Korvel2Engine::Unhandled);
+
+    auto forwarded = message("custom", KV2Code("pong"));
+    view->KV2Object_Action(nullptr, forwarded);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(forwarded->result, Korvel2Engine::NoNextObject);
+}
+
 TEST_F(ViewTest, ResizeMoveAndTheHost) {
     place();
     view->resize(30, 40, true);  // the same size: nothing
@@ -443,6 +509,14 @@ TEST_F(ViewTest, DragAndDropNeedsAnAcceptedEnter) {
     EXPECT_EQ(host->invalidated.size(), 2u);
     view->DoDragExit(drag, 0);  // over already
     EXPECT_EQ(view->events, (std::vector<std::string>{"DragEnter", "DragEnter", "DragOver", "DropObject"}));
+    EXPECT_EQ(host->invalidated.size(), 2u);
+
+    view->events.clear();
+    view->DoDragEnter(drag, 0);
+    view->DoDragExit(drag, 0);  // leaving after an accepted enter: refreshed, then told
+    EXPECT_EQ(host->invalidated.size(), 4u);
+    EXPECT_EQ(view->events, (std::vector<std::string>{"DragEnter", "DragExit"}));
+    EXPECT_FALSE(view->DoDragOver(1, 1, drag, 0));
 }
 
 TEST_F(ViewTest, PaintingThroughPaintRectOrThePictureFallback) {
