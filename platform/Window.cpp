@@ -16,7 +16,7 @@
 #include "platform/Control.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuBarWidget.h"
-#include "platform/LaunchSeam.h"
+#include "platform/LaunchHooks.h"
 #include "platform/ModalSeam.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
@@ -386,7 +386,7 @@ void Window::ApplyLocks() {
 // Showing and closing.
 void Window::Show() {
     if (mClosed || !mImpl->top) return;
-    if (!mImpl->top->isVisible()) LaunchSeam::NoteWindowShown(Title());
+    if (!mImpl->top->isVisible()) LaunchHooks::WindowShown(Title());
     if (!mPlaced) {
         mPlaced = true;
         QScreen* screen = QGuiApplication::primaryScreen();
