@@ -125,7 +125,9 @@ std::shared_ptr<platform::Picture> bundlePicture(std::shared_ptr<platform::Pictu
     if (!resources) return nullptr;
     auto file = resources->Child(fileName);
     if (!file) return nullptr;
-    cache = file->OpenAsPicture();  // nil leaves the cache empty: retried next time
+    // The double-size picture on a dense screen, where there is one; nil
+    // leaves the cache empty: retried next time.
+    cache = platform::Picture::OpenForScreen(file->ShellPath());
     return cache;
 }
 }  // namespace
