@@ -1,7 +1,10 @@
-// Launch of build/tarvo offscreen with a 100,000-trip document, from process
+// Launch of the program offscreen with a 100,000-trip document, from process
 // start to the main window shown and back out (start-and-quit mode), against
 // the launch of an empty Qt window from the same binary (same build flags).
-// Target: at most 3 times the empty window.
+// The binary is build/tarvo_test: the program's own main with the launch
+// switches (platform/LaunchSeam.h) linked in, which build/tarvo does not have.
+// The comparison runs the three launches in turn, seven rounds, and gives
+// the medians.
 //
 //   build/bench/launch_bench
 #include <benchmark/benchmark.h>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "docstore/TarvoDocument.h"
 #include "support/BenchDocument.h"
@@ -65,30 +69,37 @@ BENCHMARK(BM_LaunchEmptyWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 using Clock = std::chrono::steady_clock;
 
-double bestMilliseconds(int runs, const char* mode, const char* homeName = "home") {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        runBinary(mode, homeName);
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
+double milliseconds(const char* mode, const char* homeName = "home") {
+    const auto start = Clock::now();
+    runBinary(mode, homeName);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void compare() {
-    const double empty = bestMilliseconds(7, "TARVO_EMPTY_WINDOW");
-    const double ours = bestMilliseconds(7, "TARVO_QUIT_AFTER_LAUNCH");
-    const double noTrips = bestMilliseconds(7, "TARVO_QUIT_AFTER_LAUNCH", "empty-home");
-    std::printf("\nlaunch to main window and out, %d trips: %.1f ms\n", kTrips, ours);
-    std::printf("the same with a document without trips: %.1f ms\n", noTrips);
-    std::printf("empty Qt window, same binary and flags: %.1f ms\n", empty);
-    std::printf("ratio: %.2f (target: at most 3); without trips: %.2f\n", ours / empty, noTrips / empty);
+    std::vector<double> empty, ours, noTrips;
+    for (int round = 0; round < 7; ++round) {
+        empty.push_back(milliseconds("TARVO_EMPTY_WINDOW"));
+        ours.push_back(milliseconds("TARVO_QUIT_AFTER_LAUNCH"));
+        noTrips.push_back(milliseconds("TARVO_QUIT_AFTER_LAUNCH", "empty-home"));
+    }
+    const double e = median(empty), o = median(ours), n = median(noTrips);
+    std::printf("\nmedians of 7 rounds, each launching the three in turn:\n");
+    std::printf("launch to main window and out, %d trips: %.1f ms\n", kTrips, o);
+    std::printf("the same with a document without trips: %.1f ms\n", n);
+    std::printf("empty Qt window, same binary and flags: %.1f ms\n", e);
+    std::printf("times the empty window: %.2f with the trips, %.2f without\n", o / e, n / e);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    gBinary = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "tarvo").string();
+    gBinary = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "tarvo_test").string();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::SetCommandLine(argc, argv);
     platform::EnsureQtApplication();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/FolderItem.h"
-#include "platform/LaunchSeam.h"
+#include "platform/LaunchHooks.h"
 #include "platform/MsgBox.h"
 #include "platform/QtRuntime.h"
 #include "platform/InstanceClaim.h"
@@ -110,13 +110,13 @@ int Application::Run() {
     EnsureQtApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     if (gQuitRequested) return gExitCode;
-    int emptyWindowCode = 0;
-    if (LaunchSeam::RunEmptyWindowInstead(emptyWindowCode)) return emptyWindowCode;
+    int insteadCode = 0;
+    if (LaunchHooks::RunInstead(insteadCode)) return insteadCode;
     if (mSingleInstance && !InstanceClaim::Claim([] { Dispatch([] { BringWindowsForward(); }); })) {
-        LaunchSeam::AtExit(0);
+        LaunchHooks::AtExit(0);
         return 0;
     }
-    LaunchSeam::BeforeLaunch();
+    LaunchHooks::BeforeLaunch();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
                      [](Qt::ApplicationState state) {
                          Application* app = Current();
@@ -132,7 +132,7 @@ int Application::Run() {
     const int code = QApplication::exec();
     gLoopRunning = false;
     const int exitCode = gQuitRequested ? gExitCode : code;
-    LaunchSeam::AtExit(exitCode);
+    LaunchHooks::AtExit(exitCode);
     return exitCode;
 }
 
@@ -169,7 +169,7 @@ void Application::RaiseLaunchEvents() {
         auto item = FolderItem::FromShellPath(arguments[i].toStdString());
         Dispatch([this, item] { RaiseOpenDocument(item); });
     }
-    if (!gQuitRequested) LaunchSeam::AfterLaunch();
+    if (!gQuitRequested) LaunchHooks::AfterLaunch();
 }
 
 void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/Application.h"
+#include "platform/LaunchHooks.h"
 #include "platform/MessageDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/TestInput.h"
@@ -95,6 +96,10 @@ void AtExit(int exitCode) {
         out << "dialog " << oneLine(dialog.message) << "\n";
     }
     out << "exit " << exitCode << "\n";
+}
+
+void Install() {
+    LaunchHooks::Install({RunEmptyWindowInstead, BeforeLaunch, AfterLaunch, AtExit, NoteWindowShown});
 }
 
 }  // namespace platform::LaunchSeam

@@ -1,7 +1,9 @@
 #pragma once
-// Seams for tests and benchmarks that run the real program binary; each is
-// off unless its environment variable is set, and none is used by the
-// program itself. Application::Run applies them.
+// Switches for tests and benchmarks that run the program binary. They are
+// linked into the test build of the program only (tarvo_test, the same
+// app/main.cpp built with TARVO_LAUNCH_SEAM), which installs them as launch
+// hooks (platform/LaunchHooks.h); the shipped build/tarvo has none. Each is
+// off unless its environment variable is set.
 //
 // TARVO_TEST_ANSWERS   comma-separated answers ("Action", "Cancel",
 //                      "Alternate") queued for the message dialogs, in order.
@@ -22,11 +24,15 @@
 
 namespace platform::LaunchSeam {
 
-// Framework use: every window shown, by title, in order.
+// Installs the switches as the launch hooks; the test build's main calls
+// it before the start-up step.
+void Install();
+
+// Every window shown, by title, in order.
 void NoteWindowShown(const std::string& title);
 const std::vector<std::string>& WindowsShown();
 
-// Framework use (Application::Run).
+// What the hooks run.
 bool RunEmptyWindowInstead(int& exitCode);
 void BeforeLaunch();
 void AfterLaunch();

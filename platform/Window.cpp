@@ -17,7 +17,7 @@
 #include "platform/Control.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuBarWidget.h"
-#include "platform/LaunchSeam.h"
+#include "platform/LaunchHooks.h"
 #include "platform/ModalSeam.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
@@ -405,7 +405,7 @@ void Window::SystemSizeLimits(int& minWidth, int& minHeight, int& maxWidth, int&
 // Showing and closing.
 void Window::Show() {
     if (mClosed || !mImpl->top) return;
-    if (!mImpl->top->isVisible()) LaunchSeam::NoteWindowShown(Title());
+    if (!mImpl->top->isVisible()) LaunchHooks::WindowShown(Title());
     if (!mPlaced) {
         mPlaced = true;
         QScreen* screen = QGuiApplication::primaryScreen();

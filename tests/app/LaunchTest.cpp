@@ -1,5 +1,6 @@
-// The real binary, started offscreen the way a user starts it, driven and
-// observed through the launch seams (platform/LaunchSeam.h).
+// The real program, started offscreen the way a user starts it, driven and
+// observed through the launch seams (platform/LaunchSeam.h): the binary is
+// tarvo_test, the same main as build/tarvo with the seams linked in.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -72,11 +73,12 @@ protected:
         }
     };
 
-    // Starts build/tarvo with the given seam settings and waits for it.
+    // Starts the test build of the program with the given seam settings and
+    // waits for it.
     Run launch(const std::string& seams, const std::string& arguments = "") {
         const fs::path reportFile = root / "report.txt";
         fs::remove(reportFile);
-        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo";
+        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo_test";
         const std::string command = "TARVO_TEST_REPORT='" + reportFile.string() + "' " + seams +
                                     " timeout 30 '" + binary + "' " + arguments + " 2>/dev/null";
         const int status = std::system(command.c_str());
@@ -87,10 +89,10 @@ protected:
         return run;
     }
 
-    // Starts build/tarvo as launch does, without seams, and leaves it
+    // Starts the program as launch does, with no switch set, and leaves it
     // running; its process id.
     pid_t startRunning() {
-        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo";
+        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo_test";
         const pid_t pid = fork();
         if (pid == 0) {
             const int null = open("/dev/null", O_WRONLY);
