@@ -48,6 +48,11 @@ public:
     virtual std::string GetOption(const std::string& key, const std::string& defaultValue);
     // The vehicle's trips by date.
     virtual std::vector<std::shared_ptr<TRVTrip>> trips(int32_t vehicleId);
+    // The rows of trips, handed to `visit` one at a time in one trip object
+    // that is reused for the next row (valid only during the call), so that
+    // a caller that keeps few of them builds none of the others. False when
+    // the document cannot be read (nothing visited).
+    bool eachTrip(int32_t vehicleId, const std::function<void(TRVTrip& trip)>& visit);
     virtual std::shared_ptr<TRVLocation> FindLocationWithName(const std::string& name);
     // Saved location names, then trip destinations and starting places not
     // listed yet (compared ignoring case); no empty names.
@@ -90,6 +95,7 @@ private:
     bool confirmOkayToUpdateDocumentVersion();
 
     bool createDocument(platform::SQLDatabase& db);
+    void ensureTripIndex(platform::SQLDatabase& db);
     std::vector<std::string> readTextColumn(const std::string& sql, const char* column);
 
     std::shared_ptr<platform::FolderItem> mFile;
