@@ -49,8 +49,14 @@ std::string tripCell(const platform::Listbox::ValueRow& row, int column) {
 void MainWindow::RefreshTripList() {
     // Remember the selection by trip id: rows are rebuilt from scratch.
     std::vector<int32_t> selectedIds;
-    for (int row = 0; row < TripList->ListCount(); ++row)
-        if (TripList->Selected(row)) selectedIds.push_back(TripList->CellTag(row, 0).IntegerValue());
+    const int selectedCount = TripList->SelCount();
+    if (selectedCount == 1) {
+        // The usual case, found without asking every row.
+        selectedIds.push_back(TripList->CellTag(TripList->ListIndex(), 0).IntegerValue());
+    } else if (selectedCount > 1) {
+        for (int row = 0; row < TripList->ListCount(); ++row)
+            if (TripList->Selected(row)) selectedIds.push_back(TripList->CellTag(row, 0).IntegerValue());
+    }
     TripList->DeleteAllRows();
 
     const auto vehicle = getSelectedVehicle();
@@ -94,6 +100,9 @@ void MainWindow::RefreshTripList() {
         sum = platform::WrapAdd32(sum, distance);
         if (std::find(selectedIds.begin(), selectedIds.end(), trip.id) != selectedIds.end())
             rowsToSelect.push_back(TripList->LastIndex());
+    }, [&filter](const TRVTrip& trip) {
+        // A range needs only the date: the trips outside it are not read on.
+        return filter.isSearch() || filter.passes(trip.dateOfTrip, nullptr);
     });
     for (const int row : rowsToSelect) TripList->Selected(row, true);
 

@@ -159,10 +159,10 @@ std::vector<std::shared_ptr<TRVTrip>> TarvoDocument::trips(int32_t vehicleId) {
     return result;
 }
 
-bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip&)>& visit) {
+bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip&)>& visit,
+                            const std::function<bool(const TRVTrip&)>& wanted) {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return false;
-    ensureTripIndex(*db);
     auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
                             idText(vehicleId) + " ORDER BY date ASC");
     if (db->Error() || !rs) return false;
@@ -189,6 +189,10 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
             *trip.dateOfTrip = day;  // nobody else holds the last row's date
         else
             trip.dateOfTrip = std::make_shared<platform::Date>(day);
+        if (wanted && !wanted(trip)) {
+            rs->MoveNext();
+            continue;
+        }
         fromLocation.ReadString(trip.fromLocation);
         label.ReadString(trip.label);
         memo.ReadString(trip.memo);
@@ -203,23 +207,9 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
     return true;
 }
 
-// The vehicle's trips by date are read by vehicle and date: an index on
-// both gives the first row at once, where SQLite would otherwise sort all
-// of the vehicle's trips first. Made when missing and the document can be
-// written; a document that cannot be written is read without it.
-void TarvoDocument::ensureTripIndex(SQLDatabase& db) {
-    auto rs = db.SQLSelect("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'trip_vehicle_date'");
-    if (db.Error() || !rs || !rs->AtEOF()) return;
-    rs.reset();
-    db.SQLExecute("CREATE INDEX IF NOT EXISTS trip_vehicle_date ON trip ( vehicle_id, date )");
-    if (!db.Error()) db.Commit();
-    if (db.Error()) db.Rollback();
-}
-
 int32_t TarvoDocument::TotalTarvo(int32_t vehicleId) {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return 0;
-    ensureTripIndex(*db);
     // One sum in SQL of what TRVTrip::totalTarvo gives per row: the readings
     // as integers (NULL as 0), each cut to its low 32 bits; the sum of these
     // differences fits 64 bits, and its low 32 bits are the 32-bit sum.
