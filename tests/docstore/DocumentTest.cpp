@@ -211,6 +211,13 @@ TEST_F(DocumentTest, TripsReadAreSeparateObjectsAndRefusedTripsAreSkipped) {
     EXPECT_EQ(list[0]->description(), "first ( A - B )");
     EXPECT_EQ(list[2]->fromLocation, "C");
 
+    // A date kept from a visit stays the date of its own trip.
+    std::vector<std::shared_ptr<platform::Date>> kept;
+    doc.eachTrip(1, [&](TRVTrip& trip) { kept.push_back(trip.dateOfTrip); });
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0]->SQLDate(), "2026-01-02");
+    EXPECT_EQ(kept[1]->SQLDate(), "2026-03-04");
+
     std::vector<std::string> visited;
     EXPECT_TRUE(doc.eachTrip(
         1, [&](TRVTrip& trip) { visited.push_back(trip.label + "|" + trip.purpose + "|" + trip.dateOfTrip->SQLDate()); },
@@ -228,7 +235,8 @@ TEST_F(DocumentTest, TotalIsTheWrappedSumOfTheTripsDistances) {
             "INSERT INTO trip ( vehicle_id, date, odo_start, odo_end ) VALUES "
             "( 5, '2026-01-01', NULL, 7 ), ( 5, '2026-01-02', '12abc', '20' ), ( 5, '2026-01-03', 2.9, 10.5 ), "
             "( 5, '2026-01-04', 4294967299, 1 ), ( 5, '2026-01-05', -5, 2147483647 ), ( 5, NULL, 1, 3 ), "
-            "( 6, '2026-01-01', 0, 100 )");
+            "( 6, '2026-01-01', 0, 100 ), "
+            "( 7, '2026-01-01', 0, 9223372036854775807 ), ( 7, '2026-01-02', 0, 9223372036854775807 )");
         db->Commit();
         ASSERT_FALSE(db->Error());
     }
@@ -238,6 +246,9 @@ TEST_F(DocumentTest, TotalIsTheWrappedSumOfTheTripsDistances) {
     EXPECT_EQ(added, INT32_MIN + 27);
     EXPECT_EQ(doc.TotalTarvo(5), added);
     EXPECT_EQ(doc.TotalTarvo(6), 100);
+    // Readings whose plain sum would not fit 64 bits: each counts as its low
+    // 32 bits (-1 here), as a trip reads it.
+    EXPECT_EQ(doc.TotalTarvo(7), -2);
 }
 
 TEST_F(DocumentTest, UpdatesOfMissingRowsRaiseAndWriteNothing) {
