@@ -70,6 +70,7 @@ void MainWindow::RefreshTripList() {
     const auto filter = EditRange->currentFilter();
     TripList->ValueRowFormatter(tripCell);
     int32_t sum = 0;
+    int32_t vehicleTotal = 0;
     std::vector<int> rowsToSelect;
     // Trips come in date order, often several a day: during a search the
     // long date of a day is made once for all its trips.
@@ -100,7 +101,10 @@ void MainWindow::RefreshTripList() {
         sum = platform::WrapAdd32(sum, distance);
         if (std::find(selectedIds.begin(), selectedIds.end(), trip.id) != selectedIds.end())
             rowsToSelect.push_back(TripList->LastIndex());
-    }, [&filter](const TRVTrip& trip) {
+    }, [&](const TRVTrip& trip) {
+        // Every trip of the vehicle passes here, listed or not: the vehicle's
+        // total comes from this same read, not from a second one.
+        vehicleTotal = platform::WrapAdd32(vehicleTotal, trip.totalTarvo());
         // A range needs only the date: the trips outside it are not read on.
         return filter.isSearch() || filter.passes(trip.dateOfTrip, nullptr);
     });
@@ -108,8 +112,9 @@ void MainWindow::RefreshTripList() {
 
     ShowBtn->Enabled(false);
     if (CalculationMode == 0) {
-        const auto current = getSelectedVehicle();
-        TotalLabel->Text("Total: " + platform::Format(mDocument->TotalTarvo(current->id), "#"));
+        // What the document's TotalTarvo gives for the vehicle: the sum of
+        // the distances of all its trips, whatever the filter.
+        TotalLabel->Text("Total: " + platform::Format(vehicleTotal, "#"));
     } else if (CalculationMode == 1) {
         TotalLabel->Text("Total Visible: " + platform::Format(sum, "#"));
     }

@@ -8,7 +8,8 @@
 //   and peak memory (maxrss from wait4) of each process;
 // - every refill, in this process, against the reference (ReferenceList)
 //   doing the same work, again in alternating pairs: the range typed and
-//   Return, a vehicle change, a save, a delete; and a search text + Return.
+//   Return (with either kind of total), a vehicle change, a save, a delete;
+//   and a search text + Return.
 // Prints the medians and the ratios. Goals: every time ratio at most 1.5,
 // peak memory at 1,000,000 trips at most 2 times the reference's.
 //
@@ -42,6 +43,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
+#include "platform/StaticText.h"
 #include "platform/QtRuntime.h"
 #include "reference/ReferenceList.h"
 #include "support/BenchDocument.h"
@@ -231,6 +233,15 @@ void refills(const Home& h, const std::string& filter, bool withSearch) {
     const auto nothing = [] {};
     refillPairs(("\"" + filter + "\" typed + Return").c_str(), nothing, [&] { typed(filter); }, nothing,
                 [&] { reference.fill(1, filter); });
+    // The same with the kind of total that sums all the vehicle's trips.
+    window->CalculationMode = 0;
+    refillPairs(("\"" + filter + "\" typed + Return, \"Total:\"").c_str(), nothing, [&] { typed(filter); },
+                nothing, [&] { reference.fill(1, filter); });
+    if (window->TotalLabel->Text() != "Total: " + std::to_string(int32_t(reference.vehicleTotal()))) {
+        std::fprintf(stderr, "the totals differ: %s\n", window->TotalLabel->Text().c_str());
+        std::abort();
+    }
+    window->CalculationMode = 1;
     // From the second vehicle (a handful of trips) to the first.
     refillPairs(("vehicle change, \"" + filter + "\"").c_str(), [&] { window->VehicleMenu->ListIndex(1); },
                 [&] { window->VehicleMenu->ListIndex(0); }, [&] { reference.fill(2, filter); },

@@ -189,6 +189,8 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
             *trip.dateOfTrip = day;  // nobody else holds the last row's date
         else
             trip.dateOfTrip = std::make_shared<platform::Date>(day);
+        trip.odometerEnd = odometerEnd.IntegerValue();
+        trip.odometerStart = odometerStart.IntegerValue();
         if (wanted && !wanted(trip)) {
             rs->MoveNext();
             continue;
@@ -196,8 +198,6 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
         fromLocation.ReadString(trip.fromLocation);
         label.ReadString(trip.label);
         memo.ReadString(trip.memo);
-        trip.odometerEnd = odometerEnd.IntegerValue();
-        trip.odometerStart = odometerStart.IntegerValue();
         purpose.ReadString(trip.purpose);
         toLocation.ReadString(trip.toLocation);
         trip.vehicle_id = vehicle.IntegerValue();

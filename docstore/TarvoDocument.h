@@ -51,9 +51,9 @@ public:
     // The rows of trips, handed to `visit` one at a time in one trip object
     // that is reused for the next row (valid only during the call), so that
     // a caller that keeps few of them builds none of the others. When given,
-    // `wanted` is asked first with only the trip's id and date read; a trip
-    // it refuses is not read further nor visited. False when the document
-    // cannot be read (nothing visited).
+    // `wanted` is asked first, with only the trip's id, date and readings
+    // read; a trip it refuses is not read further nor visited. False when
+    // the document cannot be read (nothing visited).
     bool eachTrip(int32_t vehicleId, const std::function<void(TRVTrip& trip)>& visit,
                   const std::function<bool(const TRVTrip& trip)>& wanted = nullptr);
     virtual std::shared_ptr<TRVLocation> FindLocationWithName(const std::string& name);

@@ -85,6 +85,7 @@ struct ReferenceList::Impl {
     QTableView view;
     Model model;
     int64_t total = 0;
+    int64_t vehicleTotal = 0;
 };
 
 ReferenceList::ReferenceList(std::string documentPath) : d(std::make_unique<Impl>()) {
@@ -114,7 +115,7 @@ int ReferenceList::fill(int32_t vehicleId, const std::string& filter) {
     const int64_t yearEnd = QDate(QDate::currentDate().year(), 12, 31).toJulianDay();
 
     std::vector<Row> rows;
-    int64_t total = 0;
+    int64_t total = 0, vehicleTotal = 0;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(d->path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
@@ -138,6 +139,7 @@ int ReferenceList::fill(int32_t vehicleId, const std::string& filter) {
         }
         const int64_t start = sqlite3_column_int64(stmt, 6);
         const int64_t end = sqlite3_column_int64(stmt, 7);
+        vehicleTotal += end - start;
         if (thisYear) {
             if (julianDay < yearStart || julianDay > yearEnd) continue;
         } else if (!all) {
@@ -161,6 +163,7 @@ int ReferenceList::fill(int32_t vehicleId, const std::string& filter) {
 
     d->model.replace(std::move(rows));
     d->total = total;
+    d->vehicleTotal = vehicleTotal;
     for (int row = 0; selectedId >= 0 && row < rowCount(); ++row)
         if (idAt(row) == selectedId) select(row);
     return rowCount();
@@ -171,6 +174,8 @@ void ReferenceList::show() { d->view.show(); }
 int ReferenceList::rowCount() const { return int(d->model.rows.size()); }
 
 int64_t ReferenceList::visibleTotal() const { return d->total; }
+
+int64_t ReferenceList::vehicleTotal() const { return d->vehicleTotal; }
 
 int32_t ReferenceList::idAt(int row) const { return d->model.rows[size_t(row)].id; }
 

@@ -27,8 +27,10 @@ public:
     // Shows the window (640 x 430, as the program's main window).
     void show();
     int rowCount() const;
-    // The sum of the listed distances of the last fill.
+    // The sums of the listed distances and of all the vehicle's distances,
+    // of the last fill.
     int64_t visibleTotal() const;
+    int64_t vehicleTotal() const;
     int32_t idAt(int row) const;
     void select(int row);
     int selectedRow() const;
