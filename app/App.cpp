@@ -45,6 +45,18 @@ void App::Event_NewDocument() {
     // The user chose Quit at the upgrade question: the application is
     // already quitting, with exit code 0, and there is nothing to report.
     if (platform::Application::QuitRequested()) return;
+    // A damaged document has had its alert (the store's damage report); a
+    // document another program holds locked is called busy, not outdated.
+    if (document->IsDamaged()) {
+        platform::Application::Quit(1);
+        return;
+    }
+    if (document->IsBusy()) {
+        platform::MsgBox("The document \u201C" + document->DocumentPath() +
+                         "\u201D is busy: another program is using it. Quit that program and open Tarvo again.");
+        platform::Application::Quit(1);
+        return;
+    }
     platform::MsgBox(
         "The document version could not be properly updated.  The application cannot continue.");
     platform::Application::Quit(1);
@@ -102,6 +114,13 @@ void Startup() {
     app->AddMenuHandler("HelpVisitKestova", [a] { return a->HelpVisitKestova_Action(); });
     app->AddMenuHandler("EditPreferences", [a] { return a->EditPreferences_Action(); });
     app->AddMenuHandler("HelpTarvoHelp", [a] { return a->HelpTarvoHelp_Action(); });
+    // A damaged document is told once, by name; the store then writes
+    // nothing into it.
+    TarvoDocument::SetDamageReport([](const std::string& path) {
+        platform::MsgBox("The document \u201C" + path +
+                         "\u201D is damaged, so Tarvo cannot read all of it. Nothing will be written into it; "
+                         "restore it from a backup.");
+    });
     // The document asks the application for its folder.
     TarvoDocument::SetDocumentsFolderProvider([] {
         auto app = App();
@@ -125,7 +144,9 @@ std::shared_ptr<platform::Picture> bundlePicture(std::shared_ptr<platform::Pictu
     if (!resources) return nullptr;
     auto file = resources->Child(fileName);
     if (!file) return nullptr;
-    cache = file->OpenAsPicture();  // nil leaves the cache empty: retried next time
+    // The double-size picture on a dense screen, where there is one; nil
+    // leaves the cache empty: retried next time.
+    cache = platform::Picture::OpenForScreen(file->ShellPath());
     return cache;
 }
 }  // namespace

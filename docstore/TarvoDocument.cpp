@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "docstore/RecordFields.h"
+#include "docstore/TextColumns.h"
 #include "platform/Application.h"
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
@@ -14,6 +15,7 @@
 #include "platform/SpecialFolder.h"
 #include "platform/Text.h"
 
+using platform::DatabaseException;
 using platform::DatabaseRecord;
 using platform::FolderItem;
 using platform::NilObjectException;
@@ -23,6 +25,7 @@ namespace {
 
 TarvoDocument::FolderProvider gFolderProvider;
 TarvoDocument::QuitRequest gQuitRequest;
+TarvoDocument::DamageReport gDamageReport;
 std::function<bool(const std::string&)> gFaultHook;
 
 bool fault(const std::string& step) { return gFaultHook && gFaultHook(step); }
@@ -48,16 +51,27 @@ std::string selectList(const std::vector<std::string>& fields, const std::string
     return platform::Join(fields, separator);
 }
 
+// A failed save: SQLite's own message and code when it gave one, else the
+// store's words.
 [[noreturn]] void fail(const std::string& what, const SQLDatabase* db = nullptr) {
-    std::string message = what;
-    if (db && db->Error() && !db->ErrorMessage().empty()) message += " (" + db->ErrorMessage() + ")";
-    throw NilObjectException(message);
+    if (db && db->Error() && !db->ErrorMessage().empty()) throw DatabaseException(db->ErrorMessage(), db->ErrorCode());
+    throw DatabaseException(what);
 }
 
 }  // namespace
 
 void TarvoDocument::SetDocumentsFolderProvider(FolderProvider provider) { gFolderProvider = std::move(provider); }
 void TarvoDocument::SetQuitRequest(QuitRequest request) { gQuitRequest = std::move(request); }
+void TarvoDocument::SetDamageReport(DamageReport report) { gDamageReport = std::move(report); }
+
+std::string TarvoDocument::DocumentPath() const { return mFile ? mFile->ShellPath() : std::string(); }
+
+void TarvoDocument::noteDamage() {
+    if (mDamaged) return;
+    mDamaged = true;
+    if (gDamageReport) gDamageReport(DocumentPath());
+}
+
 void TarvoDocument::SetFaultHookForTesting(std::function<bool(const std::string&)> hook) {
     gFaultHook = std::move(hook);
 }
@@ -76,8 +90,15 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
 
     auto connection = std::make_unique<SQLDatabase>();
     connection->SetDatabaseFile(mFile);
+    // Nothing is written into a document that SQLite has found damaged.
+    connection->SetReadOnly(mDamaged);
+    connection->SetDamageHandler([this] { noteDamage(); });
     if (mFile->Exists()) {
-        if (!connection->Connect()) return false;
+        const bool connected = connection->Connect();
+        mBusy = !connected && connection->ErrorIsBusy();
+        mOpenError = connected ? std::string() : connection->ErrorMessage();
+        mOpenErrorCode = connected ? 0 : connection->ErrorCode();
+        if (!connected) return false;
         db = std::move(connection);
         return true;
     }
@@ -324,7 +345,7 @@ struct ColumnValue {
 };
 
 // Inserts a new record or edits the stored row with the given id; raises
-// NilObjectException on every failure.
+// DatabaseException on every failure.
 int32_t storeRecord(std::unique_ptr<SQLDatabase>& db, const char* table, const std::vector<std::string>& fields,
                     int32_t id, const std::string& idString, const std::vector<ColumnValue>& values,
                     const std::string& what) {
@@ -349,7 +370,7 @@ int32_t storeRecord(std::unique_ptr<SQLDatabase>& db, const char* table, const s
     auto rs = db->SQLSelect("SELECT " + platform::Join(fields, ", ") + " FROM " + table + " WHERE id = " + idString +
                             " LIMIT 1");
     if (db->Error() || !rs) fail("The " + what + " could not be saved.", db.get());
-    if (rs->AtEOF()) fail("The " + what + " to save is no longer in the document.");
+    if (rs->AtEOF()) throw DatabaseException("The " + what + " to save is no longer in the document.");
     rs->Edit();
     if (db->Error()) fail("The " + what + " could not be saved.", db.get());
     for (const auto& v : values) {
@@ -377,10 +398,20 @@ ColumnValue dateValue(const char* column, const std::shared_ptr<platform::Date>&
 
 }  // namespace
 
+bool TarvoDocument::openForSaving(std::unique_ptr<SQLDatabase>& db) {
+    if (mDamaged) throw DatabaseException("The document is damaged: nothing is written into it.");
+    return openDB(db);
+}
+
+void TarvoDocument::failToOpen(const char* what) const {
+    if (mOpenErrorCode) throw DatabaseException(mOpenError, mOpenErrorCode);
+    throw DatabaseException(std::string("The ") + what + " could not be saved: the document could not be opened.");
+}
+
 void TarvoDocument::UpdateTrip(const std::shared_ptr<TRVTrip>& trip) {
     if (!trip) throw NilObjectException("There is no trip to save.");
     std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) fail("The trip could not be saved: the document could not be opened.");
+    if (!openForSaving(db)) failToOpen("trip");
     trip->id = storeRecord(db, "trip", TRVTrip::db_fields(), trip->id, trip->id_to_s(),
                            {dateValue("date", trip->dateOfTrip), text("from_loc", trip->fromLocation), text("label", trip->label),
                             text("memo", trip->memo), integer("odo_end", trip->odometerEnd),
@@ -392,7 +423,7 @@ void TarvoDocument::UpdateTrip(const std::shared_ptr<TRVTrip>& trip) {
 void TarvoDocument::UpdateLocation(const std::shared_ptr<TRVLocation>& location) {
     if (!location) throw NilObjectException("There is no location to save.");
     std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) fail("The location could not be saved: the document could not be opened.");
+    if (!openForSaving(db)) failToOpen("location");
     location->id = storeRecord(db, "location", TRVLocation::db_fields(), location->id, location->id_to_s(),
                                {text("name", location->name), text("city", location->city),
                                 text("state", location->state), text("street", location->street),
@@ -403,7 +434,7 @@ void TarvoDocument::UpdateLocation(const std::shared_ptr<TRVLocation>& location)
 void TarvoDocument::UpdateVehicle(const std::shared_ptr<TRVVehicle>& vehicle) {
     if (!vehicle) throw NilObjectException("There is no vehicle to save.");
     std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) fail("The vehicle could not be saved: the document could not be opened.");
+    if (!openForSaving(db)) failToOpen("vehicle");
     vehicle->id = storeRecord(db, "vehicle", TRVVehicle::db_fields(), vehicle->id, vehicle->id_to_s(),
                               {text("name", vehicle->name), text("auto_make", vehicle->make),
                                text("auto_model", vehicle->model)},
@@ -438,7 +469,11 @@ bool TarvoDocument::DeleteVehicleWithID(int32_t vehicleId) {
 
 bool TarvoDocument::checkOrUpdateVersion() {
     const int32_t current = version();
-    if (current == 2) return true;
+    if (mDamaged) return false;
+    if (current == 2) {
+        convertStringColumnsToText();
+        return !mDamaged;
+    }
     if (current != 1) return false;  // unreadable, no version, or a later format: untouched
 
     if (!confirmOkayToUpdateDocumentVersion()) {
@@ -448,6 +483,9 @@ bool TarvoDocument::checkOrUpdateVersion() {
             platform::Application::Quit(0);
         return false;
     }
+    // The document as the application names it: when that is a symbolic
+    // link, the upgrade replaces the file it leads to and the link stays.
+    const auto documentFile = mFile;
     auto info = prepareBackupSwap();
     if (!info) return false;
     {
@@ -464,6 +502,9 @@ bool TarvoDocument::checkOrUpdateVersion() {
         if (!db->Error()) db->SQLExecute("INSERT INTO vehicle ( name ) VALUES( 'Default' )");
         if (!db->Error())
             db->SQLExecute("UPDATE trip SET vehicle_id = " + idText(platform::WrapNarrow32(db->LastRowID())));
+        // The version-1 tables declare `string` columns: the copy gets text
+        // columns in the same transaction, before it replaces the document.
+        if (!db->Error()) TextColumns::RebuildStringColumnsAsText(*db);
         if (!db->Error()) db->Commit();
         if (db->Error()) {
             db.reset();
@@ -472,11 +513,24 @@ bool TarvoDocument::checkOrUpdateVersion() {
         }
     }
     SetOption("version", "2");
-    if (version() != 2) {
+    if (version() != 2 || fault("upgrade:upgraded")) {
         abortBackupSwap(info);
         return false;
     }
-    return completeBackupSwap(info);
+    if (!completeBackupSwap(info)) return false;
+    mFile = documentFile;
+    return true;
+}
+
+void TarvoDocument::convertStringColumnsToText() {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return;
+    if (!TextColumns::HasStringColumns(*db)) return;
+    // One transaction: a failure (a read-only file, another program's lock)
+    // rolls it all back when the connection is dropped, and the document
+    // opens as it was.
+    if (!TextColumns::RebuildStringColumnsAsText(*db)) return;
+    db->Commit();
 }
 
 bool TarvoDocument::confirmOkayToUpdateDocumentVersion() {
@@ -505,7 +559,8 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
     auto copyPlace = temporary->Child(mFile->Name());
     if (!copyPlace) return nullptr;
     info->backupPath = copyPlace->ShellPath();
-    info->documentPath = mFile->ShellPath();
+    // A symbolic link is followed: the file it leads to is upgraded.
+    info->documentPath = mFile->Resolved()->ShellPath();
     if (info->backupPath.empty() || info->documentPath.empty()) return nullptr;
 
     auto backup = info->getBackupReference();
@@ -527,45 +582,39 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
     return info;
 }
 
+// The swap keeps the document's path holding either the old document or the
+// upgraded one at every instant, so that a process ended at any step leaves
+// a document there: the upgraded copy is first placed beside the document
+// under a temporary name (on the same file system), the old file is copied
+// into the Trash, and one rename then puts the upgraded file in its place.
 bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info) {
     auto document = info->getDocumentReference();
-    if (!document) return false;
+    auto backup = info->getBackupReference();
+    if (!document || !backup) return false;
     auto trash = platform::SpecialFolder::Trash();
     if (!trash) return false;
     auto trashed = trash->Child(document->Name() + platform::Format(double(platform::Date().TotalSeconds()), "#"));
     if (!trashed) return false;
     // Something already in the Trash under that name (another document of
-    // the same name upgraded in the same second) is not our backup: stop
-    // before the document moves, or it would be deleted below with no copy
-    // of it left anywhere.
+    // the same name upgraded in the same second) is not ours to replace.
     if (trashed->Exists()) return false;
-    if (!document->MoveFileTo(trashed) || !trashed->Exists()) return false;
+    auto beside = document->Parent()->Child("." + document->Name() + ".upgrading");
+    if (!beside) return false;
 
-    // From here on the old file lies in the Trash; should the swap fail, it
-    // goes back to the document's path so the user's data is never left
-    // only in the Trash.
-    auto putBack = [&] {
-        auto place = info->getDocumentReference();
-        if (place && !place->Exists()) trashed->MoveFileTo(place);
+    // On a failure the document stays where it is and what this swap made
+    // goes away again.
+    auto undo = [&] {
+        if (beside->Exists()) beside->Delete();
+        if (trashed->Exists()) trashed->Delete();
         return false;
     };
-    if (fault("upgrade:trashed")) return putBack();
+    if (beside->Exists()) beside->Delete();  // left by an attempt that was cut short
+    if (beside->Exists() || !backup->CopyFileTo(beside) || fault("upgrade:placed")) return undo();
+    if (!document->CopyFileTo(trashed) || !trashed->Exists() || fault("upgrade:trashed")) return undo();
+    if (!beside->RenameOver(document)) return undo();
+    fault("upgrade:replaced");
 
-    document = info->getDocumentReference();
-    if (!document) return putBack();
-    if (document->Exists()) {
-        document->Delete();
-        if (info->getDocumentReference()->Exists()) return putBack();
-    }
-    auto backup = info->getBackupReference();
-    if (!backup) return putBack();
-    backup->MoveFileTo(document);
-    document = info->getDocumentReference();
-    if (!document || !document->Exists()) return putBack();
-
-    backup = info->getBackupReference();
-    if (!backup) return false;
-    if (backup->Exists()) backup->Delete();
+    backup->Delete();
     mFile = info->getDocumentReference();
     return true;
 }

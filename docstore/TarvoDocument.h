@@ -15,7 +15,8 @@
 // Failures follow one rule: list reads give an empty list (locations: what
 // was gathered before the failing query), lookups give nil, GetOption its
 // default ("" when the file cannot be opened), SetOption does nothing,
-// deletes give false, and updates raise NilObjectException.
+// deletes give false, and updates raise DatabaseException (with SQLite's
+// message when SQLite gave one).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,8 +37,21 @@ class TarvoDocument {
 public:
     using FolderProvider = std::function<std::shared_ptr<platform::FolderItem>()>;
     using QuitRequest = std::function<void()>;
+    using DamageReport = std::function<void(const std::string& documentPath)>;
     static void SetDocumentsFolderProvider(FolderProvider provider);
     static void SetQuitRequest(QuitRequest request);
+    // Called once per document object, with the file's path, when SQLite
+    // first reports the document damaged (or not a database). From then on
+    // the document is opened for reading only: nothing is written into a
+    // damaged file, and updates raise DatabaseException.
+    static void SetDamageReport(DamageReport report);
+
+    // Why the last opening of the document failed: another program held it
+    // locked past the busy timeout, or SQLite found it damaged.
+    bool IsBusy() const { return mBusy; }
+    bool IsDamaged() const { return mDamaged; }
+    // The document file's path ("" before the first operation).
+    std::string DocumentPath() const;
 
     TarvoDocument() = default;
     virtual ~TarvoDocument() = default;
@@ -80,10 +94,13 @@ public:
 
     // Test seam: called with the name of each step that can be made to fail
     // ("create:1" .. "create:6" for the schema statements and the settings
-    // row of a new document, "create:commit", "upgrade:copied" after the
-    // temporary copy is made, "upgrade:trashed" after the old file went to
-    // the Trash). Answering true makes that step fail; the hook may also
-    // change files to simulate what could happen at that moment.
+    // row of a new document, "create:commit"; for the upgrade
+    // "upgrade:copied" after the temporary copy is made, "upgrade:upgraded"
+    // once it is upgraded and checked, "upgrade:placed" once it lies beside
+    // the document, "upgrade:trashed" once the old file is in the Trash and
+    // "upgrade:replaced" once the upgraded file has taken the document's
+    // path). Answering true makes that step fail; the hook may also change
+    // files, or end the process, to show what happens at that moment.
     static void SetFaultHookForTesting(std::function<bool(const std::string& step)> hook);
 
 protected:
@@ -98,7 +115,21 @@ private:
     bool confirmOkayToUpdateDocumentVersion();
 
     bool createDocument(platform::SQLDatabase& db);
+    // Gives a document whose tables still declare `string` columns (written
+    // by the earlier program, or upgraded from version 1) `text` columns, in
+    // one transaction. A document that cannot be written stays as it is.
+    void convertStringColumnsToText();
+    void noteDamage();
+    // openDB for an update; raises DatabaseException for a damaged document.
+    bool openForSaving(std::unique_ptr<platform::SQLDatabase>& db);
+    // Raises DatabaseException for a save whose document could not be opened.
+    [[noreturn]] void failToOpen(const char* what) const;
     std::vector<std::string> readTextColumn(const std::string& sql, const char* column);
 
     std::shared_ptr<platform::FolderItem> mFile;
+    bool mBusy = false;
+    bool mDamaged = false;
+    // SQLite's word on the last failed opening, for the exception of a save.
+    std::string mOpenError;
+    int mOpenErrorCode = 0;
 };

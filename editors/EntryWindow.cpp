@@ -1,5 +1,7 @@
 #include "editors/EntryWindow.h"
 
+#include <utility>
+
 #include "docstore/TRVLocation.h"
 #include "docstore/TRVTrip.h"
 #include "docstore/TarvoDocument.h"
@@ -197,9 +199,19 @@ void EntryWindow::DefaultBtn_Action() {
         platform::MsgBox("Invalid date format." + platform::EndOfLine() + "Try " + platform::Date().ShortDate());
         return;
     }
-    GuessMilage();
     // Every field is checked before anything reaches the trip: a reading
-    // beyond 32 bits is refused rather than stored wrapped or clamped.
+    // that is not a number, or lies beyond 32 bits, is refused rather than
+    // stored as its leading digits, wrapped or clamped.
+    const std::pair<const char*, platform::TextField*> readings[] = {
+        {"Mileage Starting", EditStarting.get()}, {"Ending", EditEnding.get()}, {"Total", EditTotal.get()}};
+    for (const auto& [name, field] : readings) {
+        if (!TripFormRules::ReadingValue(field->Text())) {
+            platform::MsgBox(std::string(name) + " is not a number.");
+            field->SelectAll();
+            return;
+        }
+    }
+    GuessMilage();
     const auto starting = TripFormRules::StoredReading(EditStarting->Text());
     const auto ending = TripFormRules::StoredReading(EditEnding->Text());
     if (!starting || !ending) {

@@ -27,27 +27,41 @@ DateKeyOutcome DateKey(const std::string& key, const std::string& fieldText, std
     return DateKeyOutcome::Changed;
 }
 
+std::optional<double> ReadingValue(const std::string& text) {
+    if (platform::Trim(text).empty()) return 0.0;
+    double value = 0;
+    if (!platform::ParseNumber(text, value)) return std::nullopt;
+    return value;
+}
+
+namespace {
+// The whole number a reading is stored as.
+std::optional<double> wholeReading(const std::string& text) {
+    const auto value = ReadingValue(text);
+    if (!value) return std::nullopt;
+    return std::trunc(*value);
+}
+}  // namespace
+
 bool GuessMilage(std::string& starting, std::string& ending, std::string& total) {
     bool changed = false;
-    if (starting.empty() && !ending.empty() && !total.empty()) {
-        starting = platform::Format(platform::Val(ending) - platform::Val(total), "#");
+    const auto complete = [&changed](std::string& target, const std::string& a, const std::string& b,
+                                     double sign) {
+        const auto x = wholeReading(a), y = wholeReading(b);
+        if (!x || !y) return;
+        target = platform::Format(*x + sign * *y, "#");
         changed = true;
-    }
-    if (ending.empty() && !starting.empty() && !total.empty()) {
-        ending = platform::Format(platform::Val(starting) + platform::Val(total), "#");
-        changed = true;
-    }
-    if (total.empty() && !starting.empty() && !ending.empty()) {
-        total = platform::Format(platform::Val(ending) - platform::Val(starting), "#");
-        changed = true;
-    }
+    };
+    if (starting.empty() && !ending.empty() && !total.empty()) complete(starting, ending, total, -1);
+    if (ending.empty() && !starting.empty() && !total.empty()) complete(ending, starting, total, 1);
+    if (total.empty() && !starting.empty() && !ending.empty()) complete(total, ending, starting, -1);
     return changed;
 }
 
 std::optional<int32_t> StoredReading(const std::string& text) {
-    const double value = std::trunc(platform::Val(text));
-    if (std::isnan(value) || value > 2147483647.0 || value < -2147483648.0) return std::nullopt;
-    return platform::ToInt32(value);
+    const auto value = wholeReading(text);
+    if (!value || *value > 2147483647.0 || *value < -2147483648.0) return std::nullopt;
+    return platform::ToInt32(*value);
 }
 
 std::string RouteMapURL(const std::string& fromAddress, const std::string& toAddress) {

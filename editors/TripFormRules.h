@@ -15,16 +15,26 @@ namespace TripFormRules {
 enum class DateKeyOutcome { NotHandled, Changed, Beep };
 DateKeyOutcome DateKey(const std::string& key, const std::string& fieldText, std::string& newText);
 
+// What a reading field holds: the number as the user's locale writes it
+// (digit grouping included), 0 for a field that is empty or only blanks,
+// nothing for a text that is not a number: such a reading is refused, never
+// stored as the digits it happens to start with.
+std::optional<double> ReadingValue(const std::string& text);
+
 // Completes the one empty reading from the other two, in three steps whose
 // writes the later steps see: start = end - total, end = start + total,
-// total = end - start. A field is empty only when its text has length 0;
-// with two or three empty fields, or none, nothing changes. Results are
+// total = end - start. Each reading counts as the whole number it is stored
+// as (the fraction cut off), so a completed field shows what will be stored
+// and the total is the stored distance. A field is empty only when its text
+// has length 0; with two or three empty fields, or none, nothing changes,
+// and a step whose readings are not numbers writes nothing. Results are
 // written with the number pattern "#". Returns true when a field changed.
 bool GuessMilage(std::string& starting, std::string& ending, std::string& total);
 
-// The 32-bit value a reading field stores (Val of its text, the fraction
-// cut off), or nothing when the number does not fit a 32-bit integer:
-// such a reading must be refused rather than stored wrapped or clamped.
+// The 32-bit value a reading field stores (its number with the fraction
+// cut off), or nothing when the text is not a number or the number does not
+// fit a 32-bit integer: such a reading must be refused rather than stored
+// wrapped or clamped.
 std::optional<int32_t> StoredReading(const std::string& text);
 
 // The web map service's base address (scheme and host).

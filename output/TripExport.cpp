@@ -114,7 +114,8 @@ void Run(const std::function<TripList()>& readTrips, const RangeTest& passes) {
     }
     stream->Write(text);
     stream->Close();
-    // The file replaces an earlier one only when all of it was written.
+    // A file not written completely is reported; the earlier file is kept
+    // unless it had to be written in place.
     if (stream->WriteError()) platform::MsgBox(kFailed);
 }
 

@@ -48,9 +48,12 @@ void RenderPages(LYTDocument& document, platform::PrinterSetup& settings,
     // Graphics is not shared here; the pages take it by shared pointer, so
     // lend it without ownership.
     std::shared_ptr<platform::Graphics> g(std::shared_ptr<platform::Graphics>{}, &job);
-    for (size_t i = 0; i < document.Page.size(); ++i) {
-        document.Page[i]->Render(g, settings.PageLeft(), settings.PageTop(), document.ruler);
-        if (i + 1 < document.Page.size()) job.NextPage();
+    // The pages and copies the user chose in the print dialog, in order.
+    const std::vector<int> pages = settings.PagesToPrint(static_cast<int>(document.Page.size()));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        document.Page[size_t(pages[i])]->Render(g, settings.PageLeft(), settings.PageTop(),
+                                                document.ruler);
+        if (i + 1 < pages.size()) job.NextPage();
     }
 }
 
@@ -62,10 +65,10 @@ void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings) {
 void Print(std::shared_ptr<platform::PrinterSetup>& settings,
            const std::function<TripList()>& readTrips, const RangeTest& passes) {
     if (!settings) settings = std::make_shared<platform::PrinterSetup>();
-    // The layout is made before the dialog, for the settings as they stand.
-    auto document = Layout(*settings, readTrips(), passes);
     std::shared_ptr<platform::Graphics> job = platform::OpenPrinterDialog(*settings);
     if (!job) return;
+    // Laid out after the dialog, for the page the user chose in it.
+    auto document = Layout(*settings, readTrips(), passes);
     RenderPages(*document, *settings, *job);
     job.reset();  // releasing the job's context ends the job
 }

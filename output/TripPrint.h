@@ -23,7 +23,9 @@ using RangeTest = std::function<bool(const TRVTrip&)>;
 std::shared_ptr<LYTDocument> Layout(platform::PrinterSetup& settings, const TripList& trips,
                                     const RangeTest& passes);
 
-// Draws every page on the job, starting a new page between them.
+// Draws the pages the user chose on the job (every page, unless the print
+// dialog narrowed the range or asked for copies), starting a new page
+// between them.
 void RenderPages(LYTDocument& document, platform::PrinterSetup& settings,
                  platform::Graphics& job);
 
@@ -31,8 +33,9 @@ void RenderPages(LYTDocument& document, platform::PrinterSetup& settings,
 // dialog.
 void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings);
 
-// Print: makes the settings when there are none, lays the trips out, asks
-// the print dialog for a job and prints on it; nothing when cancelled.
+// Print: makes the settings when there are none, asks the print dialog for
+// a job, lays the trips out for the page chosen there and prints on it;
+// nothing when cancelled.
 void Print(std::shared_ptr<platform::PrinterSetup>& settings,
            const std::function<TripList()>& readTrips, const RangeTest& passes);
 

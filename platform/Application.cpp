@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -241,13 +243,30 @@ bool isDefaultMessage(const std::string& text) {
     return false;
 }
 
+// Why a save failed, in the user's words, from SQLite's result code; empty
+// when the code tells nothing a user can act on.
+std::string SaveFailureReason(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return " Another program is using the document; try again when it has finished.";
+    case SQLITE_FULL: return " The disk is full.";
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return " The document cannot be written.";
+    case SQLITE_IOERR: return " The disk could not be read or written.";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return " The document is damaged.";
+    case SQLITE_CANTOPEN: return " The document could not be opened.";
+    default: return std::string();
+    }
+}
+
 }  // namespace
 
 std::string UnhandledExceptionText(const RuntimeException& error) {
     const std::string detail = error.what();
     const std::string inParentheses = detail.empty() ? std::string() : "\n\n(" + detail + ")";
-    if (dynamic_cast<const DatabaseException*>(&error)) {
-        return "The change could not be saved." + inParentheses;
+    if (const auto* failedSave = dynamic_cast<const DatabaseException*>(&error)) {
+        return "The change could not be saved." + SaveFailureReason(failedSave->Code()) + inParentheses;
     }
     // The program's own messages are written for the user ("The trip could
     // not be saved."): shown as they stand.

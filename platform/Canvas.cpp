@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Application.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsImpl.h"
@@ -46,26 +49,41 @@ struct Canvas::Impl : public QObject {
     Canvas* owner = nullptr;
     QPointer<CanvasWidget> widget;
     QImage backing;
+    QSize logicalSize;
     std::shared_ptr<platform::Graphics> graphics;
     bool painting = false;       // inside the widget's paint event
     bool contextTracking = false;  // a right-button press taken by MouseDown
     bool closed = false;
     QPointer<QWidget> watchedTop;
 
-    // The backing image always matches the widget's size; what was drawn
-    // stays where it was when the size changes.
+    // The backing image always matches the widget's size, in the screen's
+    // device pixels: drawing in control coordinates lands on every device
+    // pixel (Qt scales the painter by the ratio), so text and lines are as
+    // sharp as Qt's own widgets at any screen scale. What was drawn stays
+    // where it was when the size or the ratio changes.
     void ensureBacking() {
         const QSize size = widget ? widget->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
-        if (!backing.isNull() && backing.size() == size) return;
-        QImage next(size, QImage::Format_ARGB32_Premultiplied);
+        const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
+        if (!backing.isNull() && logicalSize == size && backing.devicePixelRatio() == ratio) return;
+        QImage next(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+                    QImage::Format_ARGB32_Premultiplied);
         next.fill(Qt::transparent);
         SetImageTo72Dpi(next);
+        next.setDevicePixelRatio(ratio);
         if (!backing.isNull()) {
             QPainter p(&next);
             p.drawImage(0, 0, backing);
         }
         backing = std::move(next);
-        if (graphics) graphics->impl().device = &backing;
+        logicalSize = size;
+        if (graphics) setTarget(graphics->impl());
+    }
+
+    // The context draws on the backing image and measures in control pixels.
+    void setTarget(platform::Graphics::Impl& impl) {
+        impl.device = &backing;
+        impl.widthOverride = logicalSize.width();
+        impl.heightOverride = logicalSize.height();
     }
 
     void changed() {
@@ -130,6 +148,7 @@ std::shared_ptr<platform::Graphics> Canvas::Graphics() {
         auto impl = std::make_unique<platform::Graphics::Impl>(
             &mImpl->backing, platform::Graphics::Impl::Mode::PerOperation);
         impl->clearToTransparent = true;
+        mImpl->setTarget(*impl);
         Impl* self = mImpl.get();
         impl->changed = [self] { self->changed(); };
         mImpl->graphics = std::make_shared<platform::Graphics>(std::move(impl));
@@ -160,7 +179,10 @@ void Canvas::Invalidate() {
 std::shared_ptr<Picture> Canvas::Snapshot() {
     QWidget* w = Widget();
     if (!w) return nullptr;
-    QImage image(w->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // At the screen's scale, rounded up to whole device pixels per pixel.
+    const int scale = std::max(1, int(std::ceil(w->devicePixelRatioF())));
+    QImage image(w->size().expandedTo(QSize(1, 1)) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     w->render(&image);
     return PictureFromImage(image);

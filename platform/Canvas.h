@@ -1,8 +1,8 @@
 #pragma once
 // A control that the program draws itself. Its own drawing context
 // (Graphics()) can be drawn on at any time, inside or outside a Paint event:
-// it draws into a backing image that the widget shows. A backdrop picture,
-// when set, shows under the drawing.
+// it draws into a backing image that the widget shows, held at the screen's
+// device pixel ratio. A backdrop picture, when set, shows under the drawing.
 //
 // Events: Paint (raised before each repaint, with the canvas's own context;
 // the canvas repaints when its window becomes active or inactive),
@@ -46,7 +46,9 @@ public:
     void Refresh();
     void Invalidate();
 
-    // What the canvas shows now, rendered as on screen (tests, snapshots).
+    // What the canvas shows now, rendered as on screen (tests, snapshots):
+    // on a dense screen a picture of the screen's scale (rounded up to a
+    // whole number), holding every device pixel.
     std::shared_ptr<Picture> Snapshot();
 
     // Handlers, installed by the owning window.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <limits>
 #include <vector>
 
 #include "platform/Application.h"
@@ -118,6 +119,8 @@ ComboBox::ComboBox() : Control(new QComboBox), mImpl(std::make_unique<Impl>()) {
     // Completion is ours (see Impl::complete): Qt's keeps the typed letters'
     // case. Typed text is never inserted as a row.
     edit->setCompleter(nullptr);
+    // No length limit: QLineEdit would cut text at 32,767 characters.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCurrentIndex(-1);
     mImpl->combo = combo;

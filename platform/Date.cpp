@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include "platform/TestSeams.h"
+#include "platform/TextLocale.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,12 @@ const bool gRegistered = (TestSeams::RegisterReset([] {
                            true);
 
 QLocale locale() { return gLocale ? *gLocale : QLocale(); }
+
+}  // namespace
+
+QLocale UserLocale() { return locale(); }
+
+namespace {
 
 int64_t floorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
@@ -169,20 +176,140 @@ void Date::SetLocaleName(const std::string& name) {
         gLocale = QLocale(QString::fromStdString(name));
 }
 
-bool ParseDate(const std::string& text, Date& result) {
-    const QString trimmed = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
-    if (trimmed.isEmpty()) return false;
-    // The year must be written in full: a two-digit year would put the date
-    // a century early. The short form has exactly one run of four or more
-    // digits, the year.
-    int longestRun = 0, run = 0;
-    for (QChar c : trimmed) {
-        run = c.isDigit() ? run + 1 : 0;
-        longestRun = std::max(longestRun, run);
+namespace {
+
+// Invisible formatting characters (direction marks, isolates, joiners) that a
+// locale's short form may hold and that no one types.
+QString withoutFormatMarks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c.category() != QChar::Other_Format) out.append(c);
+    return out;
+}
+
+// A separator as compared: no format marks, no blanks, no letter case.
+QString separatorKey(const QString& text) {
+    QString out;
+    for (QChar c : withoutFormatMarks(text))
+        if (!c.isSpace()) out.append(c);
+    return out.toCaseFolded();
+}
+
+// The locale's short form seen as three numeric fields and the literal text
+// around them: literals[0] field literals[1] field literals[2] field
+// literals[3]. False for a form this reading does not cover (month names,
+// fields written back to back).
+struct NumericForm {
+    char fields[3];
+    QString literals[4];
+};
+
+bool numericForm(const QString& format, NumericForm& form) {
+    int count = 0;
+    QString literal;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'') {  // quoted literal text; '' is a quote
+            qsizetype j = i + 1;
+            for (; j < format.size(); ++j) {
+                if (format[j] != u'\'') {
+                    literal.append(format[j]);
+                } else if (j + 1 < format.size() && format[j + 1] == u'\'') {
+                    literal.append(u'\'');
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            if (j == i + 1) literal.append(u'\'');
+            i = j + 1;
+            continue;
+        }
+        if (!c.isLetter()) {
+            literal.append(c);
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c) ++run;
+        const bool numeric = (c == u'd' || c == u'M') ? run <= 2 : c == u'y' && run <= 4;
+        if (!numeric || count == 3) return false;
+        if (count > 0 && literal.isEmpty()) return false;
+        form.literals[count] = literal;
+        form.fields[count++] = char(c.unicode());
+        literal.clear();
+        i += run;
     }
-    if (longestRun < 4) return false;
-    const QDate date = locale().toDate(trimmed, shortFormat());
-    if (!date.isValid()) return false;
+    form.literals[3] = literal;
+    if (count != 3) return false;
+    const auto has = [&](char f) { return std::count(form.fields, form.fields + 3, f) == 1; };
+    return has('d') && has('M') && has('y');
+}
+
+// Reads the short form leniently: one or two digits for the day and the
+// month, exactly four for the year, the locale's separators with or without
+// blanks around them, any script's decimal digits, and format marks
+// ignored. The literal text before the first and after the last field may
+// be left out.
+bool parseNumericForm(const QString& text, const NumericForm& form, QDate& date) {
+    QString separators[4];
+    int values[3] = {0, 0, 0}, lengths[3] = {0, 0, 0};
+    int field = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isDigit()) {
+            if (field > 3) return false;
+            separators[field].append(text[i++]);
+            continue;
+        }
+        if (field == 3) return false;
+        int value = 0, length = 0;
+        for (; i < text.size() && text[i].isDigit(); ++i, ++length) {
+            if (length == 4) return false;
+            value = value * 10 + text[i].digitValue();
+        }
+        values[field] = value;
+        lengths[field++] = length;
+    }
+    if (field != 3) return false;
+    for (int k = 0; k < 4; ++k) {
+        const QString typed = separatorKey(separators[k]);
+        const bool optional = k == 0 || k == 3;
+        if (typed != separatorKey(form.literals[k]) && !(optional && typed.isEmpty())) return false;
+    }
+    int year = 0, month = 0, day = 0;
+    for (int k = 0; k < 3; ++k) {
+        const bool isYear = form.fields[k] == 'y';
+        if (isYear ? lengths[k] != 4 : lengths[k] > 2) return false;
+        (isYear ? year : form.fields[k] == 'M' ? month : day) = values[k];
+    }
+    if (year < 1) return false;
+    date = QDate(year, month, day);
+    return date.isValid();
+}
+
+}  // namespace
+
+bool ParseDate(const std::string& text, Date& result) {
+    const QString trimmed = withoutFormatMarks(QString::fromUtf8(text.data(), qsizetype(text.size()))).trimmed();
+    if (trimmed.isEmpty()) return false;
+    QDate date;
+    NumericForm form;
+    if (numericForm(shortFormat(), form)) {
+        if (!parseNumericForm(trimmed, form, date)) return false;
+    } else {
+        // A short form with names in it: the locale's own strict reading.
+        // The year must be written in full: a two-digit year would put the
+        // date a century early, and the year is the one run of four digits.
+        int longestRun = 0, run = 0;
+        for (QChar c : trimmed) {
+            run = c.isDigit() ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+        }
+        if (longestRun < 4) return false;
+        date = locale().toDate(trimmed, shortFormat());
+        if (!date.isValid()) return false;
+    }
     result.Set(date.year(), date.month(), date.day());
     return true;
 }

@@ -40,12 +40,20 @@ public:
         : RuntimeException(message) {}
 };
 
-// Raised by database operations whose failure the caller must see
-// (record updates); carries SQLite's message.
+// The one exception for a change that could not be saved: the document
+// store raises it when inserting, changing or committing a record fails (or
+// the row to change is gone). The message is SQLite's own ("database is
+// locked", "disk I/O error"); Code() is SQLite's result code, or 0 when the
+// failure came from no SQLite call. The unhandled-exception alert words it
+// for the user ("The change could not be saved." and the reason).
 class DatabaseException : public RuntimeException {
 public:
-    explicit DatabaseException(const std::string& message = "A database operation failed.")
-        : RuntimeException(message) {}
+    explicit DatabaseException(const std::string& message = "A database operation failed.", int code = 0)
+        : RuntimeException(message), mCode(code) {}
+    int Code() const { return mCode; }
+
+private:
+    int mCode;
 };
 
 }  // namespace platform

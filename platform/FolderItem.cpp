@@ -134,9 +134,46 @@ bool FolderItem::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {
         mLastError = EEXIST;
         return false;
     }
+    const bool intoTrash = SpecialFolder::IsInTrash(target);
+    if (intoTrash && !writeTrashInfo(target, mPath, mLastError)) return false;
     fs::copy_file(mPath, target, fs::copy_options::none, ec);
     mLastError = errnoOf(ec);
+    if (ec && intoTrash) ::unlink(trashInfoPathFor(target).c_str());
     return !ec;
+}
+
+bool FolderItem::RenameOver(const std::shared_ptr<FolderItem>& destination) {
+    if (!destination || destination->Directory()) {
+        mLastError = EINVAL;
+        return false;
+    }
+    const int fd = ::open(mPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        mLastError = errno;
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    mLastError = synced ? 0 : errno;
+    ::close(fd);
+    if (!synced) return false;
+    if (::rename(mPath.c_str(), destination->mPath.c_str()) != 0) {
+        mLastError = errno;
+        return false;
+    }
+    // The new name reaches the disk with its folder.
+    const int dir = ::open(fs::path(destination->mPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+std::shared_ptr<FolderItem> FolderItem::Resolved() const {
+    std::error_code ec;
+    const fs::path target = fs::canonical(mPath, ec);
+    if (ec) return std::make_shared<FolderItem>(mPath);
+    return std::make_shared<FolderItem>(target.string());
 }
 
 bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {

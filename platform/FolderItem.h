@@ -36,8 +36,17 @@ public:
     // Removes the file, or the folder when it is empty.
     bool Delete();
     // Copies this file to `destination`: into it when it is an existing
-    // folder, else to its path. Never replaces an existing file.
+    // folder, else to its path. Never replaces an existing file. A copy into
+    // the Trash folder records this file as where it came from, as a move
+    // there does.
     bool CopyFileTo(const std::shared_ptr<FolderItem>& destination);
+    // Renames this file to the destination's path in one step, replacing a
+    // file there, so that the path never stands empty. Both must lie on one
+    // file system (the same folder, typically). The data is flushed first.
+    bool RenameOver(const std::shared_ptr<FolderItem>& destination);
+    // The item this path leads to with symbolic links followed; the item
+    // itself when the path cannot be resolved.
+    std::shared_ptr<FolderItem> Resolved() const;
     // Moves this file the same way, renaming it to the destination's name.
     // A move into the Trash folder (SpecialFolder::Trash) records where the
     // file came from, so the desktop can put it back; a move out of it

@@ -257,6 +257,11 @@ void Graphics::Impl::paint(const std::function<void(QPainter&)>& fn) {
         p.setRenderHint(QPainter::Antialiasing, !useOldRenderer);
         p.setRenderHint(QPainter::SmoothPixmapTransform, !useOldRenderer);
         p.setRenderHint(QPainter::TextAntialiasing, true);
+        // Text reads left to right whatever script its first letter is in,
+        // as in the lists on screen; right-to-left words inside keep their
+        // own order. (Left to Qt, a first letter of a right-to-left script
+        // turns the whole line around.)
+        p.setLayoutDirection(Qt::LeftToRight);
         p.setFont(currentFont());
         p.setPen(currentColor());
         p.setBrush(Qt::NoBrush);
@@ -509,7 +514,9 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& picture, int x, int y
     const QRectF dest(x + (clipped.x() - double(sourceX)) * sx, y + (clipped.y() - double(sourceY)) * sy,
                       clipped.width() * sx, clipped.height() * sy);
     const QImage image = picture->impl().composed();
-    mImpl->paint([&](QPainter& p) { p.drawImage(dest, image, QRectF(clipped)); });
+    // The source in stored pixels: a double-size picture holds two per pixel.
+    const QRectF source(QPointF(clipped.topLeft()) * picture->Scale(), QSizeF(clipped.size()) * picture->Scale());
+    mImpl->paint([&](QPainter& p) { p.drawImage(dest, image, source); });
 }
 
 namespace {

@@ -104,6 +104,7 @@ struct Picture::Impl {
     // alive even after the picture is gone.
     std::shared_ptr<QImage> image;
     int depth = 32;
+    int scale = 1;  // stored pixels per picture pixel, each way
     bool isMask = false;
     int transparent = 0;  // 1: pure white pixels are not drawn (no mask)
     std::shared_ptr<Picture> mask;
@@ -116,7 +117,8 @@ struct Picture::Impl {
 };
 
 // A new picture over a copy of the image (RGB); for the platform's own use
-// (canvas snapshots, loading).
+// (canvas snapshots, loading). An image with a whole device pixel ratio that
+// divides its size gives a picture of that scale.
 std::shared_ptr<Picture> PictureFromImage(const QImage& image, int depth = 32);
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/Picture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -23,23 +26,35 @@ bool supportedDepth(int depth) {
 // Upper bound on pixels so a bad size fails cleanly instead of exhausting memory.
 constexpr qint64 kMaxPixels = qint64(1) << 28;
 
-std::shared_ptr<Picture> makePicture(QImage image, int depth, bool isMask) {
+// The image is stored at `scale` pixels per picture pixel; painting on it
+// works in picture pixels (Qt scales by the device pixel ratio).
+std::shared_ptr<Picture> makePicture(QImage image, int depth, bool isMask, int scale = 1) {
     auto impl = std::make_unique<Picture::Impl>();
     SetImageTo72Dpi(image);
+    image.setDevicePixelRatio(scale);
     impl->image = std::make_shared<QImage>(std::move(image));
     impl->depth = depth;
     impl->isMask = isMask;
+    impl->scale = scale;
     return std::make_shared<Picture>(std::move(impl));
 }
 
-std::shared_ptr<Picture> newFilled(int width, int height, int depth, QRgb fill, bool isMask) {
-    if (width <= 0 || height <= 0 || !supportedDepth(depth)) return nullptr;
-    if (qint64(width) * height > kMaxPixels) return nullptr;
+std::shared_ptr<Picture> newFilled(int width, int height, int depth, QRgb fill, bool isMask, int scale = 1) {
+    if (width <= 0 || height <= 0 || !supportedDepth(depth) || scale < 1 || scale > 4) return nullptr;
+    if (qint64(width) * height * scale * scale > kMaxPixels) return nullptr;
     EnsureQtApplication();
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width * scale, height * scale, QImage::Format_RGB32);
     if (image.isNull()) return nullptr;
     image.fill(fill);
-    return makePicture(std::move(image), depth, isMask);
+    return makePicture(std::move(image), depth, isMask, scale);
+}
+
+// The whole device pixel ratio of an image whose size it divides, else 1.
+int wholeScale(const QImage& image) {
+    const double ratio = image.devicePixelRatio();
+    const int scale = int(ratio);
+    if (scale < 1 || scale != ratio || image.width() % scale != 0 || image.height() % scale != 0) return 1;
+    return scale;
 }
 
 // A mask level: the grey of the mask pixel (0 shows, 255 hides).
@@ -49,7 +64,7 @@ inline int maskLevel(QRgb m) { return (qRed(m) + qGreen(m) + qBlue(m) + 1) / 3; 
 
 std::shared_ptr<Picture> PictureFromImage(const QImage& image, int depth) {
     if (image.isNull()) return nullptr;
-    return makePicture(image.convertToFormat(QImage::Format_RGB32), depth, false);
+    return makePicture(image.convertToFormat(QImage::Format_RGB32), depth, false, wholeScale(image));
 }
 
 QImage Picture::Impl::composed() const {
@@ -70,21 +85,25 @@ QImage Picture::Impl::composed() const {
             row[x] = qRgba(qRed(px), qGreen(px), qBlue(px), alpha);
         }
     }
+    out.setDevicePixelRatio(image->devicePixelRatio());
     return out;
 }
 
 Picture::Picture(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
 Picture::~Picture() = default;
 
-std::shared_ptr<Picture> Picture::NewPicture(int width, int height, int depth) {
-    return newFilled(width, height, depth, qRgb(255, 255, 255), false);
+std::shared_ptr<Picture> Picture::NewPicture(int width, int height, int depth, int scale) {
+    return newFilled(width, height, depth, qRgb(255, 255, 255), false, scale);
 }
 
-std::shared_ptr<Picture> Picture::Open(const std::string& path) {
+namespace {
+std::shared_ptr<Picture> openAtScale(const std::string& path, int scale) {
     EnsureQtApplication();
     QImageReader reader(QString::fromStdString(path));
     QImage loaded = reader.read();
     if (loaded.isNull()) return nullptr;
+    if (loaded.width() % scale != 0 || loaded.height() % scale != 0) return nullptr;
+    loaded.setDevicePixelRatio(scale);  // Qt guesses one from "@2x" in the name
     if (!loaded.hasAlphaChannel()) return PictureFromImage(loaded);
     // An alpha channel becomes the mask; the colours are kept as they are.
     QImage argb = loaded.convertToFormat(QImage::Format_ARGB32);
@@ -102,20 +121,36 @@ std::shared_ptr<Picture> Picture::Open(const std::string& path) {
             m[x] = qRgb(level, level, level);
         }
     }
-    auto picture = makePicture(std::move(colours), 32, false);
-    if (anyHidden) picture->mImpl->mask = makePicture(std::move(maskImage), 32, true);
+    auto picture = makePicture(std::move(colours), 32, false, scale);
+    if (anyHidden) picture->impl().mask = makePicture(std::move(maskImage), 32, true, scale);
     return picture;
 }
+}  // namespace
 
-int Picture::Width() const { return mImpl->image->width(); }
-int Picture::Height() const { return mImpl->image->height(); }
+std::shared_ptr<Picture> Picture::Open(const std::string& path) { return openAtScale(path, 1); }
+
+std::shared_ptr<Picture> Picture::OpenForScreen(const std::string& path) {
+    EnsureQtApplication();
+    if (qGuiApp && qGuiApp->devicePixelRatio() > 1.0) {
+        const QFileInfo info(QString::fromStdString(path));
+        const QString dense = info.dir().filePath(info.completeBaseName() + QStringLiteral("@2x.") + info.suffix());
+        if (auto picture = openAtScale(dense.toStdString(), 2)) return picture;
+    }
+    return Open(path);
+}
+
+int Picture::Width() const { return mImpl->image->width() / mImpl->scale; }
+int Picture::Height() const { return mImpl->image->height() / mImpl->scale; }
 int Picture::Depth() const { return mImpl->depth; }
+int Picture::Scale() const { return mImpl->scale; }
 
 std::shared_ptr<platform::Graphics> Picture::Graphics() {
     if (!mImpl->graphics) {
         auto impl = std::make_unique<platform::Graphics::Impl>(
             mImpl->image.get(), platform::Graphics::Impl::Mode::PerOperation);
         impl->keepAlive = mImpl->image;
+        impl->widthOverride = Width();  // picture pixels, whatever the scale
+        impl->heightOverride = Height();
         mImpl->graphics = std::make_shared<platform::Graphics>(std::move(impl));
     }
     return mImpl->graphics;
@@ -124,7 +159,7 @@ std::shared_ptr<platform::Graphics> Picture::Graphics() {
 std::shared_ptr<Picture> Picture::Mask(bool create) {
     if (mImpl->isMask) return nullptr;
     if (!mImpl->mask && create)
-        mImpl->mask = newFilled(Width(), Height(), 32, qRgb(0, 0, 0), true);
+        mImpl->mask = newFilled(Width(), Height(), 32, qRgb(0, 0, 0), true, mImpl->scale);
     return mImpl->mask;
 }
 

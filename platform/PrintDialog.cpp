@@ -1,13 +1,18 @@
 #include "platform/PrintDialog.h"
 
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <exception>
 #include <optional>
 
-#include "platform/Exceptions.h"
 #include "platform/GraphicsImpl.h"
+#include "platform/MsgBox.h"
+#include "platform/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
@@ -22,12 +27,22 @@ struct PrintAnswer {
     std::string pdfPath;
 };
 std::optional<PrintAnswer> sNextAnswer;
+PrintDialogDriver::Script sNextScript;
 int sAnsweredCount = 0;
 const bool gRegistered = (TestSeams::RegisterReset([] {
                               sNextAnswer.reset();
+                              sNextScript = {};
                               sAnsweredCount = 0;
                           }),
                           true);
+
+std::string fileFailed(const QString& path) {
+    return "Could not print to the file \"" + path.toStdString() + "\".";
+}
+
+std::string printerFailed(const QString& name) {
+    return "Could not print to the printer \"" + name.toStdString() + "\".";
+}
 
 std::shared_ptr<QPrinter> newPrinter(PrinterSetup& settings) {
     auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
@@ -36,14 +51,121 @@ std::shared_ptr<QPrinter> newPrinter(PrinterSetup& settings) {
     return printer;
 }
 
-// Begins the job's painter on the printer; the context keeps the printer.
+// What the user chose in the dialog for this job, kept in the settings: the
+// page, and the pages and copies that the printing loop must draw. A PDF
+// file cannot hold copies, so those are drawn; a printer that makes copies
+// itself gets them from the job.
+void keepChoices(PrinterSetup& settings, QPrinter& printer) {
+    PrinterSetup::Impl& impl = settings.impl();
+    QPageLayout chosen = printer.pageLayout();
+    chosen.setUnits(QPageLayout::Point);
+    impl.layout = chosen;
+    impl.pages = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    impl.copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    impl.collate = printer.collateCopies();
+    impl.lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
+}
+
+void keepDefaultChoices(PrinterSetup& settings) {
+    PrinterSetup::Impl& impl = settings.impl();
+    impl.pages = QPageRanges();
+    impl.copies = 1;
+    impl.collate = true;
+    impl.lastPageFirst = false;
+}
+
+// A print job's end, run when its drawing context is released (after the
+// painter has ended). A job released while an exception unwinds did not end
+// well: it is dropped without a word, the exception being reported itself.
+class JobEnd {
+public:
+    virtual ~JobEnd() = default;
+
+protected:
+    bool endedWell() const { return std::uncaught_exceptions() <= mExceptionsAtStart; }
+
+private:
+    int mExceptionsAtStart = std::uncaught_exceptions();
+};
+
+// A PDF file: the document is made in memory, then written completely to a
+// temporary file beside the target, which replaces the target only when
+// every byte was written and synced. The temporary file is made when the job
+// starts, so a folder that refuses files is reported at once. On any failure
+// the earlier file of that name stays as it was.
+class PdfFileJob : public JobEnd {
+public:
+    explicit PdfFileJob(const QString& target) : mFile(target) {}
+    ~PdfFileJob() override {
+        if (!mStarted || !endedWell()) return;  // the temporary file goes with mFile
+        const QByteArray& data = mBuffer.data();
+        if (mFile.write(data) != data.size() || !mFile.commit()) MsgBox(fileFailed(mFile.fileName()));
+    }
+    bool open(const QPageLayout& layout) {
+        // Unbuffered: a write that fails (a full disk) is seen by the save
+        // file, which then refuses to replace the target.
+        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+        mBuffer.open(QIODevice::WriteOnly);
+        mWriter = std::make_unique<QPdfWriter>(&mBuffer);
+        mWriter->setResolution(kDevicePixelsPerInch);
+        mWriter->setPageLayout(layout);
+        mWriter->setCreator(QStringLiteral("Tarvo"));
+        return true;
+    }
+    QPdfWriter* writer() const { return mWriter.get(); }
+    // The painter began: from now on the job's end writes the file.
+    void started() { mStarted = true; }
+
+private:
+    bool mStarted = false;
+    QSaveFile mFile;
+    QBuffer mBuffer;
+    std::unique_ptr<QPdfWriter> mWriter;  // declared last: gone before the buffer
+};
+
+// A printer: the system's print job, which reports a failure through the
+// printer's state.
+class PrinterJob : public JobEnd {
+public:
+    explicit PrinterJob(std::shared_ptr<QPrinter> printer) : mPrinter(std::move(printer)) {}
+    ~PrinterJob() override {
+        if (endedWell() && mPrinter->printerState() == QPrinter::Error)
+            MsgBox(printerFailed(mPrinter->printerName()));
+    }
+
+private:
+    std::shared_ptr<QPrinter> mPrinter;
+};
+
+// Begins the job's painter on the printer, or on the PDF file the printer
+// names. A job that cannot start is reported and gives nil.
 std::shared_ptr<Graphics> startJob(const std::shared_ptr<QPrinter>& printer) {
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        const QString target = printer->outputFileName();
+        auto job = std::make_shared<PdfFileJob>(target);
+        if (!job->open(printer->pageLayout())) {
+            MsgBox(fileFailed(target));
+            return nullptr;
+        }
+        auto impl = std::make_unique<Graphics::Impl>(job->writer(), Graphics::Impl::Mode::Persistent);
+        if (!impl->active()) {
+            MsgBox(fileFailed(target));
+            return nullptr;
+        }
+        job->started();
+        QPdfWriter* writer = job->writer();
+        impl->nextPage = [writer] { writer->newPage(); };
+        impl->keepAlive = std::move(job);
+        return std::make_shared<Graphics>(std::move(impl));
+    }
     auto impl = std::make_unique<Graphics::Impl>(printer.get(), Graphics::Impl::Mode::Persistent);
-    if (!impl->active())
-        throw IOException("The print job could not be started.");
-    impl->keepAlive = printer;
+    if (!impl->active()) {
+        MsgBox(printerFailed(printer->printerName()));
+        return nullptr;
+    }
     QPrinter* raw = printer.get();
     impl->nextPage = [raw] { raw->newPage(); };
+    impl->keepAlive = std::make_shared<PrinterJob>(printer);
     return std::make_shared<Graphics>(std::move(impl));
 }
 
@@ -59,10 +181,13 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
         auto printer = newPrinter(settings);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(QString::fromStdString(answer.pdfPath));
+        keepDefaultChoices(settings);
         return startJob(printer);
     }
 
-    if (TestSeams::TestMode()) {
+    PrintDialogDriver::Script script = std::move(sNextScript);
+    sNextScript = {};
+    if (!script && TestSeams::TestMode()) {
         TestSeams::ReportFailure("A print dialog was shown without a next answer.");
         return nullptr;
     }
@@ -74,16 +199,23 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
         printer->setOutputFileName(folder + QStringLiteral("/Tarvo Trips.pdf"));
     }
     QPrintDialog dialog(printer.get());
-    if (dialog.exec() != QDialog::Accepted) return nullptr;
-    QPageLayout chosen = printer->pageLayout();
-    chosen.setUnits(QPageLayout::Point);
-    settings.impl().layout = chosen;
+    // The printing loop draws the chosen pages and copies (PagesToPrint).
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCollateCopies |
+                      QAbstractPrintDialog::PrintShowPageSize);
+    const int result = script ? PrintDialogDriver::Exec(dialog, script) : dialog.exec();
+    if (result != QDialog::Accepted) return nullptr;
+    keepChoices(settings, *printer);
     return startJob(printer);
 }
 
 void PrintDialog::SetNextAnswerCancel() { sNextAnswer = PrintAnswer{true, {}}; }
 
 void PrintDialog::SetNextAnswerPDF(const std::string& path) { sNextAnswer = PrintAnswer{false, path}; }
+
+void PrintDialog::SetNextDialogScript(std::function<void(PrintDialogDriver&)> script) {
+    sNextScript = std::move(script);
+}
 
 int PrintDialog::AnsweredCount() { return sAnsweredCount; }
 

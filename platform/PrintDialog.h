@@ -3,27 +3,36 @@
 // inch, origin at the printable area's top-left corner), or nil when the
 // user cancels. Where no printer is installed the user prints to a PDF file.
 // Releasing the context ends the job.
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace platform {
 
 class Graphics;
+class PrintDialogDriver;
 class PrinterSetup;
 class Window;
 
 // Shows the print dialog for the settings (parent may be nil). The settings
-// keep the page the user picked. A job that cannot start raises
-// IOException; it is never dropped silently.
+// keep the page the user picked, and the pages and copies the caller must
+// draw (PrinterSetup::PagesToPrint). A PDF file is written completely
+// beside its target and replaces it only when the job ends well. Every
+// failure (the job cannot start, a write fails, the job cannot end) is shown
+// in an alert naming the file or printer; a job that cannot start gives nil,
+// and an earlier file of that name is kept as it was.
 std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window* parent = nullptr);
 
-// Test seam for OpenPrinterDialog: the next call shows nothing and either
-// cancels or prints to the given PDF file.
+// Test seams for OpenPrinterDialog.
 class PrintDialog {
 public:
+    // The next call shows nothing and either cancels or prints to the given
+    // PDF file (every page once).
     static void SetNextAnswerCancel();
     static void SetNextAnswerPDF(const std::string& path);
-    // How many print dialogs were answered through the seam.
+    // The next call shows the real dialog and runs script inside it.
+    static void SetNextDialogScript(std::function<void(PrintDialogDriver&)> script);
+    // How many print dialogs were answered through the answer seam.
     static int AnsweredCount();
 };
 

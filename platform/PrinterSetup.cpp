@@ -6,9 +6,11 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "platform/PrintDialogDriver.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
@@ -22,9 +24,11 @@ struct PageSetupAnswer {
     std::function<void(PrinterSetup&)> change;
 };
 std::optional<PageSetupAnswer> sNextAnswer;
+PrintDialogDriver::Script sNextScript;
 int sAnsweredCount = 0;
 const bool gRegistered = (TestSeams::RegisterReset([] {
                               sNextAnswer.reset();
+                              sNextScript = {};
                               sAnsweredCount = 0;
                           }),
                           true);
@@ -92,18 +96,41 @@ bool PrinterSetup::PageSetupDialog(Window*) {
         if (answer.accept && answer.change) answer.change(*this);
         return answer.accept;
     }
-    if (TestSeams::TestMode()) {
+    PrintDialogDriver::Script script = std::move(sNextScript);
+    sNextScript = {};
+    if (!script && TestSeams::TestMode()) {
         TestSeams::ReportFailure("A page setup dialog was shown without a next answer.");
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(mImpl->layout);
     QPageSetupDialog dialog(&printer);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted =
+        (script ? PrintDialogDriver::Exec(dialog, script) : dialog.exec()) == QDialog::Accepted;
     QPageLayout chosen = printer.pageLayout();
     chosen.setUnits(QPageLayout::Point);
     mImpl->layout = chosen;
     return accepted;
+}
+
+std::vector<int> PrinterSetup::PagesToPrint(int pageCount) const {
+    std::vector<int> chosen;
+    for (int page = 1; page <= pageCount; ++page)
+        if (mImpl->pages.isEmpty() || mImpl->pages.contains(page)) chosen.push_back(page - 1);
+    if (mImpl->lastPageFirst) std::reverse(chosen.begin(), chosen.end());
+    const int copies = std::max(1, mImpl->copies);
+    std::vector<int> order;
+    order.reserve(chosen.size() * size_t(copies));
+    if (mImpl->collate) {
+        for (int c = 0; c < copies; ++c) order.insert(order.end(), chosen.begin(), chosen.end());
+    } else {
+        for (int page : chosen) order.insert(order.end(), size_t(copies), page);
+    }
+    return order;
+}
+
+void PrinterSetup::SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script) {
+    sNextScript = std::move(script);
 }
 
 void PrinterSetup::SetNextPageSetupAnswer(bool accept, std::function<void(PrinterSetup&)> change) {

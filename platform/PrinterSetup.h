@@ -4,9 +4,11 @@
 // the page setup dialog that edits them.
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
+class PrintDialogDriver;
 class Window;
 
 class PrinterSetup {
@@ -42,6 +44,13 @@ public:
     // accepted. The settings keep whatever the dialog leaves in them.
     bool PageSetupDialog(Window* parent = nullptr);
 
+    // The pages of a document of pageCount pages to draw on the job the
+    // print dialog last gave, as 0-based indexes in drawing order: the page
+    // range the user chose, repeated for each copy the printer does not
+    // make itself (collated, or each page's copies together), last page
+    // first when the user asked for that. Before any print: every page once.
+    std::vector<int> PagesToPrint(int pageCount) const;
+
     // Test seam: the next PageSetupDialog shows nothing; with accept it
     // first runs change on the settings (a person picking paper) and
     // answers true, else answers false leaving the settings alone.
@@ -49,6 +58,9 @@ public:
                                        std::function<void(PrinterSetup&)> change = {});
     // How many page setup dialogs were answered through the seam.
     static int PageSetupDialogCount();
+    // Test seam: the next PageSetupDialog shows the real dialog and runs
+    // script inside it, to set its widgets and push its buttons.
+    static void SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script);
 
     struct Impl;
     Impl& impl() { return *mImpl; }

@@ -1,7 +1,9 @@
 #pragma once
 // Private to platform/: the Qt side of PrinterSetup, shared with the print
-// dialog, which prints on the page layout kept here.
+// dialog, which prints on the page layout kept here and records here what
+// the user chose for the job.
 #include <QPageLayout>
+#include <QPageRanges>
 
 #include "platform/PrinterSetup.h"
 
@@ -9,6 +11,13 @@ namespace platform {
 
 struct PrinterSetup::Impl {
     QPageLayout layout;  // in points, 72 per inch
+    // The last print job's choices: the pages (empty = all), the copies
+    // the caller must draw (1 when the printer makes them itself), whether
+    // copies are collated and whether the last page comes first.
+    QPageRanges pages;
+    int copies = 1;
+    bool collate = true;
+    bool lastPageFirst = false;
 };
 
 }  // namespace platform

@@ -22,6 +22,14 @@ bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
     }
     return true;
 }
+// A real set by the program, written as SQLite writes reals as text (15
+// significant digits).
+std::string sqlRealText(double value) {
+    char buffer[64];
+    sqlite3_snprintf(int(sizeof buffer), buffer, "%!.15g", value);
+    return buffer;
+}
+
 }  // namespace
 
 // ---- DatabaseField ----------------------------------------------------------
@@ -32,7 +40,15 @@ std::string DatabaseField::StringValue() const {
     const SQLValue value = mOwner->columnValue(mIndex);
     if (const auto* text = std::get_if<std::string>(&value)) return *text;
     if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
-    if (const auto* real = std::get_if<double>(&value)) return Str(*real);
+    if (const auto* real = std::get_if<double>(&value)) {
+        // A stored real: SQLite's own text of it (what CAST(x AS TEXT) gives).
+        if (!mOwner->hasEdit(mIndex) && !mOwner->mEOF && mOwner->mStatement && mOwner->mStatement->handle()) {
+            sqlite3_stmt* stmt = mOwner->mStatement->handle();
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
+            if (text) return std::string(text, size_t(sqlite3_column_bytes(stmt, mIndex)));
+        }
+        return sqlRealText(*real);
+    }
     return std::string();
 }
 
@@ -186,6 +202,12 @@ void RecordSet::Close() {
     mEdits.clear();
     mEditing = false;
     if (mStatement) mStatement->finalize();
+}
+
+bool RecordSet::hasEdit(int index) const {
+    for (const auto& edit : mEdits)
+        if (edit.first == index) return true;
+    return false;
 }
 
 SQLValue RecordSet::columnValue(int index) const {

@@ -27,7 +27,8 @@ class DatabaseField {
 public:
     const std::string& Name() const { return mName; }
     bool IsNull() const;
-    // NULL reads as "".
+    // NULL reads as ""; a real as SQLite writes it as text (15 significant
+    // digits), so that writing the text back stores the same value.
     std::string StringValue() const;
     // NULL reads as 0; text reads its leading integer; a value beyond 32
     // bits keeps its low 32 bits.
@@ -96,6 +97,7 @@ private:
     // Moves to the next row; false on a stepping error (error set).
     bool step();
     SQLValue columnValue(int index) const;
+    bool hasEdit(int index) const;
 
     std::shared_ptr<detail::SQLConnection> mConnection;
     std::unique_ptr<detail::SQLStatement> mStatement;

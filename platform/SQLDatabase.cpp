@@ -27,6 +27,8 @@ void SQLDatabase::Close() { mConnection.reset(); }
 bool SQLDatabase::open(int flags) {
     Close();
     mNoConnectionError = true;
+    mOpenErrorCode = 0;
+    mOpenErrorMessage.clear();
     if (!mFile) return false;
     sqlite3* handle = nullptr;
     // A connection is used by one thread at a time (the main thread): no
@@ -34,28 +36,43 @@ bool SQLDatabase::open(int flags) {
     const int rc = sqlite3_open_v2(mFile->ShellPath().c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle is closed also when opening failed (sqlite3 allocates one).
     auto connection = std::make_shared<detail::SQLConnection>(handle);
-    if (rc != SQLITE_OK || !handle) return false;
+    const auto failed = [&](int code) {
+        mOpenErrorCode = code;
+        mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+        if (detail::isDamageCode(code) && mDamageHandler) mDamageHandler();
+        return false;
+    };
+    if (rc != SQLITE_OK || !handle) return failed(rc == SQLITE_OK ? SQLITE_NOMEM : rc);
     sqlite3_busy_timeout(handle, gBusyTimeout);
     sqlite3_extended_result_codes(handle, 1);
     // Opening is lazy: read the schema now so that a file that is not a
     // database, or one locked past the timeout, is refused here.
     {
         detail::SQLStatement probe;
-        if (!probe.prepare(*connection, "SELECT count(*) FROM sqlite_master")) return false;
-        if (probe.step() != SQLITE_ROW) return false;
+        if (!probe.prepare(*connection, "SELECT count(*) FROM sqlite_master")) return failed(connection->errorCode);
+        const int step = probe.step();
+        if (step != SQLITE_ROW) return failed(step);
     }
+    connection->onDamage = mDamageHandler;
     mConnection = std::move(connection);
     mNoConnectionError = false;
     return true;
+}
+
+void SQLDatabase::SetDamageHandler(std::function<void()> handler) {
+    mDamageHandler = std::move(handler);
+    if (mConnection) mConnection->onDamage = mDamageHandler;
 }
 
 bool SQLDatabase::Connect() {
     if (!mFile || !mFile->Exists() || mFile->Directory()) {
         Close();
         mNoConnectionError = true;
+        mOpenErrorCode = 0;
+        mOpenErrorMessage.clear();
         return false;
     }
-    return open(SQLITE_OPEN_READWRITE);
+    return open(mReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
 }
 
 bool SQLDatabase::CreateDatabaseFile() {
@@ -139,13 +156,20 @@ bool SQLDatabase::Error() const { return mNoConnectionError || (mConnection && m
 
 int SQLDatabase::ErrorCode() const {
     if (mConnection && mConnection->error) return mConnection->errorCode;
-    return mNoConnectionError ? SQLITE_CANTOPEN : 0;
+    if (!mNoConnectionError) return 0;
+    return mOpenErrorCode ? mOpenErrorCode : SQLITE_CANTOPEN;
 }
 
 std::string SQLDatabase::ErrorMessage() const {
     if (mConnection && mConnection->error) return mConnection->errorMessage;
-    return mNoConnectionError ? "The database is not connected." : std::string();
+    if (!mNoConnectionError) return std::string();
+    return mOpenErrorMessage.empty() ? "The database is not connected." : mOpenErrorMessage;
 }
+
+bool SQLDatabase::ErrorIsBusy() const { return Error() && detail::isBusyCode(ErrorCode()); }
+bool SQLDatabase::ErrorIsDamage() const { return Error() && detail::isDamageCode(ErrorCode()); }
+
+std::string SQLDatabase::QuoteName(const std::string& name) { return detail::quoteIdentifier(name); }
 
 int64_t SQLDatabase::LastRowID() const { return mConnection ? sqlite3_last_insert_rowid(mConnection->db) : 0; }
 

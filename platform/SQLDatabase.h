@@ -5,6 +5,7 @@
 // one transaction that Commit ends; a connection dropped without Commit
 // rolls them back. Statements take outside values only as bound parameters.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ public:
     // is not one, or that stays locked past the busy timeout, is refused).
     // Never creates a file.
     bool Connect();
+    // Connect opens the file for reading only (writes then fail) when set
+    // before it.
+    void SetReadOnly(bool readOnly) { mReadOnly = readOnly; }
+    // Called when SQLite reports the file damaged (or not a database) to any
+    // operation of this connection, its record sets or Connect itself.
+    void SetDamageHandler(std::function<void()> handler);
     // Creates the file when missing (an existing one is opened) and connects.
     bool CreateDatabaseFile();
     // Rolls back uncommitted changes and closes the connection.
@@ -53,6 +60,14 @@ public:
     int ErrorCode() const;
     std::string ErrorMessage() const;
     int64_t LastRowID() const;
+    // What the last failure (of Connect too) was: the file is locked by
+    // another connection past the busy timeout, or SQLite found it damaged
+    // or not a database.
+    bool ErrorIsBusy() const;
+    bool ErrorIsDamage() const;
+
+    // A table or column name quoted for statement text ("a ""b""").
+    static std::string QuoteName(const std::string& name);
 
     // How long a statement waits for another connection's lock before it
     // fails (milliseconds; default 3000). Tests shorten it.
@@ -66,6 +81,11 @@ private:
     std::shared_ptr<FolderItem> mFile;
     std::shared_ptr<detail::SQLConnection> mConnection;
     bool mNoConnectionError = false;
+    bool mReadOnly = false;
+    // Why the last Connect or CreateDatabaseFile failed (0: no file given).
+    int mOpenErrorCode = 0;
+    std::string mOpenErrorMessage;
+    std::function<void()> mDamageHandler;
 };
 
 }  // namespace platform

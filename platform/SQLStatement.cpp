@@ -24,6 +24,17 @@ void SQLConnection::setError(int code, const std::string& message) {
     error = true;
     errorCode = code;
     errorMessage = message;
+    if (isDamageCode(code) && onDamage) onDamage();
+}
+
+bool isDamageCode(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isBusyCode(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 bool SQLConnection::beginIfNeeded() {

@@ -4,6 +4,7 @@
 // whatever path leaves the scope. SQLConnection is the open handle shared by
 // a database object and the record sets it hands out, so that a record set
 // that outlives its SQLDatabase still reads from an open connection.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ struct SQLConnection {
     SQLConnection(const SQLConnection&) = delete;
     SQLConnection& operator=(const SQLConnection&) = delete;
 
-    // Records the outcome of the last operation for SQLDatabase::Error.
+    // Records the outcome of the last operation for SQLDatabase::Error. An
+    // error that says the file is damaged also calls onDamage.
     void clearError();
     void setError(int code);
     void setError(int code, const std::string& message);
@@ -33,7 +35,13 @@ struct SQLConnection {
     bool error = false;
     int errorCode = 0;
     std::string errorMessage;
+    std::function<void()> onDamage;
 };
+
+// True for SQLite's result codes that mean the file is damaged or is not a
+// database at all.
+bool isDamageCode(int code);
+bool isBusyCode(int code);
 
 class SQLStatement {
 public:

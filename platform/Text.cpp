@@ -1,6 +1,9 @@
 #include "platform/Text.h"
 
+#include <QLocale>
 #include <QString>
+
+#include "platform/TextLocale.h"
 
 #include <charconv>
 #include <cmath>
@@ -174,6 +177,34 @@ double Val(const std::string& text) {
         return 0.0;
     }
     return negative ? -result : result;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+    QString cleaned;
+    for (QChar c : q(text))
+        if (c.category() != QChar::Other_Format) cleaned.append(c);  // direction marks
+    cleaned = cleaned.trimmed();
+    if (cleaned.isEmpty()) return false;
+    const QLocale locale = UserLocale();
+    // Where the locale groups digits with a kind of blank (a no-break or a
+    // narrow no-break space), any blank typed between the digits is taken
+    // for it: no keyboard shows the difference.
+    const QString group = locale.groupSeparator();
+    if (group.size() == 1 && group[0].isSpace())
+        for (QChar& c : cleaned)
+            if (c.isSpace()) c = group[0];
+    bool ok = false;
+    double read = locale.toDouble(cleaned, &ok);
+    if (!ok) {
+        // The plain form the program itself writes ("12500.7", "-10"),
+        // without grouping, in every locale.
+        QLocale plain = QLocale::c();
+        plain.setNumberOptions(QLocale::RejectGroupSeparator);
+        read = plain.toDouble(cleaned, &ok);
+    }
+    if (!ok || !std::isfinite(read)) return false;
+    value = read;
+    return true;
 }
 
 std::string Str(double value) {

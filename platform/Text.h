@@ -2,8 +2,8 @@
 // The framework's text and number functions, all in one place. Text is
 // std::string holding UTF-8; positions and lengths count characters (Unicode
 // code points), not bytes. Comparisons made by the program ignore letter case
-// with full Unicode case folding; number formatting and parsing are
-// locale-free.
+// with full Unicode case folding; number formatting and Val are locale-free
+// (ParseNumber reads numbers as the user's locale writes them).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +27,15 @@ std::string Format(double value, const std::string& pattern);
 // fraction and an exponent. Gives 0 when the text does not start with a
 // number. Locale-free ("." is the decimal point, no grouping).
 double Val(const std::string& text);
+
+// Reads a whole text as a number the way the user writes it: the locale's
+// digits, decimal separator and digit grouping ("12.345" is 12345 in German,
+// "12 345" in French, "12,345" in American English), or else the plain form
+// without grouping that Val reads and Format writes ("12500.7", "-10").
+// Blanks around it and invisible direction marks are ignored. False, with
+// `value` untouched, for an empty text, anything after the number, or a
+// value that is not finite.
+bool ParseNumber(const std::string& text, double& value);
 
 // A number as text: whole values (up to 1e15) without a fraction, others
 // with up to seven significant digits.

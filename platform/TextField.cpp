@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include <limits>
+
 #include "platform/Application.h"
 
 namespace platform {
@@ -81,6 +83,8 @@ struct TextField::Impl {
 TextField::TextField() : Control(new QLineEdit), mImpl(std::make_unique<Impl>()) {
     mImpl->edit = static_cast<QLineEdit*>(Widget());
     mImpl->edit->setFocusPolicy(Qt::StrongFocus);
+    // No length limit: QLineEdit would cut text at 32,767 characters.
+    mImpl->edit->setMaxLength(std::numeric_limits<int>::max());
     QObject::connect(mImpl->edit, &QLineEdit::textChanged, Context(), [this](const QString& text) {
         if (mImpl->validator) mImpl->validator->accepted = text;
         Dispatch([this] { Event_TextChange(); });

@@ -1,7 +1,9 @@
 #pragma once
 // A text file being written. The text goes to a temporary file beside the
 // target, which replaces the target only when Close succeeds, so a failed
-// write never leaves an earlier file of that name half-written. Failures are
+// write never leaves an earlier file of that name half-written. In a folder
+// that refuses new files an existing file the user may write is written in
+// place instead (a failed write there is still reported). Failures are
 // kept, not thrown: WriteError tells whether anything went wrong.
 #include <memory>
 #include <string>
@@ -11,7 +13,8 @@ namespace platform {
 class TextOutputStream {
 public:
     // Starts writing the file at path; nil when it cannot be created (the
-    // folder refuses a new file, or an existing file is not writable).
+    // folder refuses a new file and there is no writable file to replace,
+    // or the path's folder is not a folder).
     static std::shared_ptr<TextOutputStream> Create(const std::string& path);
 
     ~TextOutputStream();  // closes (and keeps) what was written
@@ -21,7 +24,8 @@ public:
     // Writes text (UTF-8) as it stands.
     void Write(const std::string& text);
     // Finishes the file: the written text replaces the target. After a
-    // failed write the target is left as it was. Idempotent.
+    // failed write the target is left as it was (unless it was being
+    // written in place). Idempotent.
     void Close();
     // True once a write or the close failed.
     bool WriteError() const;

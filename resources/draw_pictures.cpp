@@ -1,6 +1,8 @@
 // Draws the application's bundle pictures. Each file holds the image above
 // its mask, both the same size: the mask is black where the image shows,
-// white where it is hidden, grey in between (the antialiased edges).
+// white where it is hidden, grey in between (the antialiased edges). Each
+// picture also comes double size ("name@2x.png"), the same drawing at twice
+// the pixels each way, for dense screens.
 //
 // Build and run from the source folder; the output is committed:
 //     cmake --build build --target draw_pictures
@@ -20,14 +22,17 @@
 
 namespace {
 
-// Renders a drawing on a transparent square and stacks colours over mask.
-QImage stacked(int size, const std::function<void(QPainter&)>& draw) {
+// Renders a drawing on a transparent square of `size` drawing units at
+// `scale` pixels per unit and stacks colours over mask.
+QImage stacked(int size, int scale, const std::function<void(QPainter&)>& draw) {
+    size *= scale;
     QImage art(size, size, QImage::Format_ARGB32_Premultiplied);
     art.fill(Qt::transparent);
     {
         QPainter p(&art);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
+        if (scale != 1) p.scale(scale, scale);
         draw(p);
     }
     const QImage straight = art.convertToFormat(QImage::Format_ARGB32);
@@ -202,10 +207,14 @@ int main(int argc, char** argv) {
         {"feedbackPic.png", 32, drawBubble},
     };
     for (const Item& item : items) {
-        const QString path = dir.filePath(QString::fromLatin1(item.name));
-        if (!stacked(item.size, item.draw).save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
+        for (int scale : {1, 2}) {
+            QString name = QString::fromLatin1(item.name);
+            if (scale == 2) name.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+            const QString path = dir.filePath(name);
+            if (!stacked(item.size, scale, item.draw).save(path, "PNG")) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
         }
     }
     return 0;

@@ -10,7 +10,8 @@ std::shared_ptr<platform::Picture> PictureAndMask(const std::shared_ptr<platform
     if (!source) throw platform::NilObjectException();
     const int w = source->Width();
     const int half = platform::ToInt32(source->Height() / 2.0);
-    auto result = platform::Picture::NewPicture(w, half, 32);
+    // A double-size source gives a double-size result, so nothing is lost.
+    auto result = platform::Picture::NewPicture(w, half, 32, source->Scale());
     if (!result) throw platform::NilObjectException();
     auto g = result->Graphics();
     if (!g) throw platform::NilObjectException();

@@ -17,16 +17,18 @@ std::shared_ptr<Picture> iconAt(const std::vector<std::shared_ptr<Picture>>& ico
     return i >= 0 && size_t(i) < icons.size() ? icons[size_t(i)] : nullptr;
 }
 
-// A new 32 x 32 picture holding the icon's top-left 32 x 32 pixels. The
-// colours are copied as they are, not blended through the icon's mask: the
-// mask is copied too, and blending twice would fringe soft edges with white.
+// A new 32 x 32 picture holding the icon's top-left 32 x 32 pixels, at the
+// icon's scale (a double-size icon keeps its detail). The colours are copied
+// as they are, not blended through the icon's mask: the mask is copied too,
+// and blending twice would fringe soft edges with white.
 std::shared_ptr<Picture> copyInto32(const std::shared_ptr<Picture>& picture) {
-    auto d = Picture::NewPicture(32, 32, 32);
+    const int scale = picture->Scale();
+    auto d = Picture::NewPicture(32, 32, 32, scale);
     if (!d) throw platform::NilObjectException();
     auto from = picture->RGBSurface();
     auto to = d->RGBSurface();
     if (!from || !to) throw platform::NilObjectException();
-    const int w = std::min(32, picture->Width()), h = std::min(32, picture->Height());
+    const int w = std::min(32, picture->Width()) * scale, h = std::min(32, picture->Height()) * scale;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) to->Pixel(x, y, from->Pixel(x, y));
     return d;
@@ -127,8 +129,9 @@ std::shared_ptr<Picture> ZNToolbarItem::DrawPressed(const std::shared_ptr<Pictur
     auto d = copyInto32(picture);
     auto surface = d->RGBSurface();
     if (!surface) throw platform::NilObjectException();
-    for (int x = 0; x < 32; ++x) {
-        for (int y = 0; y < 32; ++y) {
+    const int size = 32 * d->Scale();  // every stored pixel
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
             const uint32_t c = surface->Pixel(x, y);
             if (c == 0xFFFFFF) continue;
             const auto dim = [](uint32_t v) { return uint32_t(ToInt32(double(v & 0xFF) * 0.6)); };

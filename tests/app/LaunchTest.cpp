@@ -161,8 +161,6 @@ TEST_F(LaunchTest, UnusableDocumentFailsWithTheMessageAndIsLeftUntouched) {
     };
     const std::vector<Case> cases = {
         {"later version", [this] { makeVersion(3); }},
-        {"not a database",
-         [this] { std::ofstream(document) << "These are not the trips you are looking for.\n"; }},
     };
     for (const auto& c : cases) {
         fs::remove(document);
@@ -181,5 +179,99 @@ TEST_F(LaunchTest, AFileOnTheCommandLineIsRefusedButTheAppStillOpens) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.has("window Tarvo"));
     EXPECT_TRUE(run.has("alert Cannot open this way yet!"));
+    EXPECT_EQ(setting("version"), "2");
+}
+
+namespace {
+// The one alert of a run that starts with `prefix`, or "" (and a failure)
+// when there is none or more than one.
+std::string onlyAlert(const std::vector<std::string>& report) {
+    std::string found;
+    int alerts = 0;
+    for (const auto& line : report)
+        if (line.rfind("alert ", 0) == 0) {
+            ++alerts;
+            found = line;
+        }
+    EXPECT_EQ(alerts, 1);
+    return found;
+}
+}  // namespace
+
+TEST_F(LaunchTest, DamagedDocumentIsToldByNameAndLeftByteIdentical) {
+    // One page of the trip table overwritten: the window opens, the user is
+    // told once, and nothing is written (not even the settings at quit).
+    launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    {
+        auto db = database(false);
+        for (int i = 0; i < 3; ++i) db->SQLExecute("INSERT INTO trip ( label, vehicle_id ) VALUES ( 'x', 1 )");
+        db->Commit();
+    }
+    auto number = [this](const std::string& sql) {
+        auto db = database(false);
+        return db->SQLSelect(sql)->IdxField(1)->Int64Value();
+    };
+    const int64_t page = number("SELECT rootpage FROM sqlite_master WHERE name = 'trip'");
+    const int64_t size = number("PRAGMA page_size");
+    std::string damaged = bytes();
+    std::fill(damaged.begin() + (page - 1) * size, damaged.begin() + page * size, '\xAB');
+    std::ofstream(document, std::ios::binary | std::ios::trunc) << damaged;
+
+    const std::string expected = "alert The document \u201C" + document.string() +
+                                 "\u201D is damaged, so Tarvo cannot read all of it. Nothing will be written into "
+                                 "it; restore it from a backup.";
+    Run run = launch("TARVO_TEST_KEYS=Ctrl+W");
+    EXPECT_EQ(onlyAlert(run.report), expected);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(bytes() == damaged);
+
+    // A file that is no database at all: told the same way, and no window.
+    std::ofstream(document, std::ios::binary | std::ios::trunc) << "These are not the trips you are looking for.\n";
+    const std::string junk = bytes();
+    run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(onlyAlert(run.report), expected);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(run.anyWindow());
+    EXPECT_EQ(bytes(), junk);
+}
+
+TEST_F(LaunchTest, DocumentLockedByAnotherProgramIsCalledBusy) {
+    launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    const std::string before = bytes();
+    auto holder = database(false);
+    holder->SQLExecute("BEGIN EXCLUSIVE");
+    ASSERT_FALSE(holder->Error());
+    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    holder.reset();
+    EXPECT_EQ(onlyAlert(run.report), "alert The document \u201C" + document.string() +
+                                         "\u201D is busy: another program is using it. Quit that program and "
+                                         "open Tarvo again.");
+    EXPECT_FALSE(run.has(kFailure));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(run.anyWindow());
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(LaunchTest, DocumentsWithStringColumnsOpenWithTextColumns) {
+    makeVersion(2);
+    {
+        auto db = database(false);
+        db->SQLExecute("INSERT INTO location ( name, zip ) VALUES ( 'home', '02134' )");
+        db->SQLExecute("CREATE TABLE vehicle ( id integer primary key autoincrement, name string, auto_make "
+                       "string, auto_model string )");
+        db->SQLExecute("INSERT INTO vehicle ( name ) VALUES ( 'Default' )");
+        db->Commit();
+    }
+    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+    auto db = database(false);
+    auto rs = db->SQLSelect("SELECT count(*) FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                            "WHERE m.type = 'table' AND lower(p.type) = 'string'");
+    EXPECT_EQ(rs->IdxField(1)->IntegerValue(), 0);
+    db->SQLExecute("UPDATE location SET zip = '02134'");
+    db->Commit();
+    rs = db->SQLSelect("SELECT zip FROM location");
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), "02134");
     EXPECT_EQ(setting("version"), "2");
 }

@@ -38,9 +38,11 @@ public:
 // A document whose trip and vehicle stores fail, as a locked file would.
 class FailingDocument : public TarvoDocument {
 public:
-    void UpdateTrip(const std::shared_ptr<TRVTrip>&) override { throw platform::DatabaseException("locked"); }
+    void UpdateTrip(const std::shared_ptr<TRVTrip>&) override {
+        throw platform::DatabaseException("database is locked", 5);  // SQLITE_BUSY
+    }
     void UpdateVehicle(const std::shared_ptr<TRVVehicle>&) override {
-        throw platform::DatabaseException("locked");
+        throw platform::DatabaseException("database is locked", 5);  // SQLITE_BUSY
     }
     bool DeleteTripWithID(int32_t) override { return false; }
     bool DeleteVehicleWithID(int32_t) override { return false; }

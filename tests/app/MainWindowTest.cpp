@@ -19,6 +19,7 @@
 #include "platform/BevelButton.h"
 #include "platform/Listbox.h"
 #include "platform/MsgBox.h"
+#include "platform/SQLDatabase.h"
 #include "platform/StaticText.h"
 #include "platform/TestInput.h"
 #include "zn/AboutWindow.h"
@@ -213,18 +214,26 @@ TEST_F(MainWindowTest, ReturnTypedInTheFilterFieldReachesTheWindowAndAppliesIt) 
 TEST_F(MainWindowTest, AFailedSaveShowsOnePlainAlertAndTheProgramGoesOn) {
     auto broken = folderFor("failed save");
     broken->CreateAsFolder();
-    std::ofstream(broken->Child("Tarvo Database.tarvo")->ShellPath()) << "not a database";
     TarvoDocument::SetDocumentsFolderProvider([broken] { return broken; });
     auto document = std::make_shared<TarvoDocument>();
+    ASSERT_TRUE(document->checkOrUpdateVersion());
+    // Another program holds the document locked past the busy timeout.
+    platform::SQLDatabase::SetDefaultBusyTimeout(50);
+    platform::SQLDatabase holder;
+    holder.SetDatabaseFile(broken->Child("Tarvo Database.tarvo"));
+    ASSERT_TRUE(holder.Connect());
+    holder.SQLExecute("BEGIN EXCLUSIVE");
     auto w = platform::Window::make<MainWindow>();
     w->AddMenuHandler("FileNewEntry", [document] {
         document->UpdateTrip(std::make_shared<TRVTrip>());
         return true;
     });
     MainMenu()->FindItem("FileNewEntry")->Invoke();
+    platform::SQLDatabase::SetDefaultBusyTimeout(3000);
     ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
-    EXPECT_EQ(platform::MsgBoxSeam::Texts()[0].rfind("The trip could not be saved", 0), 0u)
-        << platform::MsgBoxSeam::Texts()[0];
+    EXPECT_EQ(platform::MsgBoxSeam::Texts()[0],
+              "The change could not be saved. Another program is using the document; try again when it has "
+              "finished.\n\n(database is locked)");
     EXPECT_FALSE(w->IsClosed());
     EXPECT_FALSE(platform::Application::QuitRequested());
     TarvoDocument::SetDocumentsFolderProvider(nullptr);

@@ -12,7 +12,10 @@ namespace {
 
 class RangeFilter : public ::testing::Test {
 protected:
-    void TearDown() override { Date::SetTestNow(std::nullopt); }
+    void TearDown() override {
+        Date::SetTestNow(std::nullopt);
+        Date::SetLocaleName("");
+    }
 
     bool passes(const std::string& filter, const Date& trip, const std::string& search = "") {
         combo.Text(filter);
@@ -101,6 +104,45 @@ TEST_F(RangeFilter, TypedRangesIncludeBothEndDays) {
     ASSERT_TRUE(combo.GetStartDate());
     EXPECT_EQ(combo.GetStartDate()->SQLDateTime(), "2026-03-01 00:00:00");
     EXPECT_EQ(combo.GetEndDate()->SQLDateTime(), "2026-03-31 23:59:59");
+}
+
+// Ranges typed as people in each locale write dates; a range that does not
+// read as two dates is a search text.
+TEST_F(RangeFilter, TypedRangesInEachLocalesShortForm) {
+    Date::SetTestNow(Date(2026, 6, 1, 12));
+    struct {
+        const char* locale;
+        const char* filter;
+        const char* start;  // nullptr: a search text
+        const char* end;
+    } cases[] = {
+        {"de_DE", "1.1.2026 to 31.3.2026", "2026-01-01 00:00:00", "2026-03-31 23:59:59"},
+        {"de_DE", "01.01.2026 to 31.03.2026", "2026-01-01 00:00:00", "2026-03-31 23:59:59"},
+        {"fr_FR", "1/1/2026 to 31/3/2026", "2026-01-01 00:00:00", "2026-03-31 23:59:59"},
+        {"en_GB", "1/3/2026 to 31/3/2026", "2026-03-01 00:00:00", "2026-03-31 23:59:59"},
+        {"ja_JP", "2026/1/1 to 2026/3/31", "2026-01-01 00:00:00", "2026-03-31 23:59:59"},
+        {"ar_EG", "1/1/2026 to 31/3/2026", "2026-01-01 00:00:00", "2026-03-31 23:59:59"},
+        {"ar_EG", "\u0661/\u0661/\u0662\u0660\u0662\u0666 to \u0663\u0661\u200F/\u0663\u200F/\u0662\u0660\u0662\u0666",
+         "2026-01-01 00:00:00", "2026-03-31 23:59:59"},
+        {"en_US", "1/1/2026 to 3/31/2026", "2026-01-01 00:00:00", "2026-03-31 23:59:59"},
+        {"en_US", "1.1.2026 to 31.3.2026", nullptr, nullptr},
+        {"de_DE", "1.1.26 to 31.3.26", nullptr, nullptr},
+        {"de_DE", "drive to work", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        Date::SetLocaleName(c.locale);
+        combo.Text(c.filter);
+        const auto start = combo.GetStartDate(), end = combo.GetEndDate();
+        if (!c.start) {
+            EXPECT_FALSE(start && end) << c.locale << " " << c.filter;
+            continue;
+        }
+        ASSERT_TRUE(start && end) << c.locale << " " << c.filter;
+        EXPECT_EQ(start->SQLDateTime(), c.start) << c.locale << " " << c.filter;
+        EXPECT_EQ(end->SQLDateTime(), c.end) << c.locale << " " << c.filter;
+        EXPECT_TRUE(passes(c.filter, Date(2026, 3, 31, 18))) << c.locale << " " << c.filter;
+    }
+    Date::SetLocaleName("");
 }
 
 TEST_F(RangeFilter, BoundsOfNamedRanges) {

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 
+using platform::DatabaseException;
 using platform::NilObjectException;
 
 namespace {
@@ -105,6 +106,8 @@ TEST_F(DocumentTest, HalfMadeDocumentIsRemovedSoTheNextOperationStartsOver) {
 TEST_F(DocumentTest, FileThatIsNotADatabaseGivesFailureResultsAndIsNotTouched) {
     const std::string junk = "not a database, just some text that is long enough to be a header.\n";
     writeBytes(junk);
+    std::vector<std::string> reported;
+    TarvoDocument::SetDamageReport([&](const std::string& path) { reported.push_back(path); });
     EXPECT_EQ(doc.version(), 0);
     EXPECT_EQ(doc.GetOption("lastfilter", "This Year"), "");
     doc.SetOption("lastfilter", "x");
@@ -116,11 +119,15 @@ TEST_F(DocumentTest, FileThatIsNotADatabaseGivesFailureResultsAndIsNotTouched) {
     EXPECT_EQ(doc.FindLocationWithName("x"), nullptr);
     EXPECT_FALSE(doc.DeleteTripWithID(1));
     EXPECT_FALSE(doc.DeleteVehicleWithID(1));
-    EXPECT_THROW(doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 1)), NilObjectException);
-    EXPECT_THROW(doc.UpdateVehicle(std::make_shared<TRVVehicle>()), NilObjectException);
-    EXPECT_THROW(doc.UpdateLocation(std::make_shared<TRVLocation>()), NilObjectException);
+    EXPECT_THROW(doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 1)), DatabaseException);
+    EXPECT_THROW(doc.UpdateVehicle(std::make_shared<TRVVehicle>()), DatabaseException);
+    EXPECT_THROW(doc.UpdateLocation(std::make_shared<TRVLocation>()), DatabaseException);
     EXPECT_FALSE(doc.checkOrUpdateVersion());
     EXPECT_EQ(fileBytes(), junk);
+    // SQLite calls it no database: reported once, as damaged, by its path.
+    EXPECT_TRUE(doc.IsDamaged());
+    EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
+    TarvoDocument::SetDamageReport(nullptr);
 }
 
 TEST_F(DocumentTest, SettingsReadWithDefaultsAndWriteOneRowPerKey) {
@@ -256,13 +263,13 @@ TEST_F(DocumentTest, UpdatesOfMissingRowsRaiseAndWriteNothing) {
     doc.UpdateTrip(trip);
     ASSERT_TRUE(doc.DeleteTripWithID(trip->id));
     trip->label = "ghost";
-    EXPECT_THROW(doc.UpdateTrip(trip), NilObjectException);
+    EXPECT_THROW(doc.UpdateTrip(trip), DatabaseException);
     auto zero = std::make_shared<TRVVehicle>();
     zero->id = 0;
-    EXPECT_THROW(doc.UpdateVehicle(zero), NilObjectException);
+    EXPECT_THROW(doc.UpdateVehicle(zero), DatabaseException);
     auto location = std::make_shared<TRVLocation>();
     location->id = 7;
-    EXPECT_THROW(doc.UpdateLocation(location), NilObjectException);
+    EXPECT_THROW(doc.UpdateLocation(location), DatabaseException);
     EXPECT_THROW(doc.UpdateTrip(nullptr), NilObjectException);
     EXPECT_EQ(scalar("SELECT count(*) FROM trip"), "0");
     EXPECT_EQ(scalar("SELECT count(*) FROM location"), "0");

@@ -1,5 +1,8 @@
 #include "DocFixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/Application.h"
@@ -158,10 +161,12 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
         EXPECT_EQ(scalar("SELECT auto_make IS NULL FROM vehicle"), "1");
         EXPECT_EQ(scalar("SELECT count(*) FROM trip WHERE vehicle_id = 1"), std::to_string(trips));
         EXPECT_EQ(fresh.trips(1).size(), size_t(trips));
-        auto vehicle = std::make_shared<TRVVehicle>();
-        vehicle->name = "007";
-        fresh.UpdateVehicle(vehicle);  // the new table keeps text as text
-        EXPECT_EQ(scalar("SELECT name FROM vehicle WHERE id = 2"), "007");
+        // The old tables got text columns before the swap.
+        EXPECT_EQ(columnType("trip", "label"), "text");
+        EXPECT_EQ(columnType("location", "zip"), "text");
+        EXPECT_EQ(columnType("settings", "value"), "text");
+        EXPECT_EQ(scalar("SELECT group_concat(name, ',') FROM pragma_table_info('trip')"),
+                  "id,date,from_loc,to_loc,odo_end,odo_start,label,memo,purpose,vehicle_id");
 
         const std::string trashName =
             "Tarvo Database.tarvo" + std::to_string(platform::Date(2026, 12, 14, 6, 0, 0).TotalSeconds());
@@ -173,6 +178,7 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
 
         EXPECT_TRUE(fresh.checkOrUpdateVersion());
         EXPECT_EQ(MessageDialog::ShownDialogs().size(), size_t(trips == 3 ? 1 : 2));
+        if (trips == 3) expectTypedTextReadsBack(fresh);
     }
 }
 
@@ -198,19 +204,82 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
     EXPECT_TRUE(trashed().empty());
 }
 
-TEST_F(UpgradeTest, SwapFailingAfterTheTrashPutsTheOldFileBack) {
+TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
+    for (const char* failing : {"upgrade:upgraded", "upgrade:placed", "upgrade:trashed"}) {
+        SCOPED_TRACE(failing);
+        file->Delete();
+        makeVersion1(2);
+        const std::string before = fileBytes();
+        TarvoDocument::SetFaultHookForTesting([&](const std::string& step) { return step == failing; });
+        TarvoDocument fresh;
+        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        ASSERT_TRUE(file->Exists());
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder->ShellPath()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) {
+    for (const char* step :
+         {"upgrade:copied", "upgrade:upgraded", "upgrade:placed", "upgrade:trashed", "upgrade:replaced"}) {
+        SCOPED_TRACE(step);
+        file->Delete();
+        fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
+        makeVersion1(3);
+        // A child process runs the upgrade and ends right after the step.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TarvoDocument::SetFaultHookForTesting([step](const std::string& at) {
+                if (at == step) _exit(0);
+                return false;
+            });
+            MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+            TarvoDocument upgrading;
+            upgrading.checkOrUpdateVersion();
+            _exit(3);  // the step never came
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        // The next launch finds a document at the path (old or upgraded)
+        // and ends with every trip in a current one.
+        // (A later launch: its Trash name differs from the child's.)
+        ASSERT_TRUE(file->Exists());
+        platform::Date::SetTestNow(platform::Date(2026, 12, 14, 7, 0, 0));
+        TarvoDocument next;
+        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        EXPECT_TRUE(next.checkOrUpdateVersion());
+        platform::Date::SetTestNow(std::nullopt);
+        EXPECT_EQ(next.trips(1).size(), 3u);
+        EXPECT_EQ(next.version(), 2);
+        MessageDialog::ResetTestSeam();
+    }
+}
+
+TEST_F(UpgradeTest, DocumentReachedThroughALinkIsUpgradedWhereTheLinkLeads) {
+    const auto real = folder->Child("real");
+    real->CreateAsFolder();
+    const std::string target = real->ShellPath() + "/trips.tarvo";
     makeVersion1(2);
-    const std::string before = fileBytes();
-    // The upgraded copy vanishes once the old file is in the Trash.
-    TarvoDocument::SetFaultHookForTesting([this](const std::string& step) {
-        if (step == "upgrade:trashed") fs::remove(copyPath());
-        return false;
-    });
+    fs::rename(file->ShellPath(), target);
+    fs::create_symlink(target, file->ShellPath());
+
     MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
-    EXPECT_FALSE(doc.checkOrUpdateVersion());
-    ASSERT_TRUE(file->Exists());
-    EXPECT_TRUE(fileBytes() == before);
-    EXPECT_TRUE(trashed().empty());
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    EXPECT_TRUE(fs::is_symlink(file->ShellPath()));
+    EXPECT_EQ(fs::read_symlink(file->ShellPath()), target);
+    EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "2");
+    EXPECT_EQ(doc.trips(1).size(), 2u);
+    // The old version-1 file went to the Trash, recorded as the target.
+    ASSERT_EQ(trashed().size(), 1u);
+    std::ifstream info(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/" + trashed()[0] + ".trashinfo");
+    const std::string infoText(std::istreambuf_iterator<char>(info), {});
+    EXPECT_NE(infoText.find("/real/trips.tarvo\n"), std::string::npos) << infoText;
+    EXPECT_EQ(std::distance(fs::directory_iterator(real->ShellPath()), fs::directory_iterator()), 1);
 }
 
 TEST_F(UpgradeTest, TrashEntryOfTheSameNameStopsTheSwapBeforeTheDocumentMoves) {

@@ -22,6 +22,14 @@ protected:
         return sheet->DoEditTrip(trip, doc, parent.get());
     }
 
+    // Accepting is refused with this alert, and the sheet stays open.
+    static void expectRefused(EntryWindow& w, const std::string& alert) {
+        w.DefaultBtn->Push();
+        EXPECT_FALSE(w.IsClosed());
+        ASSERT_FALSE(platform::MsgBoxSeam::Texts().empty());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), alert);
+    }
+
     std::shared_ptr<TRVTrip> storedTrip() {
         auto trip = std::make_shared<TRVTrip>();
         trip->dateOfTrip = std::make_shared<platform::Date>(2024, 1, 15);
@@ -189,13 +197,69 @@ TEST_F(EntrySheet, InvalidInputKeepsTheSheetOpenAndTheTripUntouched) {
         ASSERT_FALSE(w.IsClosed());
         EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 2u);
 
+        // A reading that is not a number is refused by name, not stored as
+        // its leading digits.
+        w.EditStarting->Text("12380");
+        w.EditEnding->Text("12,5OO");
+        expectRefused(w, "Ending is not a number.");
+
         // Escape cancels.
         platform::TestInput::Key(w, std::string(1, '\x1B'));
     });
     EXPECT_FALSE(accepted);
     EXPECT_EQ(trip->label, "Commute");
     EXPECT_EQ(trip->odometerStart, 12380);
+    EXPECT_EQ(trip->odometerEnd, 12500);
     EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-01-15");
+}
+
+TEST_F(EntrySheet, DecimalEndingShowsTheDistanceThatIsStored) {
+    auto trip = std::make_shared<TRVTrip>();
+    const bool accepted = edit(trip, [](EntryWindow& w) {
+        type(*w.EditStarting, "12380");
+        type(*w.EditEnding, "12500.7");
+        w.EditMemo->SetFocus();
+        EXPECT_EQ(w.EditTotal->Text(), "120");
+        w.DefaultBtn->Push();
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(trip->odometerStart, 12380);
+    EXPECT_EQ(trip->odometerEnd, 12500);
+    EXPECT_EQ(trip->totalTarvo(), 120);
+}
+
+// A German user: a one-digit day and month, a grouped reading, and text
+// that is no number refused by name with nothing stored.
+TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
+    platform::Date::SetLocaleName("de_DE");
+    auto trip = storedTrip();
+    const bool accepted = edit(trip, [](EntryWindow& w) {
+        EXPECT_EQ(w.EditDate->Text(), "15.01.2024");
+        w.EditDate->Text("1.3.24");
+        expectRefused(w, "Invalid date format.\nTry 01.03.2024");
+
+        w.EditDate->Text("1.3.2024");
+        w.EditLabel->Text("changed");
+        w.EditStarting->Text("12300");
+        w.EditEnding->Text("12km");
+        expectRefused(w, "Ending is not a number.");
+
+        w.EditEnding->Text(" 12.345 ");
+        w.EditTotal->Text("viel");
+        expectRefused(w, "Total is not a number.");
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 3u);
+
+        w.EditTotal->Text("");
+        w.EditEnding->SetFocus();
+        w.EditMemo->SetFocus();
+        EXPECT_EQ(w.EditTotal->Text(), "45");
+        w.DefaultBtn->Push();
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(trip->label, "changed");
+    EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-03-01");
+    EXPECT_EQ(trip->odometerStart, 12300);
+    EXPECT_EQ(trip->odometerEnd, 12345);
 }
 
 TEST_F(EntrySheet, ReturnAcceptsAndEmptyReadingsStoreZero) {

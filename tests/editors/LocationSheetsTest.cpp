@@ -19,7 +19,7 @@ namespace {
 class FailingDocument : public TarvoDocument {
 public:
     void UpdateLocation(const std::shared_ptr<TRVLocation>&) override {
-        throw platform::DatabaseException("disk I/O error");
+        throw platform::DatabaseException("disk I/O error", 10);  // SQLITE_IOERR
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "editors/TripFormRules.h"
 
+#include <optional>
+
 namespace {
 
 struct MileageCase {
@@ -24,7 +26,10 @@ const MileageCase kMileageCases[] = {
     {"", "", "120", "", "", "120"},                     // two empty: nothing happens
     {"", "", "", "", "", ""},                           // three empty: nothing happens
     {" ", "50", "", " ", "50", "50"},                   // blanks count as filled, as 0
-    {"abc", "", "7", "abc", "7", "7"},                  // no number reads as 0
+    {"abc", "", "7", "abc", "", "7"},                   // no number: nothing computed from it
+    {"12380", "12500.7", "", "12380", "12500.7", "120"},  // the total is the stored distance
+    {"", "12500.7", "120", "12380", "12500.7", "120"},    // whole readings, as stored
+    {"12380.9", "", "120", "12380.9", "12500", "120"},
     {"2147483600", "", "100", "2147483600", "2147483700", "100"},  // double, not 32-bit
 };
 
@@ -49,6 +54,8 @@ TEST(TripFormRules, StoredReadingRefusesWhatDoesNotFit32Bits) {
     EXPECT_FALSE(TripFormRules::StoredReading("9999999999"));
     EXPECT_FALSE(TripFormRules::StoredReading("-2147483649"));
     EXPECT_FALSE(TripFormRules::StoredReading("1e400"));
+    EXPECT_FALSE(TripFormRules::StoredReading("12abc"));  // not its leading digits
+    EXPECT_EQ(TripFormRules::StoredReading("  "), 0);
 }
 
 TEST(TripFormRules, MapLinksEncodeEveryReservedCharacter) {
@@ -66,6 +73,38 @@ TEST(TripFormRules, MapLinksEncodeEveryReservedCharacter) {
 }  // namespace
 
 #include "platform/Date.h"
+
+namespace {
+
+// Readings as people in each locale type them: grouped readings are read as
+// the number they write, anything that is not a number is refused, and the
+// completion and the stored values use the same reading.
+TEST(TripFormRules, ReadingsFollowTheLocalesGroupingAndRefuseJunk) {
+    struct Case {
+        const char* locale;
+        const char* text;
+        std::optional<int32_t> stored;
+    };
+    const Case cases[] = {
+        {"de_DE", "12.345", 12345},   {"de_DE", "12.345,6", 12345}, {"de_DE", "12,7", 12},
+        {"de_DE", "12 345", {}},      {"fr_FR", "12 345", 12345},   {"fr_FR", "12\u00A0345", 12345},
+        {"fr_FR", "12,345", 12},      {"en_US", "12,345", 12345},   {"en_US", "12.345", 12},
+        {"en_GB", "1,234,567", 1234567}, {"ja_JP", "12,345", 12345}, {"ar_EG", "\u0661\u0662\u066C\u0663\u0664\u0665", 12345},
+        {"ar_EG", "12345", 12345},    {"en_US", "12abc", {}},       {"de_DE", "12km", {}},
+        {"fr_FR", "--5", {}},         {"ja_JP", "inf", {}},         {"en_US", " 12500 ", 12500},
+    };
+    for (const auto& c : cases) {
+        platform::Date::SetLocaleName(c.locale);
+        EXPECT_EQ(TripFormRules::StoredReading(c.text), c.stored) << c.locale << " " << c.text;
+    }
+    platform::Date::SetLocaleName("de_DE");
+    std::string s = "12.300", e = "12.345", t;
+    EXPECT_TRUE(TripFormRules::GuessMilage(s, e, t));
+    EXPECT_EQ(t, "45");
+    platform::Date::SetLocaleName("");
+}
+
+}  // namespace
 
 namespace {
 

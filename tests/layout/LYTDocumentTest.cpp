@@ -275,3 +275,135 @@ TEST(LYTDocument, ExactFitsSurviveInchRounding) {
         EXPECT_EQ(third->position_y, 0.0) << i;
     }
 }
+
+// Every edge measured from its own side of the page: margins of 0.5 left,
+// 0.25 top, 0.125 right and 1.0 bottom on a 4 by 5 inch page, two headers
+// stacked downwards and two footers upwards. Placed boxes as (page, x, y).
+TEST(LYTDocument, UnequalMarginsHeadersAndFootersPlaceEveryBox) {
+    auto d = LYTDocument::make();
+    d->defaults->SetWidth(4.0);
+    d->defaults->SetHeight(5.0);
+    const std::pair<const char*, double> margins[] = {
+        {"margin-left", 0.5}, {"margin-top", 0.25}, {"margin-right", 0.125}, {"margin-bottom", 1.0}};
+    for (const auto& [key, inches] : margins) d->defaults->properties->Value(key, inches);
+
+    auto head1 = box(0.0, 0.5), head2 = box(0.0, 0.25);
+    auto foot1 = box(0.0, 0.25), foot2 = box(0.0, 0.5);
+    d->AppendHeader(head1);
+    d->AppendHeader(head2);
+    d->AppendFooter(foot1);
+    d->AppendFooter(foot2);
+    struct Fixed {
+        const char* name;
+        std::shared_ptr<LYTContent> c;
+        double y;
+    };
+    // Headers from the top margin down, the second under the first; footers
+    // from the bottom margin (5 - 1.0) up, the second above the first.
+    for (const Fixed& f : {Fixed{"head1", head1, 0.25}, Fixed{"head2", head2, 0.75},
+                           Fixed{"foot1", foot1, 3.75}, Fixed{"foot2", foot2, 3.25}}) {
+        SCOPED_TRACE(f.name);
+        EXPECT_DOUBLE_EQ(f.c->position_x, 0.5);
+        EXPECT_DOUBLE_EQ(f.c->position_y, f.y);
+        EXPECT_DOUBLE_EQ(f.c->getWidth(), 3.375);  // 4 - 0.5 - 0.125
+    }
+    double w = 0, h = 0;
+    d->availableArea(w, h);
+    EXPECT_DOUBLE_EQ(w, 3.375);
+    EXPECT_DOUBLE_EQ(h, 2.25);  // 5 - 0.25 - 1.0 - 0.75 - 0.75
+    EXPECT_DOUBLE_EQ(d->availableContentWidth(), 3.375);
+
+    // Content runs from 1.0 (under both headers) to 3.25 (over both footers),
+    // lines from x 0.5 to 3.875.
+    struct Placed {
+        double w, h;
+        bool isInline;
+        size_t page;
+        double x, y;
+    };
+    const Placed expected[] = {
+        {1.0, 1.0, true, 1, 0.5, 1.0},      // the first page's first box, under the headers
+        {1.0, 1.0, false, 1, 0.5, 2.0},
+        {1.0, 0.25, false, 1, 0.5, 3.0},    // ends exactly on the bottom limit: stays
+        {2.0, 0.5, false, 2, 0.5, 1.0},     // the next page's top, under the headers
+        {1.375, 0.5, true, 2, 2.5, 1.0},    // fills the line to its right end exactly
+        {0.25, 0.5, true, 2, 0.5, 1.5},     // no room left: the next line
+    };
+    std::vector<std::shared_ptr<LYTContent>> boxes;
+    for (const Placed& p : expected) {
+        boxes.push_back(box(p.w, p.h, p.isInline));
+        d->AppendContent(boxes.back());
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pageOf(*d, boxes[i]), expected[i].page);
+        EXPECT_DOUBLE_EQ(boxes[i]->position_x, expected[i].x);
+        EXPECT_DOUBLE_EQ(boxes[i]->position_y, expected[i].y);
+    }
+    ASSERT_EQ(d->Page.size(), 2u);
+    // Each page shows the headers and footers where the document put them.
+    for (const auto& page : d->Page) {
+        ASSERT_EQ(page->header.size(), 2u);
+        ASSERT_EQ(page->footer.size(), 2u);
+        EXPECT_DOUBLE_EQ(page->header[0]->position_y, 0.25);
+        EXPECT_DOUBLE_EQ(page->header[1]->position_y, 0.75);
+        EXPECT_DOUBLE_EQ(page->footer[0]->position_y, 3.75);
+        EXPECT_DOUBLE_EQ(page->footer[1]->position_y, 3.25);
+        EXPECT_DOUBLE_EQ(page->header[1]->position_x, 0.5);
+    }
+}
+
+// A table with a header and a footer longer than a page: the header mirror
+// where the table begins, the rows on over the next page from its top, and
+// the footer only where a row and the footer together reach a whole page.
+TEST(LYTDocument, TableWithHeaderAndFooterRunsOntoTheNextPage) {
+    struct Piece {
+        const char* what;  // "H" header mirror, "F" footer mirror, else the row's text
+        size_t page;
+        double y;
+    };
+    struct Case {
+        const char* name;
+        double before, rowHeight;
+        int rows;
+        std::vector<Piece> pieces;
+    };
+    // The 4 by 5 inch page with half-inch margins: content from 0.5 to 4.5,
+    // a whole page 4.0 high. Header 0.5, footer 0.25.
+    const Case cases[] = {
+        {"rows fit with the footer", 1.0, 1.0, 5,
+         {{"H", 1, 1.5}, {"r0", 1, 2.0}, {"r1", 1, 3.0}, {"r2", 2, 0.5}, {"r3", 2, 1.5},
+          {"r4", 2, 2.5}}},
+        {"row and footer fill a whole page", 0.0, 3.75, 2,
+         {{"H", 1, 0.5}, {"F", 1, 1.0}, {"r0", 2, 0.5}, {"r1", 3, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = smallDocument();
+        if (c.before > 0) d->AppendContent(box(1.0, c.before));
+        auto t = tableOf(c.rows, c.rowHeight);
+        t->SetHeaderData({"H"});
+        t->header->SetHeight(0.5);
+        t->footer = rowOfHeight(0.25);
+        t->footer->cell[0]->text = "F";
+        d->AppendSpannable(t);
+        EXPECT_TRUE(t->IsEOF());
+
+        std::vector<Piece> placed;
+        for (size_t p = 0; p < d->Page.size(); ++p)
+            for (const auto& item : d->Page[p]->content) {
+                auto mirror = std::dynamic_pointer_cast<LYTMirrorContent>(item);
+                auto row = std::dynamic_pointer_cast<LYTTableRow>(mirror ? mirror->reference : item);
+                if (!row) continue;  // the box before the table
+                placed.push_back({nullptr, p + 1, item->position_y});
+                placed.back().what = row->cell[0]->text.c_str();
+            }
+        ASSERT_EQ(placed.size(), c.pieces.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            SCOPED_TRACE(c.pieces[i].what);
+            EXPECT_STREQ(placed[i].what, c.pieces[i].what);
+            EXPECT_EQ(placed[i].page, c.pieces[i].page);
+            EXPECT_DOUBLE_EQ(placed[i].y, c.pieces[i].y);
+        }
+    }
+}

@@ -2,6 +2,9 @@
 // inch, like the printer). Positions are checked against font metrics.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "layout/LYTDocument.h"
 #include "layout/LYTMirrorContent.h"
 #include "layout/LYTPage.h"
 #include "layout/LYTRuler.h"
@@ -10,6 +13,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
+#include "platform/PrinterSetup.h"
 #include "platform/RGBSurface.h"
 
 using platform::Variant;
@@ -232,4 +236,116 @@ TEST(LYTTable, AutoSizeReplacesColumnWidthsButKeepsAlignments) {
 
     EXPECT_THROW(t->AutoSize(6.0, 0.0, nullptr), platform::NilObjectException);
     EXPECT_THROW(t->row[0]->Render(nullptr, 0, 0, ruler), platform::NilObjectException);
+}
+
+// Inch positions become the nearest whole pixel, also when the inches are
+// a hair off a whole pixel (sums of fractions with no exact binary form).
+TEST(LYTPage, PositionsRoundToTheNearestPixel) {
+    struct Case {
+        double inches;  // both x and y
+        int32_t origin;
+        int expected;   // pixel of the box's top-left corner, on both axes
+    };
+    const Case cases[] = {
+        {std::nextafter(0.5, 0.0), 0, 36},  // 35.999... pixels
+        {14.0 / 72 + 14.0 / 72 + 14.0 / 72 + 14.0 / 72 + 14.0 / 72, 0, 70},
+        {30.4 / 72, 0, 30},
+        {30.6 / 72, 0, 31},
+        {30.6 / 72, -18, 13},  // from a negative page origin: 12.6
+        {0.3, 4, 26},          // 4 + 21.6
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.inches * 72 << " px from " << k.origin);
+        auto page = LYTObject::make<LYTPage>();
+        page->ruler = std::make_shared<LYTRuler>();
+        auto box = LYTObject::make<LYTTableRow>();
+        box->properties->Value("background-color", 0xFF0000);
+        box->SetWidth(0.25);
+        box->SetHeight(0.25);
+        box->position_x = k.inches;
+        box->position_y = k.inches;
+        page->content.push_back(box);
+        Canvas c(100, 100);
+        page->Render(c.g, k.origin, k.origin, nullptr);
+        EXPECT_EQ(c.at(k.expected, k.expected), 0xFF0000u);
+        EXPECT_EQ(c.at(k.expected - 1, k.expected), 0xFFFFFFu);
+        EXPECT_EQ(c.at(k.expected, k.expected - 1), 0xFFFFFFu);
+    }
+}
+
+// A table of rows 14 pixels high laid out on Letter paper with 18-pixel
+// margins and drawn like a printed page: every row starts on its own pixel
+// row 14 below the last, and the second page starts again at the margin.
+TEST(LYTPage, StackedRowsStartOnWholePixelsPageAfterPage) {
+    platform::PrinterSetup letter;
+    letter.SetPaper(612, 792, 18, 18, 18, 18);
+    auto d = LYTDocument::make();
+    d->setupForPrinter(letter);
+    auto t = LYTObject::make<LYTTable>();
+    for (int i = 0; i < 60; ++i) {
+        auto colour = std::make_shared<platform::Dictionary>();
+        colour->Value("background-color", i % 2 ? 0x0000FF : 0xFF0000);
+        t->AddRowData({""}, colour);
+        t->row.back()->SetWidth(1.0);
+        t->row.back()->SetHeight(14.0 / 72);
+    }
+    d->AppendSpannable(t);
+    ASSERT_EQ(d->Page.size(), 2u);
+    ASSERT_EQ(d->Page[0]->content.size(), 54u);  // 756 / 14
+
+    int row = 0;
+    for (const auto& page : d->Page) {
+        Canvas c(612, 792);
+        page->Render(c.g, 0, 0, nullptr);
+        const size_t count = page->content.size();
+        for (size_t k = 0; k < count; ++k, ++row) {
+            SCOPED_TRACE(row);
+            const int top = 18 + 14 * static_cast<int>(k);
+            EXPECT_EQ(c.at(30, top), row % 2 ? 0x0000FFu : 0xFF0000u);
+            EXPECT_EQ(c.at(30, top + 13), row % 2 ? 0x0000FFu : 0xFF0000u);
+        }
+        EXPECT_EQ(c.at(30, 17), 0xFFFFFFu);
+        EXPECT_EQ(c.at(30, 18 + 14 * static_cast<int>(count)), 0xFFFFFFu);
+    }
+}
+
+// Right-aligned text starts its cell's width less its own (whole) width
+// from the cell's left edge, so that it ends exactly on the cell's right
+// edge; centred text starts half the difference in. Checked against the
+// same text drawn at a known position, so the font's side bearing cancels.
+TEST(LYTTableRow, AlignedTextStartsWhereItsCellsEdgeDemands) {
+    struct Case {
+        int32_t x;
+        double cellInches;
+        int32_t alignment;
+        const char* text;
+        int rightEdge;  // pixels: the third cell's right edge
+    };
+    const Case cases[] = {
+        {36, 2.5, 2, "30", 576},        // three 180-pixel cells
+        {36, 2.5, 2, "-1234", 576},
+        {18, 8.0 / 3, 2, "30", 594},    // Letter's content width in thirds
+        {18, 8.0 / 3, 2, "Total: 7245", 594},
+        {0, 7.5 / 3, 2, "Tarvo", 540},
+        {36, 2.5, 1, "Centred", 576},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.text << " at " << k.x << " cells " << k.cellInches);
+        auto ruler = std::make_shared<LYTRuler>();
+        Canvas c(640, 30);
+        auto r = rowWith({"", "", k.text}, k.cellInches);
+        r->cell[2]->alignment = k.alignment;
+        r->Render(c.g, k.x, 4, ruler);
+
+        Canvas ref(640, 30);
+        ref.g->TextFont("DejaVu Sans");
+        ref.g->TextSize(12);
+        const int d = static_cast<int>(ref.g->StringWidth(k.text));
+        const int cellWidth = static_cast<int>(std::lround(k.cellInches * 72));
+        const int start = k.alignment == 2 ? k.rightEdge - d
+                                           : k.rightEdge - cellWidth + (cellWidth - d) / 2;
+        ref.g->DrawString(k.text, 100, 4 + ref.g->TextAscent(), 0, false);
+        const int bearing = ref.inkColumns().first - 100;
+        EXPECT_EQ(c.inkColumns().first, start + bearing);
+    }
 }

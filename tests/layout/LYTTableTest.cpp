@@ -93,6 +93,33 @@ TEST(LYTTable, FitTestsDifferWithAndWithoutFooterAtEquality) {
     }
 }
 
+// On a new page the header comes first when it fits the offered height, an
+// exact fit included; the footer plays no part in that test.
+TEST(LYTTable, HeaderOnANewPageFitsUpToTheOfferedHeightExactly) {
+    struct Case {
+        double header, footer, offered;  // footer < 0: no footer
+        const char* expect;              // "header" or "nil"
+    };
+    const Case cases[] = {
+        {1.0, -1, 1.0, "header"},  // exactly fills: handed out
+        {1.0, -1, 1.01, "header"},
+        {1.0, -1, 0.99, "nil"},
+        {14.0 / 72, -1, 14.0 / 72, "header"},
+        {1.0, 0.5, 1.0, "header"},  // with a footer still only the header's height
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.header << " " << c.footer << " " << c.offered);
+        auto t = tableOf({0.25});
+        t->SetHeaderData({"Head"});
+        t->header->SetHeight(c.header);
+        if (c.footer >= 0) t->footer = rowOfHeight(c.footer);
+        auto piece = t->NextContent(c.offered, true);
+        EXPECT_EQ(!piece ? "nil" : isMirrorOf(piece, t->header) ? "header" : "other",
+                  std::string(c.expect));
+        EXPECT_EQ(t->index, 0);
+    }
+}
+
 TEST(LYTTable, AfterLastRowGivesFooterMirrorsOrNil) {
     auto t = tableOf({0.2});
     t->footer = rowOfHeight(0.3);

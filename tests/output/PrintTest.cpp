@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <regex>
 
+#include "PdfWords.h"
 #include "docstore/TRVTrip.h"
 #include "layout/LYTDocument.h"
 #include "layout/LYTTableRow.h"
@@ -15,6 +18,7 @@
 #include "platform/Date.h"
 #include "platform/Picture.h"
 #include "platform/PrintDialog.h"
+#include "platform/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/RGBSurface.h"
 
@@ -45,15 +49,9 @@ std::vector<std::string> rowTexts(const std::shared_ptr<LYTContent>& c) {
     return texts;
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
-}
+using pdftest::run;
+using pdftest::Word;
+using pdftest::find;
 
 int pdfPages(const fs::path& pdf) {
     const std::string info = run("pdfinfo '" + pdf.string() + "'");
@@ -61,42 +59,17 @@ int pdfPages(const fs::path& pdf) {
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
-struct Word {
-    std::string text;
-    double xMin, yMin, xMax;
-};
-
-// Words of one page (1-based) with their boxes, in reading order.
-std::vector<Word> pdfWords(const fs::path& pdf, int page) {
-    const std::string xml = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
-                                std::to_string(page) + " '" + pdf.string() + "' -");
-    std::vector<Word> words;
-    const std::regex word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
-        words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
-    return words;
-}
+std::vector<Word> pdfWords(const fs::path& pdf, int page) { return pdftest::words(pdf, page); }
 
 // The page's words grouped into printed lines, top to bottom, each line's
 // words left to right.
 std::vector<std::vector<Word>> pdfLines(const fs::path& pdf, int page) {
-    auto words = pdfWords(pdf, page);
-    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
-        return a.yMin + 2 < b.yMin || (std::abs(a.yMin - b.yMin) <= 2 && a.xMin < b.xMin);
-    });
     std::vector<std::vector<Word>> lines;
-    for (const auto& w : words) {
+    for (const auto& w : pdftest::readingOrder(pdf, page)) {
         if (lines.empty() || std::abs(lines.back().front().yMin - w.yMin) > 2) lines.emplace_back();
         lines.back().push_back(w);
     }
     return lines;
-}
-
-const Word* find(const std::vector<Word>& words, const std::string& text) {
-    for (const auto& w : words)
-        if (w.text == text) return &w;
-    return nullptr;
 }
 
 fs::path pdfPath(const std::string& name) { return fs::path(std::getenv("TMPDIR")) / name; }
@@ -230,4 +203,132 @@ TEST(Print, PageSetupPaperAppliesToTheNextPrintAndCancelPrintsNothing) {
     ASSERT_FALSE(words.empty());
     EXPECT_NEAR(words.front().xMin, 36, 3);
     EXPECT_NEAR(find(words, "Tarvo")->xMax, 324, 3);
+}
+
+// Descriptions too long for their cell, in scripts without a font here
+// (CJK), and beginning with a right-to-left word: every row stays inside its
+// cells, the rows keep their order, and each reads left to right as in the
+// trip list, right-to-left words keeping their own order.
+TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsLeftToRight) {
+    std::string longArabic;
+    for (int i = 0; i < 12; ++i) longArabic += "القاهرة ";
+    const std::vector<std::array<std::string, 3>> places = {
+        // from, to, purpose
+        {"Start of a description far too long to fit", "the end of it, also long", "a purpose"},
+        {"東京駅", "Home", "出張"},
+        {"القاهرة", "Home", "review"},  // the first letter is right-to-left
+        {"תל אביב", "Home", "review"},  // two right-to-left words
+        {longArabic, "Home", "review"},
+    };
+    TripPrint::TripList list;
+    for (size_t i = 0; i < places.size(); ++i) {
+        auto t = std::make_shared<TRVTrip>();
+        t->dateOfTrip = std::make_shared<platform::Date>(2026, 1, 1 + int(i));
+        t->fromLocation = places[i][0];
+        t->toLocation = places[i][1];
+        t->purpose = places[i][2];
+        t->odometerEnd = int32_t(i) + 1;
+        list.push_back(t);
+    }
+    const fs::path pdf = pdfPath("scripts.pdf");
+    std::shared_ptr<platform::PrinterSetup> settings;
+    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    TripPrint::Print(settings, [&] { return list; }, all);
+    const double left = -settings->PageLeft(), third = settings->Width() / 3.0;
+    const double descriptionLeft = left + third;
+
+    const auto lines = pdfLines(pdf, 1);
+    ASSERT_EQ(lines.size(), places.size() + 2);
+    for (size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& line = lines[i + 1];
+        // In order: the distance column counts the rows.
+        EXPECT_EQ(line.back().text, std::to_string(i + 1));
+        // Every word inside one cell.
+        for (const Word& w : line) {
+            const int cell = int((w.xMin + 0.5 - left) / third);
+            EXPECT_LE(w.xMax, left + (cell + 1) * third + 0.5) << w.text;
+        }
+        // Left to right: the opening bracket starts the cell, the places
+        // come before "Home", the purpose after it.
+        const Word* open = find(line, "(");
+        ASSERT_TRUE(open);
+        EXPECT_NEAR(open->xMin, descriptionLeft, 1);
+        const Word* home = find(line, "Home");
+        if (i > 0 && i < 4) {
+            ASSERT_TRUE(home);
+            for (const Word& w : line) {
+                // The from-place's words (the purpose follows "Home").
+                if (static_cast<unsigned char>(w.text[0]) >= 0x80 && w.text != places[i][2]) {
+                    EXPECT_LT(w.xMax, home->xMin + 0.5) << w.text;
+                }
+            }
+        }
+        const Word* review = find(line, "review");
+        if (review && home) {
+            EXPECT_GT(review->xMin, home->xMax);
+        }
+    }
+    // Right-to-left words keep their own order: the first is on the right.
+    const auto& hebrew = lines[4];
+    auto xOf = [&](const std::string& letter) {
+        for (const Word& w : hebrew)
+            if (w.text.find(letter) != std::string::npos) return w.xMin;
+        return -1.0;
+    };
+    EXPECT_GT(xOf("ת"), xOf("ב"));
+    EXPECT_GT(xOf("ב"), descriptionLeft);
+}
+
+// As a user goes about it, through the real dialogs: Page Setup turns the
+// page to landscape, then the print dialog's properties turn it back to
+// portrait and the user asks for pages 2 to 3, two copies, over an earlier
+// file. The table is laid out for the portrait page, and the file holds
+// those pages twice, collated.
+TEST(Print, RealDialogsPageChosenInThePrintDialogRangeAndCopies) {
+    const fs::path pdf = pdfPath("dialogs.pdf");
+    { std::ofstream(pdf) << "an earlier print"; }
+    std::shared_ptr<platform::PrinterSetup> settings;
+    platform::PrinterSetup::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
+        d.Check("landscape");
+        d.Push("OK");
+    });
+    TripPrint::PageSetup(settings);
+    ASSERT_GT(settings->PageWidth(), settings->PageHeight());
+
+    platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        d.Push("Properties", [](platform::PrintDialogDriver& p) {
+            p.Check("portrait");
+            p.Push("OK");
+        });
+        d.Type("filename", pdf.string());
+        d.Push("Options >>");
+        d.Check("printRange");
+        d.SetNumber("to", 3);
+        d.SetNumber("from", 2);
+        d.SetNumber("copies", 2);
+        d.Push("Print", [](platform::PrintDialogDriver& question) { question.Push("Yes"); });
+    });
+    TripPrint::Print(settings, [] { return trips(160); }, all);
+
+    ASSERT_LT(settings->PageWidth(), settings->PageHeight());
+    const std::string info = run("pdfinfo '" + pdf.string() + "'");
+    EXPECT_NE(info.find(std::to_string(settings->PageWidth()) + " x " +
+                        std::to_string(settings->PageHeight()) + " pts"),
+              std::string::npos)
+        << info;
+    ASSERT_EQ(pdfPages(pdf), 4);
+    // The portrait layout's pages 2 and 3, twice.
+    auto portrait = TripPrint::Layout(*settings, trips(160), all);
+    ASSERT_GE(portrait->Page.size(), 3u);
+    const double right = -settings->PageLeft() + settings->Width();
+    for (int p = 1; p <= 4; ++p) {
+        SCOPED_TRACE(p);
+        const auto lines = pdfLines(pdf, p);
+        const auto& expected = portrait->Page[p % 2 ? 1 : 2]->content;
+        ASSERT_EQ(lines.size(), expected.size());
+        EXPECT_EQ(lines.front()[1].text, rowTexts(expected.front())[1]);
+        // The distances end at the portrait page's right edge.
+        for (const auto& line : lines) EXPECT_NEAR(line.back().xMax, right, 3);
+    }
 }

@@ -105,6 +105,55 @@ TEST(DateTest, ParseDateAcceptsTheShortFormWithFourDigitYear) {
     expectFields(back, 2031, 11, 2);
 }
 
+// Dates as people in each locale type them: one or two digits for the day
+// and the month, the locale's separators (blanks around them allowed), the
+// year in full; direction marks in the locale's own form are not typed.
+TEST(DateTest, ParseDateReadsEachLocalesShortFormLeniently) {
+    ClockGuard guard;
+    struct Case {
+        const char* locale;
+        const char* text;
+        int y, m, d;  // y 0: refused
+    } cases[] = {
+        {"de_DE", "1.1.2026", 2026, 1, 1},     {"de_DE", "01.01.2026", 2026, 1, 1},
+        {"de_DE", "31.3.2026", 2026, 3, 31},   {"de_DE", "1. 3. 2026", 2026, 3, 1},
+        {"de_DE", "1/1/2026", 0, 0, 0},        {"de_DE", "1.1.26", 0, 0, 0},
+        {"de_DE", "31.4.2026", 0, 0, 0},       {"de_DE", "1.1.2026.", 0, 0, 0},
+        {"de_DE", "001.1.2026", 0, 0, 0},      {"de_DE", "1.1.20266", 0, 0, 0},
+        {"fr_FR", "1/1/2026", 2026, 1, 1},     {"fr_FR", "2/3/2026", 2026, 3, 2},
+        {"fr_FR", "1.1.2026", 0, 0, 0},        {"en_GB", "1/3/2026", 2026, 3, 1},
+        {"en_GB", "29/2/2024", 2024, 2, 29},   {"en_GB", "29/2/2026", 0, 0, 0},
+        {"en_GB", "13/13/2026", 0, 0, 0},      {"ja_JP", "2026/1/1", 2026, 1, 1},
+        {"ja_JP", "2026/3/31", 2026, 3, 31},   {"ja_JP", "1/1/2026", 0, 0, 0},
+        {"ar_EG", "1/3/2026", 2026, 3, 1},
+        {"ar_EG", "\u0661/\u0663/\u0662\u0660\u0662\u0666", 2026, 3, 1},
+        {"ar_EG", "\u0661\u200F/\u0663\u200F/\u0662\u0660\u0662\u0666", 2026, 3, 1},
+        {"ar_EG", "1-3-2026", 0, 0, 0},        {"en_US", "3/1/2026", 2026, 3, 1},
+        {"en_US", "03/01/2026", 2026, 3, 1},   {"en_US", "3/1/26", 0, 0, 0},
+        {"en_US", "3.1.2026", 0, 0, 0},        {"tr_TR", "1.3.2026", 2026, 3, 1},
+        {"ko_KR", "2026. 3. 1.", 2026, 3, 1},  {"ko_KR", "2026.3.1", 2026, 3, 1},
+        {"bg_BG", "1.03.2026 \u0433.", 2026, 3, 1}, {"bg_BG", "1.3.2026", 2026, 3, 1},
+        {"de_DE", "", 0, 0, 0},                {"de_DE", "heute", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Date::SetLocaleName(c.locale);
+        Date result(2000, 1, 1, 8, 0, 0);
+        EXPECT_EQ(ParseDate(c.text, result), c.y != 0) << c.locale << " " << c.text;
+        if (c.y != 0)
+            expectFields(result, c.y, c.m, c.d);
+        else
+            expectFields(result, 2000, 1, 1, 8);
+    }
+    // Each locale reads back what it writes.
+    for (const char* name : {"de_DE", "fr_FR", "en_GB", "ja_JP", "ar_EG", "en_US", "tr_TR", "ko_KR", "bg_BG",
+                             "fa_IR", "hu_HU", "sv_SE"}) {
+        Date::SetLocaleName(name);
+        Date back(2000, 1, 1);
+        EXPECT_TRUE(ParseDate(Date(2031, 11, 2).ShortDate(), back)) << name << " " << Date(2031, 11, 2).ShortDate();
+        expectFields(back, 2031, 11, 2);
+    }
+}
+
 TEST(DateTest, ParseSQLDateTimeReadsOnlyTheStoredForms) {
     Date d(2000, 1, 1);
     ASSERT_TRUE(ParseSQLDateTime("2026-03-07 14:05:09", d));

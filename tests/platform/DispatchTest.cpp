@@ -58,6 +58,14 @@ TEST(Dispatch, EveryKindOfExceptionBecomesOnePlainAlert) {
         // A failed save, whatever the store raised, says so plainly.
         {[] { throw DatabaseException("disk I/O error"); },
          "The change could not be saved.\n\n(disk I/O error)"},
+        // SQLite's code gives the reason in plain words.
+        {[] { throw DatabaseException("database is locked", 5); },
+         "The change could not be saved. Another program is using the document; try again when it has "
+         "finished.\n\n(database is locked)"},
+        {[] { throw DatabaseException("database or disk is full", 13); },
+         "The change could not be saved. The disk is full.\n\n(database or disk is full)"},
+        {[] { throw DatabaseException("database disk image is malformed", 11); },
+         "The change could not be saved. The document is damaged.\n\n(database disk image is malformed)"},
         {[] { throw NilObjectException("The trip could not be saved. (disk full)"); },
          "The trip could not be saved. (disk full)"},
         // Framework exceptions with their default texts get a plain sentence.

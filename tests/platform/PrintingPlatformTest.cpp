@@ -14,7 +14,9 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/MsgBox.h"
 #include "platform/PrintDialog.h"
+#include "platform/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/TextOutputStream.h"
 
@@ -46,6 +48,51 @@ std::string run(const std::string& command) {
     return out;
 }
 
+// Files may not grow past the limit while this lives: a write past it fails
+// as on a full disk (the signal the kernel would send is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = mSaved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    struct rlimit mSaved;
+    void (*mHandler)(int);
+};
+
+// A folder that refuses new files while this lives. Permission bits do not
+// stop root, so under root the folder is made immutable instead (existing
+// files in it stay writable either way).
+struct RefusingFolder {
+    fs::path dir;
+    bool refuses = false;
+    explicit RefusingFolder(fs::path folder) : dir(std::move(folder)) {
+        fs::create_directories(dir);
+        if (geteuid() == 0) {
+            refuses = std::system(("chattr +i '" + dir.string() + "' 2>/dev/null").c_str()) == 0;
+        } else {
+            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+            refuses = true;
+        }
+    }
+    ~RefusingFolder() {
+        if (geteuid() == 0) {
+            if (refuses) std::system(("chattr -i '" + dir.string() + "'").c_str());
+        } else {
+            fs::permissions(dir, fs::perms::owner_all);
+        }
+    }
+};
+
 }  // namespace
 
 TEST(TextOutputStream, WritesTextAsItStandsAndReplacesAnEarlierFile) {
@@ -65,14 +112,40 @@ TEST(TextOutputStream, WritesTextAsItStandsAndReplacesAnEarlierFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST(TextOutputStream, CannotBeCreatedInAFolderThatRefusesFiles) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    const fs::path dir = scratch("locked");
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(platform::TextOutputStream::Create((dir / "x.txt").string()), nullptr);
+TEST(TextOutputStream, CannotBeCreatedWhereNoFileCanBe) {
+    // A path whose folder is a regular file refuses everyone, root included.
+    const fs::path plain = scratch("plain-file");
+    std::ofstream(plain) << "not a folder";
+    EXPECT_EQ(platform::TextOutputStream::Create((plain / "x.txt").string()), nullptr);
     EXPECT_EQ(platform::TextOutputStream::Create("/nonexistent-folder/x.txt"), nullptr);
-    fs::permissions(dir, fs::perms::owner_all);
+    // A folder that refuses new files, with no file to replace.
+    RefusingFolder locked(scratch("locked"));
+    if (!locked.refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
+    EXPECT_EQ(platform::TextOutputStream::Create((locked.dir / "x.txt").string()), nullptr);
+}
+
+TEST(TextOutputStream, ReplacesAWritableFileInAFolderThatRefusesNewFiles) {
+    const fs::path dir = scratch("refusing");
+    fs::create_directories(dir);
+    std::ofstream(dir / "export.txt") << "an earlier export, longer than the next";
+    RefusingFolder locked(dir);
+    if (!locked.refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
+    auto s = platform::TextOutputStream::Create((dir / "export.txt").string());
+    ASSERT_TRUE(s);
+    s->Write("new text");
+    s->Close();
+    EXPECT_FALSE(s->WriteError());
+    EXPECT_EQ(slurp(dir / "export.txt"), "new text");
+
+    // Written in place, a failed write is still reported.
+    auto failing = platform::TextOutputStream::Create((dir / "export.txt").string());
+    ASSERT_TRUE(failing);
+    {
+        FileSizeLimit limit(4);
+        failing->Write("longer than four bytes");
+        failing->Close();
+    }
+    EXPECT_TRUE(failing->WriteError());
 }
 
 TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
@@ -86,18 +159,11 @@ TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
         }
         auto s = platform::TextOutputStream::Create(path.string());
         ASSERT_TRUE(s);
-        // Files may not grow past 16 bytes for a moment: the write fails as
-        // on a full disk.
-        struct rlimit saved;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &small);
-        s->Write(std::string(size, 'x'));
-        s->Close();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            FileSizeLimit limit(16);
+            s->Write(std::string(size, 'x'));
+            s->Close();
+        }
         EXPECT_TRUE(s->WriteError());
         EXPECT_EQ(slurp(path), "earlier");
     }
@@ -172,8 +238,134 @@ TEST(PrintDialog, PdfJobHasThePagesAndTextDrawnAt72Dpi) {
     EXPECT_NEAR(xMin, 36 + 72, 2.0);
 }
 
-TEST(PrintDialog, AJobThatCannotStartIsReported) {
+std::string printFailed(const fs::path& path) {
+    return "Could not print to the file \"" + path.string() + "\".";
+}
+
+TEST(PrintDialog, AJobThatCannotStartIsReportedNamingTheFile) {
+    const fs::path plain = scratch("plain-file");
+    std::ofstream(plain) << "not a folder";
+    for (const fs::path& target : {fs::path("/nonexistent-folder/job.pdf"), plain / "job.pdf"}) {
+        SCOPED_TRACE(target);
+        platform::MsgBoxSeam::Reset();
+        platform::PrinterSetup settings;
+        platform::PrintDialog::SetNextAnswerPDF(target.string());
+        EXPECT_EQ(platform::OpenPrinterDialog(settings), nullptr);
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{printFailed(target)});
+    }
+}
+
+TEST(PrintDialog, AJobThatFailsKeepsTheEarlierFileByteForByte) {
+    const fs::path dir = scratch("failing-jobs");
+    fs::create_directories(dir);
+    const fs::path pdf = dir / "trips.pdf";
+    const std::string earlier = "%PDF-1.4 an earlier, complete print";
+    auto printPage = [&] {
+        platform::PrinterSetup settings;
+        platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+        auto job = platform::OpenPrinterDialog(settings);
+        if (job) job->DrawString(std::string(2000, 'x'), 0, 12);
+        return job;
+    };
+
+    // The disk fills while the job is written: reported, the earlier file kept.
+    std::ofstream(pdf) << earlier;
+    platform::MsgBoxSeam::Reset();
+    {
+        auto job = printPage();
+        ASSERT_TRUE(job);
+        FileSizeLimit limit(200);
+        job.reset();  // ends the job
+    }
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{printFailed(pdf)});
+    EXPECT_EQ(slurp(pdf), earlier);
+
+    // The drawing fails half way: the job goes without a word of its own
+    // (the exception is reported) and the earlier file stays.
+    platform::MsgBoxSeam::Reset();
+    try {
+        auto job = printPage();
+        throw platform::IOException("drawing failed");
+    } catch (const platform::IOException&) {
+    }
+    EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+    EXPECT_EQ(slurp(pdf), earlier);
+    // Neither left a temporary file beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    // A job that ends well replaces it.
+    printPage().reset();
+    EXPECT_EQ(slurp(pdf).substr(0, 5), "%PDF-");
+    EXPECT_NE(slurp(pdf), earlier);
+    EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+}
+
+TEST(PrintDialog, RealPageSetupDialogKeepsTheOrientationChosen) {
     platform::PrinterSetup settings;
-    platform::PrintDialog::SetNextAnswerPDF("/nonexistent-folder/job.pdf");
-    EXPECT_THROW(platform::OpenPrinterDialog(settings), platform::IOException);
+    const int width = settings.PageWidth(), height = settings.PageHeight();
+    platform::PrinterSetup::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
+        d.Check("landscape");
+        d.Push("OK");
+    });
+    EXPECT_TRUE(settings.PageSetupDialog());
+    EXPECT_EQ(settings.PageWidth(), height);
+    EXPECT_EQ(settings.PageHeight(), width);
+
+    platform::PrinterSetup::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
+        d.Check("portrait");
+        d.Push("Cancel");
+    });
+    EXPECT_FALSE(settings.PageSetupDialog());
+    EXPECT_EQ(settings.PageWidth(), height);
+}
+
+// The real print dialog, set as a person sets it: the pages and copies
+// chosen there are the pages drawn, in order.
+TEST(PrintDialog, RealDialogPageRangeAndCopiesAreThePagesDrawn) {
+    struct Case {
+        const char* name;
+        int from, to, copies;
+        bool collate, reverse;
+        std::vector<int> printed;  // page numbers, in the file's order
+    };
+    const Case cases[] = {
+        {"all", 0, 0, 1, true, false, {1, 2, 3, 4}},
+        {"range", 2, 3, 1, true, false, {2, 3}},
+        {"range past the end", 3, 9, 1, true, false, {3, 4}},
+        {"copies collated", 2, 3, 2, true, false, {2, 3, 2, 3}},
+        {"copies page by page", 0, 0, 2, false, false, {1, 1, 2, 2, 3, 3, 4, 4}},
+        {"reverse", 1, 2, 1, true, true, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pdf = scratch(std::string("range-") + c.name + ".pdf");
+        platform::PrinterSetup settings;
+        platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+            d.Type("filename", pdf.string());
+            d.Push("Options >>");
+            if (c.from) {
+                d.Check("printRange");
+                d.SetNumber("to", c.to);
+                d.SetNumber("from", c.from);
+            }
+            d.SetNumber("copies", c.copies);
+            if (c.copies > 1) d.Check("collate", c.collate);
+            d.Check("reverse", c.reverse);
+            d.Push("Print");
+        });
+        {
+            auto job = platform::OpenPrinterDialog(settings);
+            ASSERT_TRUE(job);
+            const std::vector<int> pages = settings.PagesToPrint(4);
+            for (size_t i = 0; i < pages.size(); ++i) {
+                job->DrawString("Page" + std::to_string(pages[i] + 1), 0, 12);
+                if (i + 1 < pages.size()) job->NextPage();
+            }
+        }
+        std::vector<int> printed;
+        const std::string text = run("pdftotext '" + pdf.string() + "' -");
+        for (size_t at = text.find("Page"); at != std::string::npos; at = text.find("Page", at + 4))
+            printed.push_back(std::atoi(text.c_str() + at + 4));
+        EXPECT_EQ(printed, c.printed);
+    }
 }

@@ -256,3 +256,57 @@ TEST(SQLDatabaseTest, LockedDatabaseWaitsThenFails) {
     sqlite3_close(other);
     SQLDatabase::SetDefaultBusyTimeout(3000);
 }
+
+TEST(SQLDatabaseTest, RealsReadAsTextAreSQLitesOwnTextAndWriteBackUnchanged) {
+    auto db = created("reals.db");
+    db->SQLExecute("CREATE TABLE r ( id integer primary key, v numeric )");
+    const double values[] = {3.14159265358979, 0.1, 1e300, -2.5, 123456789.123456};
+    for (double v : values) db->SQLExecute("INSERT INTO r ( v ) VALUES ( ? )", {v});
+    db->Commit();
+    auto rs = db->SQLSelect("SELECT id, v, CAST(v AS TEXT) AS cast FROM r");
+    for (; rs && !rs->AtEOF(); rs->MoveNext()) {
+        const std::string text = rs->Field("v")->StringValue();
+        EXPECT_EQ(text, rs->Field("cast")->StringValue());
+        // Written back as text, the numeric column stores the same real.
+        db->SQLExecute("UPDATE r SET v = ? WHERE id = ?", {text, rs->Field("id")->Int64Value()});
+    }
+    db->Commit();
+    auto check = db->SQLSelect("SELECT group_concat(v, ' ') AS v FROM r");
+    EXPECT_EQ(check->Field("v")->StringValue(), "3.14159265358979 0.1 1.0e+300 -2.5 123456789.123456");
+    rs = db->SQLSelect("SELECT count(*) AS c FROM r WHERE typeof(v) = 'real'");
+    EXPECT_EQ(rs->Field("c")->IntegerValue(), 5);
+}
+
+TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
+    created("waits.db").reset();
+    SQLDatabase db;
+    db.SetDatabaseFile(dbFile("waits.db"));
+    ASSERT_TRUE(db.Connect());
+    // Another program's lock is waited for, not failed at once.
+    auto rs = db.SQLSelect("PRAGMA busy_timeout");
+    EXPECT_EQ(rs->IdxField(1)->IntegerValue(), SQLDatabase::DefaultBusyTimeout());
+    EXPECT_GT(SQLDatabase::DefaultBusyTimeout(), 1000);
+    rs.reset();
+    db.Close();
+
+    SQLDatabase::SetDefaultBusyTimeout(20);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile("waits.db")->ShellPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    int damage = 0;
+    db.SetDamageHandler([&] { ++damage; });
+    EXPECT_FALSE(db.Connect());
+    EXPECT_TRUE(db.ErrorIsBusy());
+    EXPECT_FALSE(db.ErrorIsDamage());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    SQLDatabase::SetDefaultBusyTimeout(3000);
+
+    std::ofstream(dbFile("waits.db")->ShellPath(), std::ios::binary | std::ios::trunc)
+        << std::string(8192, '\x5A');
+    EXPECT_FALSE(db.Connect());
+    EXPECT_TRUE(db.ErrorIsDamage());
+    EXPECT_FALSE(db.ErrorIsBusy());
+    EXPECT_EQ(damage, 1);
+    EXPECT_EQ(db.ErrorMessage(), "file is not a database");
+}

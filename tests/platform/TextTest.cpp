@@ -130,3 +130,39 @@ TEST(TextStrings, CharacterPieces) {
     EXPECT_EQ(ReplaceAll("a'b'c", "'", "''"), "a''b''c");
     EXPECT_EQ(EndOfLine(), "\n");
 }
+
+#include "platform/Date.h"
+
+// Numbers as people in each locale write them, read whole: grouping is read
+// as grouping, and text with anything but a number in it is refused.
+TEST(TextParseNumber, ReadsTheLocalesDigitGroupingAndRefusesJunk) {
+    struct Case {
+        const char* locale;
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"de_DE", "12.345", true, 12345},       {"de_DE", "12.345,5", true, 12345.5},
+        {"de_DE", "-12,5", true, -12.5},        {"de_DE", "12500.7", true, 12500.7},
+        {"de_DE", "1.2.3", false, 0},           {"fr_FR", "12 345", true, 12345},
+        {"fr_FR", "12\u202F345", true, 12345},  {"fr_FR", "12\u00A0345,5", true, 12345.5},
+        {"en_US", "12,345", true, 12345},       {"en_US", "12,345.5", true, 12345.5},
+        {"en_US", "1,2345", false, 0},          {"en_US", "12 345", false, 0},
+        {"en_GB", "12,345", true, 12345},       {"ja_JP", "12,345", true, 12345},
+        {"ar_EG", "\u0661\u0662\u066C\u0663\u0664\u0665", true, 12345},
+        {"ar_EG", "\u061C-\u0661\u0660", true, -10},
+        {"ar_EG", "12345", true, 12345},        {"en_US", "  -10  ", true, -10},
+        {"ar_EG", "\u200F 12345 \u200F", true, 12345},
+        {"en_US", "12abc", false, 0},           {"en_US", "abc", false, 0},
+        {"en_US", "", false, 0},                {"en_US", "   ", false, 0},
+        {"en_US", "inf", false, 0},             {"en_US", "nan", false, 0},
+        {"de_DE", "12 km", false, 0},           {"ja_JP", "\u5341", false, 0},
+    };
+    for (const auto& c : cases) {
+        platform::Date::SetLocaleName(c.locale);
+        double value = -1;
+        EXPECT_EQ(platform::ParseNumber(c.text, value), c.ok) << c.locale << " " << c.text;
+        EXPECT_DOUBLE_EQ(value, c.ok ? c.value : -1) << c.locale << " " << c.text;
+    }
+    platform::Date::SetLocaleName("");
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Private to platform/: the locale in which the user reads and writes dates
+// and numbers. It is the system's unless a test has pinned one with
+// Date::SetLocaleName.
+#include <QLocale>
+
+namespace platform {
+
+QLocale UserLocale();
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// Backspace in the main window's trip list deletes the selected trip after
+// asking, the first row as much as any other; with nothing selected it does
+// nothing.
+#include <gtest/gtest.h>
+
+#include "../editors/EditorFixture.h"
+#include "app/App.h"
+#include "app/MainWindow.h"
+#include "docstore/TRVVehicle.h"
+#include "platform/Listbox.h"
+
+using platform::MessageDialog;
+
+namespace {
+
+class TripListBackspace : public EditorFixture {
+protected:
+    std::shared_ptr<MainWindow> w;
+    int32_t car = 0;
+
+    void SetUp() override {
+        Startup();  // first: the fixture's document folder must win over the app's
+        EditorFixture::SetUp();
+        auto v = std::make_shared<TRVVehicle>();
+        v->name = "Car";
+        doc->UpdateVehicle(v);
+        car = v->id;
+    }
+    // The car's trips become First, Second and Third, on three days.
+    void fillTrips() {
+        for (const auto& t : doc->trips(car)) doc->DeleteTripWithID(t->id);
+        const char* labels[] = {"First", "Second", "Third"};
+        for (int i = 0; i < 3; ++i) {
+            auto t = std::make_shared<TRVTrip>();
+            t->dateOfTrip = std::make_shared<platform::Date>(2024, 2, 10 + i);
+            t->label = labels[i];
+            t->odometerStart = 100;
+            t->odometerEnd = 150;
+            t->vehicle_id = car;
+            doc->UpdateTrip(t);
+        }
+    }
+    void TearDown() override {
+        w.reset();
+        EditorFixture::TearDown();
+        platform::Application::Register(nullptr);
+        platform::Application::ResetQuit();
+    }
+    std::vector<std::string> listed() const {
+        std::vector<std::string> rows;
+        for (int i = 0; i < w->TripList->ListCount(); ++i) rows.push_back(w->TripList->Cell(i, 1));
+        return rows;
+    }
+};
+
+}  // namespace
+
+TEST_F(TripListBackspace, DeletesTheSelectedRowAfterAskingFirstRowIncluded) {
+    struct Case {
+        const char* name;
+        int selected;  // -1: nothing selected
+        MessageDialog::Answer answer;
+        size_t asked;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"first row, Delete", 0, MessageDialog::Answer::Action, 1, {"Second", "Third"}},
+        {"first row, Cancel", 0, MessageDialog::Answer::Cancel, 1, {"First", "Second", "Third"}},
+        {"last row, Delete", 2, MessageDialog::Answer::Action, 1, {"First", "Second"}},
+        {"nothing selected", -1, MessageDialog::Answer::Action, 0, {"First", "Second", "Third"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillTrips();
+        w = platform::Window::make<MainWindow>();
+        w->setup(doc);
+        ASSERT_EQ(listed(), (std::vector<std::string>{"First", "Second", "Third"}));
+        MessageDialog::ResetTestSeam();
+        w->TripList->SetFocus();
+        w->TripList->ListIndex(c.selected);
+        if (c.asked) MessageDialog::SetNextAnswer(c.answer);
+        platform::TestInput::Key(*w->TripList, std::string(1, '\x08'));
+        EXPECT_EQ(MessageDialog::ShownDialogs().size(), c.asked);
+        EXPECT_EQ(listed(), c.left);
+        EXPECT_EQ(doc->trips(car).size(), c.left.size());
+        w->Close();
+        w.reset();
+    }
+}

@@ -1,0 +1,110 @@
+#include "DocFixture.h"
+
+#include "platform/Exceptions.h"
+
+using platform::DatabaseException;
+
+namespace {
+
+class DamagedDocumentTest : public DocFixture {
+protected:
+    void SetUp() override {
+        DocFixture::SetUp();
+        TarvoDocument::SetDamageReport([this](const std::string& path) { reported.push_back(path); });
+    }
+
+    // A current document with trips, then one page of a table overwritten.
+    void makeDamaged(const std::string& table) {
+        for (int i = 0; i < 3; ++i) {
+            auto trip = std::make_shared<TRVTrip>();
+            trip->vehicle_id = 1;
+            trip->label = "trip " + std::to_string(i);
+            doc.UpdateTrip(trip);
+        }
+        const int64_t page = std::stoll(scalar("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'"));
+        const int64_t size = std::stoll(scalar("PRAGMA page_size"));
+        std::string bytes = fileBytes();
+        ASSERT_LE(page * size, int64_t(bytes.size()));
+        std::fill(bytes.begin() + (page - 1) * size, bytes.begin() + page * size, '\xAB');
+        writeBytes(bytes);
+    }
+
+    std::vector<std::string> reported;
+};
+
+}  // namespace
+
+TEST_F(DamagedDocumentTest, DamagedTripsAreReportedOnceAndNothingIsWritten) {
+    makeDamaged("trip");
+    const std::string before = fileBytes();
+    TarvoDocument opened;
+    EXPECT_TRUE(opened.checkOrUpdateVersion());  // the pages read at opening are whole
+    EXPECT_TRUE(opened.trips(1).empty());
+    EXPECT_TRUE(opened.IsDamaged());
+    EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
+
+    // What can still be read is read; nothing is written, and saying so
+    // once is enough.
+    EXPECT_EQ(opened.vehicles().size(), 1u);
+    EXPECT_EQ(opened.TotalTarvo(1), 0);
+    auto trip = std::make_shared<TRVTrip>();
+    trip->vehicle_id = 1;
+    EXPECT_THROW(opened.UpdateTrip(trip), DatabaseException);
+    EXPECT_EQ(trip->id, -1);
+    EXPECT_THROW(opened.UpdateVehicle(opened.vehicles()[0]), DatabaseException);
+    opened.SetOption("lastfilter", "All");
+    EXPECT_FALSE(opened.DeleteVehicleWithID(1));
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(fileBytes() == before);
+}
+
+TEST_F(DamagedDocumentTest, DamageFoundByTheVersionCheckFailsTheCheck) {
+    makeDamaged("settings");
+    const std::string before = fileBytes();
+    TarvoDocument opened;
+    EXPECT_FALSE(opened.checkOrUpdateVersion());
+    EXPECT_TRUE(opened.IsDamaged());
+    EXPECT_FALSE(opened.IsBusy());
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(fileBytes() == before);
+}
+
+TEST_F(DamagedDocumentTest, ALockedDocumentIsBusyNotDamaged) {
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    platform::SQLDatabase::SetDefaultBusyTimeout(50);
+    auto holder = connect();
+    holder->SQLExecute("BEGIN EXCLUSIVE");  // another program writing
+    ASSERT_FALSE(holder->Error());
+    TarvoDocument opened;
+    EXPECT_FALSE(opened.checkOrUpdateVersion());
+    EXPECT_TRUE(opened.IsBusy());
+    EXPECT_FALSE(opened.IsDamaged());
+    EXPECT_TRUE(reported.empty());
+    holder.reset();
+    EXPECT_TRUE(opened.checkOrUpdateVersion());
+    EXPECT_FALSE(opened.IsBusy());
+    platform::SQLDatabase::SetDefaultBusyTimeout(3000);
+}
+
+TEST_F(DamagedDocumentTest, ANewTripWhoseCommitFailsStaysNewAndRaisesSQLitesMessage) {
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    platform::SQLDatabase::SetDefaultBusyTimeout(50);
+    // Another program reading: the insert may go ahead, the commit may not.
+    auto reader = connect();
+    auto reading = reader->SQLSelect("SELECT id FROM vehicle");
+    ASSERT_TRUE(reading && !reading->AtEOF());
+    auto trip = std::make_shared<TRVTrip>();
+    trip->vehicle_id = 1;
+    try {
+        doc.UpdateTrip(trip);
+        ADD_FAILURE() << "the failed commit was not reported";
+    } catch (const DatabaseException& error) {
+        EXPECT_STREQ(error.what(), "database is locked");
+        EXPECT_EQ(error.Code() & 0xff, 5);  // SQLITE_BUSY
+    }
+    EXPECT_EQ(trip->id, -1);
+    reading.reset();
+    reader.reset();
+    platform::SQLDatabase::SetDefaultBusyTimeout(3000);
+    EXPECT_EQ(scalar("SELECT count(*) FROM trip"), "0");
+}
