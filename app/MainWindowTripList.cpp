@@ -21,13 +21,42 @@ constexpr uint32_t kEvenRowColor = 0xF1F5FA;
 // The heading row of the trip list is this high.
 constexpr int kHeadingHeight = 20;
 
+// The trip list keeps each row as values (the trip's id, date, distance and
+// the parts of its description); the cells are made when shown.
+constexpr int64_t kNoDate = INT64_MIN;
+
+std::string tripCell(const platform::Listbox::ValueRow& row, int column) {
+    switch (column) {
+        case 0: {
+            if (row.numbers[0] == kNoDate) return std::string();
+            platform::Date date(1904, 1, 1);
+            date.SetTotalSeconds(row.numbers[0]);
+            return date.ShortDate();
+        }
+        case 1:
+            return TRVTrip::description(row.texts[0], row.texts[1], row.texts[2], row.texts[3]);
+        case 2:
+            // For a whole number the pattern "#;-#;0" is its plain decimal
+            // form (leading "-" when negative, "0" for zero).
+            return std::to_string(static_cast<int32_t>(row.numbers[1]));
+        default:
+            return std::string();
+    }
+}
+
 }  // namespace
 
 void MainWindow::RefreshTripList() {
     // Remember the selection by trip id: rows are rebuilt from scratch.
     std::vector<int32_t> selectedIds;
-    for (int row = 0; row < TripList->ListCount(); ++row)
-        if (TripList->Selected(row)) selectedIds.push_back(TripList->CellTag(row, 0).IntegerValue());
+    const int selectedCount = TripList->SelCount();
+    if (selectedCount == 1) {
+        // The usual case, found without asking every row.
+        selectedIds.push_back(TripList->CellTag(TripList->ListIndex(), 0).IntegerValue());
+    } else if (selectedCount > 1) {
+        for (int row = 0; row < TripList->ListCount(); ++row)
+            if (TripList->Selected(row)) selectedIds.push_back(TripList->CellTag(row, 0).IntegerValue());
+    }
     TripList->DeleteAllRows();
 
     const auto vehicle = getSelectedVehicle();
@@ -37,42 +66,55 @@ void MainWindow::RefreshTripList() {
         return;
     }
 
+    // The filter's text and the clock are read once for the whole refill.
+    const auto filter = EditRange->currentFilter();
+    TripList->ValueRowFormatter(tripCell);
     int32_t sum = 0;
-    // Trips come in date order, often several a day: the date text of the
-    // day before is kept for the next row of the same day.
-    int lastYear = 0, lastMonth = 0, lastDay = 0;
-    std::string lastDateText;
-    for (const auto& trip : mDocument->trips(vehicle->id)) {
-        // The search text is made only when the filter is a search.
-        if (!EditRange->withinRange(trip->dateOfTrip, [&trip] { return trip->searchableText(); }))
-            continue;
-        const int32_t distance = trip->totalTarvo();
-        std::string dateText;
-        if (const auto& date = trip->dateOfTrip) {
-            if (date->Year() != lastYear || date->Month() != lastMonth || date->Day() != lastDay) {
-                lastDateText = date->ShortDate();
-                lastYear = date->Year();
-                lastMonth = date->Month();
-                lastDay = date->Day();
+    int32_t vehicleTotal = 0;
+    std::vector<int> rowsToSelect;
+    // Trips come in date order, often several a day: during a search the
+    // long date of a day is made once for all its trips.
+    int lastDay = -1;
+    std::string longDate;
+    // The rows are streamed: a trip that the filter rejects is never kept.
+    mDocument->eachTrip(vehicle->id, [&](TRVTrip& trip) {
+        const auto searchableText = [&] {
+            const auto& date = trip.dateOfTrip;
+            const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
+            if (day != lastDay) {
+                longDate = date ? date->LongDate() : std::string();
+                lastDay = day;
             }
-            dateText = lastDateText;
-        }
-        // For a whole number the pattern "#;-#;0" is its plain decimal form
-        // (leading "-" when negative, "0" for zero), which to_string writes
-        // without the general pattern machinery.
-        TripList->AddRow(std::vector<std::string>{std::move(dateText), trip->description(),
-                                                  std::to_string(distance)});
-        const int row = TripList->LastIndex();
-        TripList->CellTag(row, 0, trip->id);
+            return trip.searchableText(longDate);
+        };
+        if (!filter.passes(trip.dateOfTrip, searchableText)) return;
+        const int32_t distance = trip.totalTarvo();
+        platform::Listbox::ValueRow row;
+        row.key = trip.id;
+        row.numbers[0] = trip.dateOfTrip ? trip.dateOfTrip->TotalSeconds() : kNoDate;
+        row.numbers[1] = distance;
+        row.texts[0] = trip.label;
+        row.texts[1] = trip.fromLocation;
+        row.texts[2] = trip.toLocation;
+        row.texts[3] = trip.purpose;
+        TripList->AddValueRow(row);
         sum = platform::WrapAdd32(sum, distance);
-        if (std::find(selectedIds.begin(), selectedIds.end(), trip->id) != selectedIds.end())
-            TripList->Selected(row, true);
-    }
+        if (std::find(selectedIds.begin(), selectedIds.end(), trip.id) != selectedIds.end())
+            rowsToSelect.push_back(TripList->LastIndex());
+    }, [&](const TRVTrip& trip) {
+        // Every trip of the vehicle passes here, listed or not: the vehicle's
+        // total comes from this same read, not from a second one.
+        vehicleTotal = platform::WrapAdd32(vehicleTotal, trip.totalTarvo());
+        // A range needs only the date: the trips outside it are not read on.
+        return filter.isSearch() || filter.passes(trip.dateOfTrip, nullptr);
+    });
+    for (const int row : rowsToSelect) TripList->Selected(row, true);
 
     ShowBtn->Enabled(false);
     if (CalculationMode == 0) {
-        const auto current = getSelectedVehicle();
-        TotalLabel->Text("Total: " + platform::Format(mDocument->TotalTarvo(current->id), "#"));
+        // What the document's TotalTarvo gives for the vehicle: the sum of
+        // the distances of all its trips, whatever the filter.
+        TotalLabel->Text("Total: " + platform::Format(vehicleTotal, "#"));
     } else if (CalculationMode == 1) {
         TotalLabel->Text("Total Visible: " + platform::Format(sum, "#"));
     }

@@ -117,18 +117,37 @@ bool RangeSelectionComboBox::withinRange(const std::shared_ptr<Date>& date, cons
 
 bool RangeSelectionComboBox::withinRange(const std::shared_ptr<Date>& date,
                                          const std::function<std::string()>& text) {
-    const std::string filter = Text();
-    if (platform::EqualsIgnoringCase(filter, "All")) return true;
+    return currentFilter().passes(date, text);
+}
+
+RangeSelectionComboBox::Filter RangeSelectionComboBox::currentFilter() {
+    Filter filter;
+    filter.search = Text();
+    if (platform::EqualsIgnoringCase(filter.search, "All")) return filter;
     const auto start = GetStartDate();
     const auto end = GetEndDate();
     if (!start || !end) {
-        // A search text. An empty one is contained in every text.
-        if (filter.empty()) return true;
-        return platform::InStr(text(), filter) > 0;
+        filter.kind = Filter::Kind::Search;
+        return filter;
+    }
+    filter.kind = Filter::Kind::Range;
+    filter.start = start->TotalSeconds();
+    filter.end = end->TotalSeconds();
+    return filter;
+}
+
+bool RangeSelectionComboBox::Filter::passes(const std::shared_ptr<Date>& date,
+                                            const std::function<std::string()>& text) const {
+    switch (kind) {
+        case Kind::All:
+            return true;
+        case Kind::Search:
+            // An empty search text is contained in every text.
+            return search.empty() || platform::InStr(text(), search) > 0;
+        case Kind::Range:
+            break;
     }
     if (!date) return false;
     const int64_t seconds = date->TotalSeconds();
-    if (end->TotalSeconds() < seconds) return false;
-    if (seconds < start->TotalSeconds()) return false;
-    return true;
+    return start <= seconds && seconds <= end;
 }

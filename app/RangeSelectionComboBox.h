@@ -29,4 +29,18 @@ public:
     // text names no range ("All" and search texts).
     virtual std::shared_ptr<platform::Date> GetStartDate();
     virtual std::shared_ptr<platform::Date> GetEndDate();
+
+    // The filter as the text and the clock give it at one moment: what
+    // withinRange decides, with the text read and the bounds computed once.
+    // A refill of the trip list tests all its trips against one Filter, so
+    // a refill that runs across midnight keeps the day it started with.
+    struct Filter {
+        enum class Kind { All, Range, Search };
+        Kind kind = Kind::All;
+        int64_t start = 0, end = 0;  // total seconds, both included (Range)
+        std::string search;          // the whole text (Search)
+        bool isSearch() const { return kind == Kind::Search; }
+        bool passes(const std::shared_ptr<platform::Date>& date, const std::function<std::string()>& text) const;
+    };
+    Filter currentFilter();
 };

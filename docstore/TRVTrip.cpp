@@ -25,17 +25,47 @@ std::string TRVTrip::id_to_s() const { return platform::Format(id, "#;-#;0"); }
 
 bool TRVTrip::isNew() const { return id == -1; }
 
-std::string TRVTrip::description() const {
-    std::string text = label;
-    if (!toLocation.empty() && !fromLocation.empty()) text += " ( " + fromLocation + " - " + toLocation + " ) ";
-    if (!purpose.empty()) text += ": " + purpose;
+std::string TRVTrip::description() const { return description(label, fromLocation, toLocation, purpose); }
+
+std::string TRVTrip::description(std::string_view label, std::string_view fromLocation, std::string_view toLocation,
+                                 std::string_view purpose) {
+    std::string text(label);
+    if (!toLocation.empty() && !fromLocation.empty()) {
+        text += " ( ";
+        text += fromLocation;
+        text += " - ";
+        text += toLocation;
+        text += " ) ";
+    }
+    if (!purpose.empty()) {
+        text += ": ";
+        text += purpose;
+    }
     return platform::Trim(text);
 }
 
 std::string TRVTrip::searchableText() const {
-    const std::string date = dateOfTrip ? dateOfTrip->LongDate() : std::string();
-    return date + " " + fromLocation + " " + label + " " + memo + " " + platform::Format(odometerEnd, "#") + " " +
-           platform::Format(odometerStart, "#") + " " + purpose + " " + toLocation;
+    return searchableText(dateOfTrip ? dateOfTrip->LongDate() : std::string());
+}
+
+std::string TRVTrip::searchableText(const std::string& longDate) const {
+    std::string text;
+    text.reserve(longDate.size() + fromLocation.size() + label.size() + memo.size() + purpose.size() +
+                 toLocation.size() + 32);
+    text += longDate;
+    for (const std::string* part : {&fromLocation, &label, &memo}) {
+        text += ' ';
+        text += *part;
+    }
+    text += ' ';
+    text += platform::Format(odometerEnd, "#");
+    text += ' ';
+    text += platform::Format(odometerStart, "#");
+    for (const std::string* part : {&purpose, &toLocation}) {
+        text += ' ';
+        text += *part;
+    }
+    return text;
 }
 
 std::vector<std::string> TRVTrip::db_fields() {

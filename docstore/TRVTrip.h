@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,11 @@ class RecordSet;
 
 class TRVTrip {
 public:
+    TRVTrip() = default;
+    TRVTrip(const TRVTrip&) = default;
+    TRVTrip(TRVTrip&&) = default;  // a read row's texts move into the kept trip
+    TRVTrip& operator=(const TRVTrip&) = default;
+    TRVTrip& operator=(TRVTrip&&) = default;
     virtual ~TRVTrip() = default;
 
     std::shared_ptr<platform::Date> dateOfTrip;  // nil: no date
@@ -40,6 +46,12 @@ public:
     // Long date, from, label, memo, end reading, start reading, purpose, to,
     // joined by single blanks. A trip without a date has an empty date part.
     virtual std::string searchableText() const;
+    // The same with the long date given (a list of many trips makes it
+    // once per day).
+    std::string searchableText(const std::string& longDate) const;
+    // The description made of its parts (for a list that keeps the parts).
+    static std::string description(std::string_view label, std::string_view fromLocation,
+                                   std::string_view toLocation, std::string_view purpose);
 
     // The columns of table `trip`, in the order the document selects them.
     static std::vector<std::string> db_fields();

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "docstore/RecordFields.h"
 #include "docstore/TextColumns.h"
 #include "platform/Application.h"
 #include "platform/DatabaseRecord.h"
@@ -174,24 +175,71 @@ int32_t TarvoDocument::version() { return platform::ToInt32(platform::Val(GetOpt
 
 std::vector<std::shared_ptr<TRVTrip>> TarvoDocument::trips(int32_t vehicleId) {
     std::vector<std::shared_ptr<TRVTrip>> result;
-    std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) return result;
-    auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
-                            idText(vehicleId) + " ORDER BY date ASC");
-    if (db->Error() || !rs) return result;
-    while (!rs->AtEOF()) {
-        auto trip = std::make_shared<TRVTrip>();
-        trip->initWithDabaseRecord(rs);
-        result.push_back(std::move(trip));
-        rs->MoveNext();
-    }
+    // Each row's texts and date move into the new trip: copied once.
+    eachTrip(vehicleId, [&result](TRVTrip& trip) { result.push_back(std::make_shared<TRVTrip>(std::move(trip))); });
     return result;
 }
 
+bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip&)>& visit,
+                            const std::function<bool(const TRVTrip&)>& wanted) {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return false;
+    auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
+                            idText(vehicleId) + " ORDER BY date ASC");
+    if (db->Error() || !rs) return false;
+    // The columns are looked up once, not once per row.
+    using docstore_detail::field;
+    platform::DatabaseField& id = field(rs, "id");
+    platform::DatabaseField& date = field(rs, "date");
+    platform::DatabaseField& fromLocation = field(rs, "from_loc");
+    platform::DatabaseField& label = field(rs, "label");
+    platform::DatabaseField& memo = field(rs, "memo");
+    platform::DatabaseField& odometerEnd = field(rs, "odo_end");
+    platform::DatabaseField& odometerStart = field(rs, "odo_start");
+    platform::DatabaseField& purpose = field(rs, "purpose");
+    platform::DatabaseField& toLocation = field(rs, "to_loc");
+    platform::DatabaseField& vehicle = field(rs, "vehicle_id");
+    TRVTrip trip;
+    platform::Date day(1904, 1, 1);
+    while (!rs->AtEOF()) {
+        // As TRVTrip::initWithDabaseRecord reads a row.
+        trip.id = id.IntegerValue();
+        if (!date.ReadDate(day))
+            trip.dateOfTrip.reset();
+        else if (trip.dateOfTrip && trip.dateOfTrip.use_count() == 1)
+            *trip.dateOfTrip = day;  // nobody else holds the last row's date
+        else
+            trip.dateOfTrip = std::make_shared<platform::Date>(day);
+        trip.odometerEnd = odometerEnd.IntegerValue();
+        trip.odometerStart = odometerStart.IntegerValue();
+        if (wanted && !wanted(trip)) {
+            rs->MoveNext();
+            continue;
+        }
+        fromLocation.ReadString(trip.fromLocation);
+        label.ReadString(trip.label);
+        memo.ReadString(trip.memo);
+        purpose.ReadString(trip.purpose);
+        toLocation.ReadString(trip.toLocation);
+        trip.vehicle_id = vehicle.IntegerValue();
+        visit(trip);
+        rs->MoveNext();
+    }
+    return true;
+}
+
 int32_t TarvoDocument::TotalTarvo(int32_t vehicleId) {
-    int32_t total = 0;
-    for (const auto& trip : trips(vehicleId)) total = platform::WrapAdd32(total, trip->totalTarvo());
-    return total;
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return 0;
+    // One sum in SQL of what TRVTrip::totalTarvo gives per row: the readings
+    // as integers (NULL as 0), each cut to its low 32 bits; the sum of these
+    // differences fits 64 bits, and its low 32 bits are the 32-bit sum.
+    auto rs = db->SQLSelect(
+        "SELECT sum((coalesce(CAST(odo_end AS INTEGER), 0) & 4294967295) - "
+        "(coalesce(CAST(odo_start AS INTEGER), 0) & 4294967295)) AS total FROM trip WHERE vehicle_id=" +
+        idText(vehicleId));
+    if (db->Error() || !rs || rs->AtEOF()) return 0;
+    return platform::WrapNarrow32(rs->Field("total")->Int64Value());
 }
 
 std::shared_ptr<TRVTrip> TarvoDocument::tripWithID(int32_t tripId) {

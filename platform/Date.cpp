@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace platform {
 
@@ -80,10 +81,20 @@ Date::Date() {
         *this = *gTestNow;
         return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    Set(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    // The C library's local time: it reads the time zone once, where Qt's
+    // current local time checks the zone's file on every call (a refill
+    // of a long list reads the clock often).
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) {
+        const QDateTime qnow = QDateTime::currentDateTime();
+        Set(qnow.date().year(), qnow.date().month(), qnow.date().day(), qnow.time().hour(),
+            qnow.time().minute(), qnow.time().second());
+        return;
+    }
+    // A leap second (60) counts as the last second of its minute.
+    Set(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+        std::min(local.tm_sec, 59));
 }
 
 Date::Date(int year, int month, int day, int hour, int minute, int second) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
@@ -27,10 +28,61 @@ QString toQ(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-struct ListRow {
+struct RowCells {
     std::vector<std::string> cells;
     std::vector<Variant> tags;
     Variant rowTag;
+};
+
+// One row: an ordinary row holds its cells; a value row (cells nil) only
+// its values, its texts packed in the model's text store.
+struct ListRow {
+    std::unique_ptr<RowCells> cells;
+    const char* texts = nullptr;
+    int64_t numbers[2] = {0, 0};
+    int32_t key = 0;
+};
+
+// The texts of value rows, packed (a 32-bit length, then the bytes, for
+// each text) in large blocks that never move: no allocation per row.
+class TextStore {
+public:
+    const char* add(const std::string_view (&texts)[4]) {
+        size_t need = 0;
+        for (const auto& text : texts) need += sizeof(uint32_t) + text.size();
+        if (need > mCapacity - mUsed) {
+            mCapacity = std::max(kBlock, need);
+            mBlocks.push_back(std::make_unique_for_overwrite<char[]>(mCapacity));
+            mUsed = 0;
+        }
+        char* const start = mBlocks.back().get() + mUsed;
+        char* at = start;
+        for (const auto& text : texts) {
+            const auto length = static_cast<uint32_t>(text.size());
+            std::memcpy(at, &length, sizeof length);
+            if (length) std::memcpy(at + sizeof length, text.data(), length);
+            at += sizeof length + length;
+        }
+        mUsed += need;
+        return start;
+    }
+    static void read(const char* packed, std::string_view (&texts)[4]) {
+        for (auto& text : texts) {
+            uint32_t length = 0;
+            std::memcpy(&length, packed, sizeof length);
+            text = std::string_view(packed + sizeof length, length);
+            packed += sizeof length + length;
+        }
+    }
+    void clear() {
+        mBlocks.clear();
+        mUsed = mCapacity = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    size_t mUsed = 0, mCapacity = 0;
 };
 
 // The rows themselves; the view asks only for the rows it shows. Appended
@@ -42,6 +94,32 @@ public:
     std::vector<ListRow> rows;
     std::vector<std::string> headings;
     int columns = 1;
+    TextStore texts;
+    Listbox::ValueFormatter formatter;
+
+    std::string cellText(size_t row, int column) const {
+        const ListRow& r = rows[row];
+        const auto at = static_cast<size_t>(column);
+        if (r.cells) return at < r.cells->cells.size() ? r.cells->cells[at] : std::string();
+        if (!formatter) return std::string();
+        Listbox::ValueRow values;
+        values.key = r.key;
+        values.numbers[0] = r.numbers[0];
+        values.numbers[1] = r.numbers[1];
+        TextStore::read(r.texts, values.texts);
+        return formatter(values, column);
+    }
+    // Turns a value row into an ordinary one with the same texts and tag.
+    RowCells& cellsOf(size_t row) {
+        ListRow& r = rows[row];
+        if (!r.cells) {
+            auto cells = std::make_unique<RowCells>();
+            for (int column = 0; column < columns; ++column) cells->cells.push_back(cellText(row, column));
+            cells->tags.emplace_back(r.key);
+            r.cells = std::move(cells);
+        }
+        return *r.cells;
+    }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : mShown; }
     int columnCount(const QModelIndex& parent) const override {
@@ -49,9 +127,7 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= mShown) return {};
-        const auto& cells = rows[static_cast<size_t>(index.row())].cells;
-        const auto column = static_cast<size_t>(index.column());
-        return column < cells.size() ? toQ(cells[column]) : QString();
+        return toQ(cellText(static_cast<size_t>(index.row()), index.column()));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
@@ -105,7 +181,10 @@ public:
         --mShown;
         endRemoveRows();
     }
-    void clear() { replaceRows({}); }
+    void clear() {
+        replaceRows({});
+        texts.clear();
+    }
     void replaceRows(std::vector<ListRow> replacement) {
         beginResetModel();
         rows = std::move(replacement);
@@ -346,8 +425,7 @@ protected:
         const int start = currentIndex().isValid() ? currentIndex().row() : -1;
         for (int step = 1; step <= count; ++step) {
             const int row = (start + step) % count;
-            const auto& cells = rows[static_cast<size_t>(row)].cells;
-            const QString text = cells.empty() ? QString() : toQ(cells[0]);
+            const QString text = toQ(mImpl->model->cellText(static_cast<size_t>(row), 0));
             if (text.startsWith(search, Qt::CaseInsensitive)) {
                 mImpl->selectRowAsClick(row);
                 return;
@@ -483,11 +561,7 @@ void Listbox::Impl::sortBy(int column) {
     sortColumn = column;
     std::vector<size_t> order(model->rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    const auto textOf = [&](size_t row) {
-        const auto& cells = model->rows[row].cells;
-        const auto c = static_cast<size_t>(column);
-        return c < cells.size() ? toQ(cells[c]) : QString();
-    };
+    const auto textOf = [&](size_t row) { return toQ(model->cellText(row, column)); };
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const int cmp = textOf(a).compare(textOf(b), Qt::CaseInsensitive);
         return sortAscending ? cmp < 0 : cmp > 0;
@@ -650,9 +724,10 @@ void Listbox::AddRow(const std::vector<std::string>& cells) { AddRow(std::vector
 
 void Listbox::AddRow(std::vector<std::string>&& cells) {
     ListRow row;
-    row.cells = std::move(cells);
-    if (row.cells.size() > static_cast<size_t>(mImpl->model->columns))
-        row.cells.resize(static_cast<size_t>(mImpl->model->columns));
+    row.cells = std::make_unique<RowCells>();
+    row.cells->cells = std::move(cells);
+    if (row.cells->cells.size() > static_cast<size_t>(mImpl->model->columns))
+        row.cells->cells.resize(static_cast<size_t>(mImpl->model->columns));
     mImpl->model->appendRow(std::move(row));
 }
 
@@ -660,8 +735,20 @@ void Listbox::InsertRow(int row, const std::string& firstCell) {
     if (row < 0 || row > ListCount())
         throw OutOfBoundsException("The list has no row " + std::to_string(row) + ".");
     ListRow inserted;
-    inserted.cells.push_back(firstCell);
+    inserted.cells = std::make_unique<RowCells>();
+    inserted.cells->cells.push_back(firstCell);
     mImpl->model->insertRowAt(row, std::move(inserted));
+}
+
+void Listbox::ValueRowFormatter(ValueFormatter formatter) { mImpl->model->formatter = std::move(formatter); }
+
+void Listbox::AddValueRow(const ValueRow& values) {
+    ListRow row;
+    row.key = values.key;
+    row.numbers[0] = values.numbers[0];
+    row.numbers[1] = values.numbers[1];
+    row.texts = mImpl->model->texts.add(values.texts);
+    mImpl->model->appendRow(std::move(row));
 }
 
 void Listbox::RemoveRow(int row) {
@@ -684,14 +771,12 @@ int Listbox::LastIndex() const { return ListCount() - 1; }
 
 std::string Listbox::Cell(int row, int column) const {
     mImpl->checkCell(row, column);
-    const auto& cells = mImpl->model->rows[static_cast<size_t>(row)].cells;
-    const auto at = static_cast<size_t>(column);
-    return at < cells.size() ? cells[at] : std::string();
+    return mImpl->model->cellText(static_cast<size_t>(row), column);
 }
 
 void Listbox::Cell(int row, int column, const std::string& text) {
     mImpl->checkCell(row, column);
-    auto& cells = mImpl->model->rows[static_cast<size_t>(row)].cells;
+    auto& cells = mImpl->model->cellsOf(static_cast<size_t>(row)).cells;
     const auto at = static_cast<size_t>(column);
     if (cells.size() <= at) cells.resize(at + 1);
     cells[at] = text;
@@ -702,14 +787,16 @@ std::string Listbox::List(int row) const { return Cell(row, 0); }
 
 Variant Listbox::CellTag(int row, int column) const {
     mImpl->checkCell(row, column);
-    const auto& tags = mImpl->model->rows[static_cast<size_t>(row)].tags;
+    const ListRow& r = mImpl->model->rows[static_cast<size_t>(row)];
+    if (!r.cells) return column == 0 ? Variant(r.key) : Variant();
+    const auto& tags = r.cells->tags;
     const auto at = static_cast<size_t>(column);
     return at < tags.size() ? tags[at] : Variant();
 }
 
 void Listbox::CellTag(int row, int column, Variant tag) {
     mImpl->checkCell(row, column);
-    auto& tags = mImpl->model->rows[static_cast<size_t>(row)].tags;
+    auto& tags = mImpl->model->cellsOf(static_cast<size_t>(row)).tags;
     const auto at = static_cast<size_t>(column);
     if (tags.size() <= at) tags.resize(at + 1);
     tags[at] = std::move(tag);
@@ -717,12 +804,13 @@ void Listbox::CellTag(int row, int column, Variant tag) {
 
 Variant Listbox::RowTag(int row) const {
     mImpl->checkRow(row);
-    return mImpl->model->rows[static_cast<size_t>(row)].rowTag;
+    const ListRow& r = mImpl->model->rows[static_cast<size_t>(row)];
+    return r.cells ? r.cells->rowTag : Variant();
 }
 
 void Listbox::RowTag(int row, Variant tag) {
     mImpl->checkRow(row);
-    mImpl->model->rows[static_cast<size_t>(row)].rowTag = std::move(tag);
+    mImpl->model->cellsOf(static_cast<size_t>(row)).rowTag = std::move(tag);
 }
 
 bool Listbox::Selected(int row) const {

@@ -15,10 +15,12 @@
 // click there, so a list whose MouseDown handler manages the selection sees
 // every change.
 #include "platform/Variant.h"
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Control.h"
@@ -64,6 +66,22 @@ public:
     void AddRow(std::vector<std::string>&& cells);
     void AddRow(std::initializer_list<std::string> cells) { AddRow(std::vector<std::string>(cells)); }
     void InsertRow(int row, const std::string& firstCell);
+
+    // Rows kept as values, for long lists: the list keeps per row a 32-bit
+    // key (which is also the integer cell tag of column 0), two numbers and
+    // up to four texts, and makes a cell's text with the formatter only
+    // when the cell is shown or read. Such a row is a row like any other
+    // (Cell, CellTag, selection); setting one of its cells or tags turns it
+    // into an ordinary row. The texts are copied; the formatter must be set
+    // before the first such row is added.
+    struct ValueRow {
+        int32_t key = 0;
+        int64_t numbers[2] = {0, 0};
+        std::string_view texts[4];
+    };
+    using ValueFormatter = std::function<std::string(const ValueRow& row, int column)>;
+    void ValueRowFormatter(ValueFormatter formatter);
+    void AddValueRow(const ValueRow& row);
     void RemoveRow(int row);
     void DeleteAllRows();
     int ListCount() const;

@@ -92,23 +92,41 @@ bool DatabaseField::BooleanValue() const {
 }
 
 std::shared_ptr<Date> DatabaseField::DateValue() const {
+    auto date = std::make_shared<Date>(1904, 1, 1);
+    if (!ReadDate(*date)) return nullptr;
+    return date;
+}
+
+bool DatabaseField::ReadDate(Date& into) const {
     // Read straight from the row when nothing is pending: stored dates are
     // parsed in place, without a general date parser.
     if (!mOwner->mEditing && mOwner->mEdits.empty() && !mOwner->mEOF) {
         sqlite3_stmt* stmt = mOwner->mStatement->handle();
-        if (sqlite3_column_type(stmt, mIndex) != SQLITE_TEXT) return nullptr;
+        if (sqlite3_column_type(stmt, mIndex) != SQLITE_TEXT) return false;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
         const int length = sqlite3_column_bytes(stmt, mIndex);
-        auto date = std::make_shared<Date>(1904, 1, 1);
-        if (!text || !ParseSQLDateTime(std::string_view(text, size_t(length)), *date)) return nullptr;
-        return date;
+        return text && ParseSQLDateTime(std::string_view(text, size_t(length)), into);
     }
     const SQLValue value = mOwner->columnValue(mIndex);
     const auto* text = std::get_if<std::string>(&value);
-    if (!text) return nullptr;
-    auto date = std::make_shared<Date>(1904, 1, 1);
-    if (!ParseSQLDateTime(*text, *date)) return nullptr;
-    return date;
+    return text && ParseSQLDateTime(*text, into);
+}
+
+void DatabaseField::ReadString(std::string& into) const {
+    if (!mOwner->mEditing && mOwner->mEdits.empty() && !mOwner->mEOF && mOwner->mStatement->handle()) {
+        sqlite3_stmt* stmt = mOwner->mStatement->handle();
+        const int type = sqlite3_column_type(stmt, mIndex);
+        if (type == SQLITE_NULL) {
+            into.clear();
+            return;
+        }
+        if (type == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
+            into.assign(text ? text : "", text ? size_t(sqlite3_column_bytes(stmt, mIndex)) : 0);
+            return;
+        }
+    }
+    into = StringValue();
 }
 
 void DatabaseField::set(SQLValue value) {

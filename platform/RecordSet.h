@@ -39,6 +39,12 @@ public:
     // A stored date ("YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD"); nil for NULL
     // or anything else.
     std::shared_ptr<Date> DateValue() const;
+    // StringValue into an existing text, reusing its storage: a long read
+    // copies each text once.
+    void ReadString(std::string& into) const;
+    // DateValue into an existing date; false (and `into` untouched) for no
+    // date.
+    bool ReadDate(Date& into) const;
 
     // Between RecordSet::Edit and Update.
     void SetStringValue(const std::string& text);

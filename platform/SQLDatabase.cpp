@@ -31,7 +31,9 @@ bool SQLDatabase::open(int flags) {
     mOpenErrorMessage.clear();
     if (!mFile) return false;
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(mFile->ShellPath().c_str(), &handle, flags, nullptr);
+    // A connection is used by one thread at a time (the main thread): no
+    // locking of its own on every call, which a long read makes millions of.
+    const int rc = sqlite3_open_v2(mFile->ShellPath().c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle is closed also when opening failed (sqlite3 allocates one).
     auto connection = std::make_shared<detail::SQLConnection>(handle);
     const auto failed = [&](int code) {

@@ -18,6 +18,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
+#include "platform/SQLDatabase.h"
 #include "platform/StaticText.h"
 #include "platform/TestGrab.h"
 #include "platform/TestInput.h"
@@ -227,6 +228,35 @@ TEST_F(TripListTest, SelectionFollowsTheTripAcrossRefills) {
     w->EditRange->Text("All");
     w->ShowBtnPush();
     EXPECT_EQ(w->TripList->ListIndex(), -1);  // not selected again
+}
+
+// A search finds the long date of each trip's own day: the text is made
+// once per day, and a trip without a date has none.
+TEST_F(TripListTest, SearchFindsEachTripsOwnLongDate) {
+    trip(car, Date(2025, 3, 5), "A", 0, 1);
+    trip(car, Date(2026, 3, 5, 8), "B", 1, 2);
+    trip(car, Date(2026, 3, 5, 9), "C", 2, 3);
+    const int32_t undated = trip(car, Date(2026, 3, 6), "D", 3, 4);
+    {
+        platform::SQLDatabase db;
+        db.SetDatabaseFile(platform::FolderItem::FromShellPath(
+            std::string(std::getenv("TARVO_TEST_ROOT")) + "/docs/" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/Tarvo Database.tarvo"));
+        ASSERT_TRUE(db.Connect());
+        // Sorts after every date and reads as no date.
+        db.SQLExecute("UPDATE trip SET date = 'no date' WHERE id = " + std::to_string(undated));
+        db.Commit();
+    }
+    auto w = open();
+    w->EditRange->Text(Date(2026, 3, 5).LongDate());
+    w->ShowBtnPush();
+    EXPECT_EQ(column(*w, 1), (std::vector<std::string>{"B", "C"}));
+    w->EditRange->Text(Date(2025, 3, 5).LongDate());
+    w->ShowBtnPush();
+    EXPECT_EQ(column(*w, 1), (std::vector<std::string>{"A"}));
+    w->EditRange->Text("All");
+    w->ShowBtnPush();
+    EXPECT_EQ(column(*w, 0).back(), "");
 }
 
 TEST_F(TripListTest, VehicleChoiceIsListedAndRemembered) {

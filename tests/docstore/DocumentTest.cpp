@@ -3,6 +3,7 @@
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
+#include "platform/Text.h"
 
 using platform::DatabaseException;
 using platform::NilObjectException;
@@ -201,6 +202,60 @@ TEST_F(DocumentTest, TripsAreStoredReadByDateAndTotalled) {
     doc.UpdateTrip(makeTrip(3, 2026, 1, 1, 0, INT32_MAX));
     doc.UpdateTrip(makeTrip(3, 2026, 1, 2, 0, 2));
     EXPECT_EQ(doc.TotalTarvo(3), INT32_MIN + 1);
+}
+
+// Each trip read is an object of its own, its date included; a trip that
+// eachTrip's `wanted` refuses is not visited.
+TEST_F(DocumentTest, TripsReadAreSeparateObjectsAndRefusedTripsAreSkipped) {
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 2, 0, 5, "A", "B", "first"));
+    doc.UpdateTrip(makeTrip(1, 2026, 3, 4, 5, 9, "", "", "second", "p"));
+    doc.UpdateTrip(makeTrip(1, 2026, 5, 6, 9, 12, "C", "D", "third"));
+    const auto list = doc.trips(1);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_NE(list[0]->dateOfTrip, list[1]->dateOfTrip);
+    EXPECT_EQ(list[0]->dateOfTrip->SQLDate(), "2026-01-02");
+    EXPECT_EQ(list[1]->dateOfTrip->SQLDate(), "2026-03-04");
+    EXPECT_EQ(list[0]->description(), "first ( A - B )");
+    EXPECT_EQ(list[2]->fromLocation, "C");
+
+    // A date kept from a visit stays the date of its own trip.
+    std::vector<std::shared_ptr<platform::Date>> kept;
+    doc.eachTrip(1, [&](TRVTrip& trip) { kept.push_back(trip.dateOfTrip); });
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0]->SQLDate(), "2026-01-02");
+    EXPECT_EQ(kept[1]->SQLDate(), "2026-03-04");
+
+    std::vector<std::string> visited;
+    EXPECT_TRUE(doc.eachTrip(
+        1, [&](TRVTrip& trip) { visited.push_back(trip.label + "|" + trip.purpose + "|" + trip.dateOfTrip->SQLDate()); },
+        [](const TRVTrip& trip) { return trip.dateOfTrip->Month() != 3; }));
+    EXPECT_EQ(visited, (std::vector<std::string>{"first||2026-01-02", "third||2026-05-06"}));
+}
+
+// The total is one sum in SQL: it must give what adding up the trips as
+// they are read gives, for readings the program never writes itself too.
+TEST_F(DocumentTest, TotalIsTheWrappedSumOfTheTripsDistances) {
+    doc.version();  // creates the document
+    {
+        auto db = connect();
+        db->SQLExecute(
+            "INSERT INTO trip ( vehicle_id, date, odo_start, odo_end ) VALUES "
+            "( 5, '2026-01-01', NULL, 7 ), ( 5, '2026-01-02', '12abc', '20' ), ( 5, '2026-01-03', 2.9, 10.5 ), "
+            "( 5, '2026-01-04', 4294967299, 1 ), ( 5, '2026-01-05', -5, 2147483647 ), ( 5, NULL, 1, 3 ), "
+            "( 6, '2026-01-01', 0, 100 ), "
+            "( 7, '2026-01-01', 0, 9223372036854775807 ), ( 7, '2026-01-02', 0, 9223372036854775807 )");
+        db->Commit();
+        ASSERT_FALSE(db->Error());
+    }
+    int32_t added = 0;
+    for (const auto& trip : doc.trips(5)) added = platform::WrapAdd32(added, trip->totalTarvo());
+    // 7 + 8 + 8 + (1 - 3) + (2147483647 + 5, wrapped) + 2
+    EXPECT_EQ(added, INT32_MIN + 27);
+    EXPECT_EQ(doc.TotalTarvo(5), added);
+    EXPECT_EQ(doc.TotalTarvo(6), 100);
+    // Readings whose plain sum would not fit 64 bits: each counts as its low
+    // 32 bits (-1 here), as a trip reads it.
+    EXPECT_EQ(doc.TotalTarvo(7), -2);
 }
 
 TEST_F(DocumentTest, UpdatesOfMissingRowsRaiseAndWriteNothing) {

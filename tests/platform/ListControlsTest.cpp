@@ -115,6 +115,61 @@ TEST_F(ListControls, ListboxRowsCellsAndTags) {
     EXPECT_EQ(list.ListIndex(), -1);
 }
 
+// Rows kept as values: made into cell texts when read, by the formatter;
+// an ordinary row beside them; a change of a cell or tag keeps the others.
+TEST_F(ListControls, ListboxValueRowsAreFormattedWhenReadAndKeptWhenChanged) {
+    auto& list = *window->List;
+    list.ValueRowFormatter([](const Listbox::ValueRow& row, int column) {
+        switch (column) {
+            case 0: return std::string(row.texts[0]) + "/" + std::string(row.texts[3]);
+            case 1: return std::to_string(row.numbers[0]) + "+" + std::to_string(row.numbers[1]);
+            default: return std::string(row.texts[1]) + std::string(row.texts[2]);
+        }
+    });
+    // Longer than one block of the list's text store.
+    const std::string big(size_t{3} << 20, 'x');
+    list.AddValueRow({7, {1, -2}, {"a", "", "\u00fc", "z"}});
+    list.AddRow({"plain", "row"});
+    list.AddValueRow({-3, {INT64_MIN, 2}, {big, "b", "c", ""}});
+    list.AddValueRow({9, {0, 0}, {"p", "q", "r", "s"}});
+    Application::DoEvents();
+
+    ASSERT_EQ(list.ListCount(), 4);
+    EXPECT_EQ(list.Cell(0, 0), "a/z");
+    EXPECT_EQ(list.Cell(0, 1), "1+-2");
+    EXPECT_EQ(list.Cell(0, 2), "\u00fc");
+    EXPECT_EQ(list.Cell(1, 0), "plain");
+    EXPECT_EQ(list.Cell(2, 0), big + "/");
+    EXPECT_EQ(list.Cell(2, 1), std::to_string(INT64_MIN) + "+2");
+    EXPECT_EQ(list.Cell(3, 2), "qr");
+    EXPECT_EQ(list.CellTag(0, 0).IntegerValue(), 7);
+    EXPECT_EQ(list.CellTag(2, 0).IntegerValue(), -3);
+    EXPECT_TRUE(list.CellTag(0, 1).IsNil());
+    EXPECT_TRUE(list.CellTag(1, 0).IsNil());
+    EXPECT_TRUE(list.RowTag(3).IsNil());
+    EXPECT_THROW(list.Cell(4, 0), OutOfBoundsException);
+
+    list.Cell(3, 1, "changed");
+    EXPECT_EQ(list.Cell(3, 1), "changed");
+    EXPECT_EQ(list.Cell(3, 0), "p/s");
+    EXPECT_EQ(list.CellTag(3, 0).IntegerValue(), 9);
+    list.RowTag(0, std::string("tag"));
+    EXPECT_EQ(list.RowTag(0).StringValue(), "tag");
+    EXPECT_EQ(list.Cell(0, 0), "a/z");
+    list.CellTag(2, 1, 5);
+    EXPECT_EQ(list.CellTag(2, 1).IntegerValue(), 5);
+    EXPECT_EQ(list.CellTag(2, 0).IntegerValue(), -3);
+
+    // Selection and the rows after a refill.
+    list.ListIndex(2);
+    EXPECT_TRUE(list.Selected(2));
+    list.DeleteAllRows();
+    list.AddValueRow({1, {0, 0}, {"again", "", "", ""}});
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 1);
+    EXPECT_EQ(list.Cell(0, 0), "again/");
+}
+
 TEST_F(ListControls, ListboxSelectionRaisesChange) {
     auto& list = *window->List;
     fill(4);
