@@ -12,13 +12,17 @@
 
 #include "platform/GraphicsImpl.h"
 #include "platform/MsgBox.h"
-#include "platform/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
 
 namespace platform {
+
+DialogRunner& NextPrintDialogRunner() {
+    static DialogRunner runner;
+    return runner;
+}
 
 namespace {
 
@@ -27,11 +31,10 @@ struct PrintAnswer {
     std::string pdfPath;
 };
 std::optional<PrintAnswer> sNextAnswer;
-PrintDialogDriver::Script sNextScript;
 int sAnsweredCount = 0;
 const bool gRegistered = (TestSeams::RegisterReset([] {
                               sNextAnswer.reset();
-                              sNextScript = {};
+                              NextPrintDialogRunner() = {};
                               sAnsweredCount = 0;
                           }),
                           true);
@@ -185,9 +188,9 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
         return startJob(printer);
     }
 
-    PrintDialogDriver::Script script = std::move(sNextScript);
-    sNextScript = {};
-    if (!script && TestSeams::TestMode()) {
+    DialogRunner run = std::move(NextPrintDialogRunner());
+    NextPrintDialogRunner() = {};
+    if (!run && TestSeams::TestMode()) {
         TestSeams::ReportFailure("A print dialog was shown without a next answer.");
         return nullptr;
     }
@@ -203,7 +206,7 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                       QAbstractPrintDialog::PrintCollateCopies |
                       QAbstractPrintDialog::PrintShowPageSize);
-    const int result = script ? PrintDialogDriver::Exec(dialog, script) : dialog.exec();
+    const int result = run ? run(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return nullptr;
     keepChoices(settings, *printer);
     return startJob(printer);
@@ -212,10 +215,6 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
 void PrintDialog::SetNextAnswerCancel() { sNextAnswer = PrintAnswer{true, {}}; }
 
 void PrintDialog::SetNextAnswerPDF(const std::string& path) { sNextAnswer = PrintAnswer{false, path}; }
-
-void PrintDialog::SetNextDialogScript(std::function<void(PrintDialogDriver&)> script) {
-    sNextScript = std::move(script);
-}
 
 int PrintDialog::AnsweredCount() { return sAnsweredCount; }
 

@@ -30,7 +30,8 @@ public:
     // PDF file (every page once).
     static void SetNextAnswerCancel();
     static void SetNextAnswerPDF(const std::string& path);
-    // The next call shows the real dialog and runs script inside it.
+    // The next call shows the real dialog and runs script inside it
+    // (defined with the dialog driver, which only the tests link).
     static void SetNextDialogScript(std::function<void(PrintDialogDriver&)> script);
     // How many print dialogs were answered through the answer seam.
     static int AnsweredCount();

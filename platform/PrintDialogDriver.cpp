@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "platform/PrintDialog.h"
+#include "platform/PrinterSetupImpl.h"
 #include "platform/TestSeams.h"
 
 namespace platform {
@@ -135,6 +137,18 @@ int PrintDialogDriver::Exec(QDialog& dialog, const Script& script) {
         }
     });
     return dialog.exec();
+}
+
+void PrintDialog::SetNextDialogScript(std::function<void(PrintDialogDriver&)> script) {
+    NextPrintDialogRunner() = [script = std::move(script)](QDialog& dialog) {
+        return PrintDialogDriver::Exec(dialog, script);
+    };
+}
+
+void PrinterSetup::SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script) {
+    NextPageSetupRunner() = [script = std::move(script)](QDialog& dialog) {
+        return PrintDialogDriver::Exec(dialog, script);
+    };
 }
 
 }  // namespace platform

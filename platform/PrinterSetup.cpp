@@ -10,12 +10,16 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/PrintDialogDriver.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
 #include "platform/TestSeams.h"
 
 namespace platform {
+
+DialogRunner& NextPageSetupRunner() {
+    static DialogRunner runner;
+    return runner;
+}
 
 namespace {
 
@@ -24,11 +28,10 @@ struct PageSetupAnswer {
     std::function<void(PrinterSetup&)> change;
 };
 std::optional<PageSetupAnswer> sNextAnswer;
-PrintDialogDriver::Script sNextScript;
 int sAnsweredCount = 0;
 const bool gRegistered = (TestSeams::RegisterReset([] {
                               sNextAnswer.reset();
-                              sNextScript = {};
+                              NextPageSetupRunner() = {};
                               sAnsweredCount = 0;
                           }),
                           true);
@@ -96,9 +99,9 @@ bool PrinterSetup::PageSetupDialog(Window*) {
         if (answer.accept && answer.change) answer.change(*this);
         return answer.accept;
     }
-    PrintDialogDriver::Script script = std::move(sNextScript);
-    sNextScript = {};
-    if (!script && TestSeams::TestMode()) {
+    DialogRunner run = std::move(NextPageSetupRunner());
+    NextPageSetupRunner() = {};
+    if (!run && TestSeams::TestMode()) {
         TestSeams::ReportFailure("A page setup dialog was shown without a next answer.");
         return false;
     }
@@ -106,7 +109,7 @@ bool PrinterSetup::PageSetupDialog(Window*) {
     printer.setPageLayout(mImpl->layout);
     QPageSetupDialog dialog(&printer);
     const bool accepted =
-        (script ? PrintDialogDriver::Exec(dialog, script) : dialog.exec()) == QDialog::Accepted;
+        (run ? run(dialog) : dialog.exec()) == QDialog::Accepted;
     QPageLayout chosen = printer.pageLayout();
     chosen.setUnits(QPageLayout::Point);
     mImpl->layout = chosen;
@@ -129,9 +132,6 @@ std::vector<int> PrinterSetup::PagesToPrint(int pageCount) const {
     return order;
 }
 
-void PrinterSetup::SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script) {
-    sNextScript = std::move(script);
-}
 
 void PrinterSetup::SetNextPageSetupAnswer(bool accept, std::function<void(PrinterSetup&)> change) {
     sNextAnswer = PageSetupAnswer{accept, std::move(change)};

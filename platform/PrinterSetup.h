@@ -59,7 +59,8 @@ public:
     // How many page setup dialogs were answered through the seam.
     static int PageSetupDialogCount();
     // Test seam: the next PageSetupDialog shows the real dialog and runs
-    // script inside it, to set its widgets and push its buttons.
+    // script inside it, to set its widgets and push its buttons (defined
+    // with the dialog driver, which only the tests link).
     static void SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script);
 
     struct Impl;
