@@ -3,11 +3,11 @@
 //
 // The same file also builds tarvo_test, the program the tests and the launch
 // benchmark run: with TARVO_LAUNCH_SEAM defined it installs the switches of
-// platform/LaunchSeam.h, which the shipped program neither links nor reads.
+// platform/testing/LaunchSeam.h, which the shipped program neither links nor reads.
 #include "app/App.h"
 #include "platform/QtRuntime.h"
 #ifdef TARVO_LAUNCH_SEAM
-#include "platform/LaunchSeam.h"
+#include "platform/testing/LaunchSeam.h"
 #endif
 
 int main(int argc, char** argv) {

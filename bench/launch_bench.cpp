@@ -2,7 +2,7 @@
 // start to the main window shown and back out (start-and-quit mode), against
 // the launch of an empty Qt window from the same binary (same build flags).
 // The binary is build/tarvo_test: the program's own main with the launch
-// switches (platform/LaunchSeam.h) linked in, which build/tarvo does not have.
+// switches (platform/testing/LaunchSeam.h) linked in, which build/tarvo does not have.
 // The comparison runs the three launches in turn, seven rounds, and gives
 // the medians.
 //

@@ -1,6 +1,6 @@
 #pragma once
 // Points where a test build of the program watches and steers a launch
-// (see platform/LaunchSeam.h, which is linked into that build only). The
+// (see platform/testing/LaunchSeam.h, which is linked into that build only). The
 // shipped program installs no hooks, and then every call here does nothing.
 #include <functional>
 #include <string>

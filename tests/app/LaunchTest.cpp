@@ -1,5 +1,5 @@
 // The real program, started offscreen the way a user starts it, driven and
-// observed through the launch seams (platform/LaunchSeam.h): the binary is
+// observed through the launch seams (platform/testing/LaunchSeam.h): the binary is
 // tarvo_test, the same main as build/tarvo with the seams linked in.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -21,7 +21,7 @@
 #include "platform/MsgBox.h"
 #include "platform/SQLDatabase.h"
 #include "platform/StaticText.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "zn/AboutWindow.h"
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNToolbar.h"

@@ -16,7 +16,7 @@
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
 #include "platform/SpecialFolder.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "platform/URL.h"
 #include "platform/Canvas.h"
 #include "zn/AboutWindow.h"

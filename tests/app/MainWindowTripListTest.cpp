@@ -20,8 +20,8 @@
 #include "platform/PopupMenu.h"
 #include "platform/SQLDatabase.h"
 #include "platform/StaticText.h"
-#include "platform/TestGrab.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestGrab.h"
+#include "platform/testing/TestInput.h"
 
 using platform::Date;
 

@@ -19,7 +19,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/ModalSeam.h"
 #include "platform/MsgBox.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "platform/URL.h"
 #include "platform/Window.h"
 

@@ -18,7 +18,7 @@
 #include "platform/Date.h"
 #include "platform/Picture.h"
 #include "platform/PrintDialog.h"
-#include "platform/PrintDialogDriver.h"
+#include "platform/testing/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/RGBSurface.h"
 

@@ -8,7 +8,7 @@
 #include "platform/GroupBox.h"
 #include "platform/PushButton.h"
 #include "platform/Separator.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 

@@ -12,8 +12,8 @@
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
 #include "platform/StaticText.h"
-#include "platform/TestGrab.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestGrab.h"
+#include "platform/testing/TestInput.h"
 #include "platform/Window.h"
 
 using namespace platform;

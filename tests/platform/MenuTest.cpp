@@ -9,7 +9,7 @@
 #include "platform/ComboBox.h"
 #include "platform/MenuBar.h"
 #include "platform/ModalSeam.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 

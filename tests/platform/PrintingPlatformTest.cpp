@@ -16,7 +16,7 @@
 #include "platform/Graphics.h"
 #include "platform/MsgBox.h"
 #include "platform/PrintDialog.h"
-#include "platform/PrintDialogDriver.h"
+#include "platform/testing/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/TextOutputStream.h"
 

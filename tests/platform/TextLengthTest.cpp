@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ComboBox.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "platform/TextField.h"
 
 using namespace platform;

@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"

@@ -11,7 +11,7 @@
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "platform/Window.h"
 #include "zn/ZNToolbar.h"
 

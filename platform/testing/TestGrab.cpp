@@ -1,4 +1,4 @@
-#include "platform/TestGrab.h"
+#include "platform/testing/TestGrab.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "platform/PrintDialogDriver.h"
+#include "platform/testing/PrintDialogDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

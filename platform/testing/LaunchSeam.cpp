@@ -1,4 +1,4 @@
-#include "platform/LaunchSeam.h"
+#include "platform/testing/LaunchSeam.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,7 +10,7 @@
 #include "platform/LaunchHooks.h"
 #include "platform/MessageDialog.h"
 #include "platform/MsgBox.h"
-#include "platform/TestInput.h"
+#include "platform/testing/TestInput.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
