@@ -414,3 +414,36 @@ TEST(PrintDialog, RealDialogPageRangeAndCopiesAreThePagesDrawn) {
     }
 }
 
+// The next print dialog for the same settings starts with the file the
+// last job printed to; other settings start with the default file.
+TEST(PrintDialog, RealDialogOffersTheFileLastPrintedTo) {
+    const fs::path pdf = scratch("chosen name.pdf");
+    platform::PrinterSetup settings;
+    std::string offered;
+    platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        offered = d.Text("filename");
+        d.Type("filename", pdf.string());
+        d.Push("Print");
+    });
+    platform::OpenPrinterDialog(settings).reset();
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string firstOffer = offered;
+    EXPECT_NE(firstOffer, pdf.string());
+
+    for (int round = 0; round < 2; ++round) {
+        platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+            offered = d.Text("filename");
+            d.Push("Cancel");
+        });
+        EXPECT_EQ(platform::OpenPrinterDialog(settings), nullptr);
+        EXPECT_EQ(offered, pdf.string()) << round;  // a cancel keeps the offer
+    }
+
+    platform::PrinterSetup other;
+    platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        offered = d.Text("filename");
+        d.Push("Cancel");
+    });
+    platform::OpenPrinterDialog(other);
+    EXPECT_EQ(offered, firstOffer);
+}
