@@ -18,6 +18,22 @@ const char* const kHeadings[] = {"Date", "From",           "To",           "Labe
 
 const char* const kFailed = "File could not be written.  Check disk permissions.";
 
+// The alert for a file that could not be written to its end: the
+// permissions text only where permissions were the cause.
+std::string writeFailed(const platform::TextOutputStream& stream) {
+    using Failure = platform::TextOutputStream::Failure;
+    switch (stream.WhatFailed()) {
+        case Failure::DiskFull:
+            return "File could not be written.  The disk is full.";
+        case Failure::FileTooLarge:
+            return "File could not be written.  The file is too large for the disk.";
+        case Failure::Permission:
+            return kFailed;
+        default:
+            return "File could not be written.  " + stream.FailureDescription() + ".";
+    }
+}
+
 // The distance pattern "#;-#;0" writes a whole number as its plain decimal
 // digits, a minus sign before a negative one and "0" for zero: exactly what
 // to_chars writes, at a fraction of the general pattern formatter's cost
@@ -28,30 +44,63 @@ void appendNumber(std::string& out, int32_t value) {
     out.append(buffer, end);
 }
 
+// A field's text on the one line of its trip: every tab and every line
+// break (LF, CR, CR LF, VT, FF, NEL, and the Unicode line and paragraph
+// separators) becomes one space, so that each trip stays one line of nine
+// tab-separated fields for the programs that read the file.
+void appendField(std::string& out, const std::string& text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* run = p;
+        // Only these bytes can begin a tab or a break.
+        while (p < end && *p != '\t' && *p != '\n' && *p != '\v' && *p != '\f' && *p != '\r' &&
+               *p != '\xC2' && *p != '\xE2')
+            ++p;
+        out.append(run, p);
+        if (p == end) break;
+        const size_t left = size_t(end - p);
+        size_t breakLength = 0;
+        if (*p == '\r')
+            breakLength = left >= 2 && p[1] == '\n' ? 2 : 1;
+        else if (*p == '\xC2')
+            breakLength = left >= 2 && p[1] == '\x85' ? 2 : 0;  // NEL
+        else if (*p == '\xE2')
+            breakLength = left >= 3 && p[1] == '\x80' && (p[2] == '\xA8' || p[2] == '\xA9') ? 3 : 0;
+        else
+            breakLength = 1;
+        if (breakLength) {
+            out += ' ';
+            p += breakLength;
+        } else {
+            out += *p++;  // the first byte of some other character
+        }
+    }
+}
+
 // A trip without a date (never stored through the editor) exports an empty
 // date field rather than failing the whole export.
 void appendDate(std::string& out, const TRVTrip& trip) {
     if (trip.dateOfTrip) out += trip.dateOfTrip->SQLDate();
 }
 
-// One trip line, its nine fields in column order joined by tabs, each
-// written as it stands.
+// One trip line, its nine fields in column order joined by tabs.
 void appendTripLine(std::string& out, const TRVTrip& trip) {
     appendDate(out, trip);
     out += '\t';
-    out += trip.fromLocation;
+    appendField(out, trip.fromLocation);
     out += '\t';
-    out += trip.toLocation;
+    appendField(out, trip.toLocation);
     out += '\t';
-    out += trip.label;
+    appendField(out, trip.label);
     out += '\t';
-    out += trip.memo;
+    appendField(out, trip.memo);
     out += '\t';
     appendNumber(out, trip.odometerStart);
     out += '\t';
     appendNumber(out, trip.odometerEnd);
     out += '\t';
-    out += trip.purpose;
+    appendField(out, trip.purpose);
     out += '\t';
     appendNumber(out, trip.totalTarvo());
 }
@@ -67,8 +116,20 @@ std::string number(int32_t value) {
 std::vector<std::string> TripFields(const TRVTrip& trip) {
     std::string date;
     appendDate(date, trip);
-    return {date,          trip.fromLocation,     trip.toLocation,  trip.label, trip.memo,
-            number(trip.odometerStart), number(trip.odometerEnd), trip.purpose, number(trip.totalTarvo())};
+    auto field = [](const std::string& text) {
+        std::string out;
+        appendField(out, text);
+        return out;
+    };
+    return {date,
+            field(trip.fromLocation),
+            field(trip.toLocation),
+            field(trip.label),
+            field(trip.memo),
+            number(trip.odometerStart),
+            number(trip.odometerEnd),
+            field(trip.purpose),
+            number(trip.totalTarvo())};
 }
 
 std::string Text(const TripList& trips, const RangeTest& passes, int& tripLines) {
@@ -114,9 +175,9 @@ void Run(const std::function<TripList()>& readTrips, const RangeTest& passes) {
     }
     stream->Write(text);
     stream->Close();
-    // A file not written completely is reported; the earlier file is kept
-    // unless it had to be written in place.
-    if (stream->WriteError()) platform::MsgBox(kFailed);
+    // A file not written completely is reported; the earlier file of that
+    // name is then as it was.
+    if (stream->WriteError()) platform::MsgBox(writeFailed(*stream));
 }
 
 }  // namespace TripExport

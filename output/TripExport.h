@@ -21,7 +21,8 @@ using RangeTest = std::function<bool(const TRVTrip&)>;
 std::string Text(const TripList& trips, const RangeTest& passes, int& tripLines);
 
 // The file's lines: the heading line, then one line per trip that passes,
-// in the order given. Fields are joined by tabs, written as they stand.
+// in the order given. Fields are joined by tabs; a tab or line break inside
+// a field is written as one space.
 std::vector<std::string> Lines(const TripList& trips, const RangeTest& passes);
 
 // The nine fields of one trip line.
@@ -31,8 +32,9 @@ std::vector<std::string> TripFields(const TRVTrip& trip);
 std::string number(int32_t value);
 
 // Runs the command: the export-only note, the trips from readTrips that
-// pass, the save dialog, the file. Every failure ends in an alert or, for a
-// cancelled dialog, silently; nothing is thrown for an unwritable file.
+// pass, the save dialog, the file. Every failure ends in an alert that says
+// what failed or, for a cancelled dialog, silently; nothing is thrown for an
+// unwritable file, and an earlier file of that name is kept whole.
 void Run(const std::function<TripList()>& readTrips, const RangeTest& passes);
 
 }  // namespace TripExport

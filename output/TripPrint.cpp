@@ -5,6 +5,7 @@
 #include "layout/LYTTable.h"
 #include "platform/Date.h"
 #include "platform/Graphics.h"
+#include "platform/MsgBox.h"
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSetup.h"
 #include "platform/Text.h"
@@ -65,12 +66,29 @@ void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings) {
 void Print(std::shared_ptr<platform::PrinterSetup>& settings,
            const std::function<TripList()>& readTrips, const RangeTest& passes) {
     if (!settings) settings = std::make_shared<platform::PrinterSetup>();
-    std::shared_ptr<platform::Graphics> job = platform::OpenPrinterDialog(*settings);
+    // Laid out once the dialog is accepted, for the page the user chose in
+    // it, and before the job starts: a page range that holds none of the
+    // pages starts no job, so no blank page is printed and no file written.
+    std::shared_ptr<LYTDocument> document;
+    bool noPageChosen = false;
+    std::shared_ptr<platform::Graphics> job =
+        platform::OpenPrinterDialog(*settings, nullptr, [&] {
+            document = Layout(*settings, readTrips(), passes);
+            noPageChosen = settings->PagesToPrint(int(document->Page.size())).empty();
+            return !noPageChosen;
+        });
+    if (noPageChosen) {
+        platform::MsgBox(NothingToPrintMessage(int(document->Page.size())));
+        return;
+    }
     if (!job) return;
-    // Laid out after the dialog, for the page the user chose in it.
-    auto document = Layout(*settings, readTrips(), passes);
     RenderPages(*document, *settings, *job);
     job.reset();  // releasing the job's context ends the job
+}
+
+std::string NothingToPrintMessage(int pageCount) {
+    return "Nothing was printed.  The pages chosen lie past the last page: the trips print on " +
+           std::to_string(pageCount) + (pageCount == 1 ? " page." : " pages.");
 }
 
 }  // namespace TripPrint

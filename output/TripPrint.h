@@ -4,6 +4,7 @@
 // out with the layout kit, and its pages drawn on the print job.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class LYTDocument;
@@ -35,8 +36,12 @@ void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings);
 
 // Print: makes the settings when there are none, asks the print dialog for
 // a job, lays the trips out for the page chosen there and prints on it;
-// nothing when cancelled.
+// nothing when cancelled. A page range past the last page prints nothing
+// and says so.
 void Print(std::shared_ptr<platform::PrinterSetup>& settings,
            const std::function<TripList()>& readTrips, const RangeTest& passes);
+
+// The alert for a page range that holds none of the pageCount pages.
+std::string NothingToPrintMessage(int pageCount);
 
 }  // namespace TripPrint

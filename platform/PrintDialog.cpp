@@ -67,6 +67,8 @@ void keepChoices(PrinterSetup& settings, QPrinter& printer) {
     impl.copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     impl.collate = printer.collateCopies();
     impl.lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
+    impl.outputFile =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
 }
 
 void keepDefaultChoices(PrinterSetup& settings) {
@@ -174,7 +176,8 @@ std::shared_ptr<Graphics> startJob(const std::shared_ptr<QPrinter>& printer) {
 
 }  // namespace
 
-std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
+std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*,
+                                            const std::function<bool()>& ready) {
     EnsureQtApplication();
     if (sNextAnswer) {
         PrintAnswer answer = std::move(*sNextAnswer);
@@ -185,6 +188,8 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(QString::fromStdString(answer.pdfPath));
         keepDefaultChoices(settings);
+        settings.impl().outputFile = printer->outputFileName();
+        if (ready && !ready()) return nullptr;
         return startJob(printer);
     }
 
@@ -195,7 +200,11 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
         return nullptr;
     }
     auto printer = newPrinter(settings);
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    if (!settings.impl().outputFile.isEmpty()) {
+        // The last job went to a file: the dialog offers that file again.
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(settings.impl().outputFile);
+    } else if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         // No printer: the dialog offers printing to this PDF file.
         printer->setOutputFormat(QPrinter::PdfFormat);
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -209,6 +218,7 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*) {
     const int result = run ? run(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return nullptr;
     keepChoices(settings, *printer);
+    if (ready && !ready()) return nullptr;
     return startJob(printer);
 }
 

@@ -15,13 +15,18 @@ class PrinterSetup;
 class Window;
 
 // Shows the print dialog for the settings (parent may be nil). The settings
-// keep the page the user picked, and the pages and copies the caller must
-// draw (PrinterSetup::PagesToPrint). A PDF file is written completely
-// beside its target and replaces it only when the job ends well. Every
-// failure (the job cannot start, a write fails, the job cannot end) is shown
-// in an alert naming the file or printer; a job that cannot start gives nil,
-// and an earlier file of that name is kept as it was.
-std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window* parent = nullptr);
+// keep the page the user picked, the pages and copies the caller must draw
+// (PrinterSetup::PagesToPrint) and the file printed to, which the next
+// dialog for these settings offers again. When the user accepts, ready
+// (when given) runs with those choices kept, before anything is printed or
+// written: when it answers false no job starts and the result is nil, as
+// for a cancel. A PDF file is written completely beside its target and
+// replaces it only when the job ends well. Every failure (the job cannot
+// start, a write fails, the job cannot end) is shown in an alert naming the
+// file or printer; a job that cannot start gives nil, and an earlier file of
+// that name is kept as it was.
+std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window* parent = nullptr,
+                                            const std::function<bool()>& ready = {});
 
 // Test seams for OpenPrinterDialog.
 class PrintDialog {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPageLayout>
 #include <QPageRanges>
+#include <QString>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ struct PrinterSetup::Impl {
     int copies = 1;
     bool collate = true;
     bool lastPageFirst = false;
+    // The file the last job printed to (empty: none yet, or a printer).
+    QString outputFile;
 };
 
 // How the next print or page setup dialog is run: empty runs it as a user

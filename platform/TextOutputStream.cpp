@@ -1,25 +1,162 @@
 #include "platform/TextOutputStream.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
+
+namespace {
+
+TextOutputStream::Failure failureOf(int code) {
+    switch (code) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return TextOutputStream::Failure::Permission;
+        case ENOSPC:
+        case EDQUOT:
+            return TextOutputStream::Failure::DiskFull;
+        case EFBIG:
+            return TextOutputStream::Failure::FileTooLarge;
+        default:
+            return TextOutputStream::Failure::Other;
+    }
+}
+
+// Writes all of data at offset; 0 when done, else the errno of the write
+// that failed (a short write is followed by one more, which tells why).
+int writeAllAt(int fd, const char* data, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return 0;
+}
+
+int readAllAt(int fd, char* data, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;  // the file shrank under us
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return 0;
+}
+
+int truncateTo(int fd, off_t size) {
+    while (::ftruncate(fd, size) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
+}  // namespace
 
 struct TextOutputStream::Impl {
     // The usual way: a temporary file beside the target, renamed over it.
     QSaveFile save;
     // In place: the folder refuses the temporary file, but the existing
-    // target may be written.
-    QFile direct;
+    // target may be read and written. Its text is kept here until Close,
+    // which writes it in one go.
+    int direct = -1;
+    std::string pending;
     bool inPlace = false;
-    bool error = false;
     bool closed = false;
+    Failure failure = Failure::None;
+    std::string description;
 
-    QFileDevice& file() { return inPlace ? static_cast<QFileDevice&>(direct) : save; }
+    ~Impl() {
+        if (direct >= 0) ::close(direct);
+    }
+
+    // Keeps the first failure: its errno, or, where the system gave none,
+    // what Qt says of it.
+    void fail(int code) {
+        if (failure != Failure::None) return;
+        if (code != 0) {
+            failure = failureOf(code);
+            description = std::strerror(code);
+            return;
+        }
+        switch (save.error()) {
+            case QFileDevice::ResourceError:
+                failure = Failure::DiskFull;
+                break;
+            case QFileDevice::PermissionsError:
+                failure = Failure::Permission;
+                break;
+            default:
+                failure = Failure::Other;
+        }
+        description = save.errorString().toStdString();
+    }
+
+    // Replaces the file's content with pending. A full disk can only stop
+    // the part that lies past the file's earlier end, so that part is
+    // written first: when it fails, not one earlier byte has changed and the
+    // file is cut back to its earlier size. Then the earlier bytes are
+    // overwritten in the room they already have and synced; when that fails
+    // after all (an I/O error), the copy taken before puts them back. A file
+    // that gets shorter is cut only once its new text is safely written.
+    void writeInPlace() {
+        struct stat info;
+        if (::fstat(direct, &info) != 0) {
+            fail(errno);
+            return;
+        }
+        const off_t earlierSize = info.st_size;
+        const off_t size = off_t(pending.size());
+        const size_t overlap = size_t(std::min(earlierSize, size));
+
+        std::string earlier(overlap, '\0');
+        if (int code = readAllAt(direct, earlier.data(), overlap, 0)) {
+            fail(code);
+            return;
+        }
+        int code = 0;
+        if (size > earlierSize)
+            code = writeAllAt(direct, pending.data() + earlierSize, size_t(size - earlierSize),
+                              earlierSize);
+        const bool overwriting = code == 0;
+        if (!code) code = writeAllAt(direct, pending.data(), overlap, 0);
+        if (!code && ::fsync(direct) != 0) code = errno;
+        if (code) {
+            fail(code);
+            if (overwriting) writeAllAt(direct, earlier.data(), overlap, 0);
+            truncateTo(direct, earlierSize);
+            ::fsync(direct);
+            return;
+        }
+        if (size < earlierSize) {
+            if ((code = truncateTo(direct, size))) {
+                fail(code);
+                writeAllAt(direct, earlier.data(), overlap, 0);
+                ::fsync(direct);
+            } else if (::fsync(direct) != 0) {
+                fail(errno);  // cut already: told, but nothing left to put back
+            }
+        }
+    }
 };
 
 TextOutputStream::TextOutputStream(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
@@ -36,47 +173,55 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& pa
     if (!impl->save.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         // A folder that refuses new files (permissions, an immutable or
         // protected folder) cannot hold the temporary file. An existing file
-        // there that the user may write is then replaced by writing it in
-        // place, as Qt's own direct-write fallback does; a write that fails
-        // there leaves it short, and is reported like any other.
+        // there is then written in place; it must be readable too, so that
+        // a failed write can put its earlier content back.
         const QFileInfo target(name);
-        if (!target.isFile() || !target.isWritable()) return nullptr;
-        impl->direct.setFileName(name);
-        if (!impl->direct.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return nullptr;
+        if (!target.isFile()) return nullptr;
+        impl->direct = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (impl->direct < 0) return nullptr;
         impl->inPlace = true;
     }
     return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
 }
 
 void TextOutputStream::Write(const std::string& text) {
-    if (mImpl->closed || mImpl->error) {
-        mImpl->error = true;
+    if (mImpl->closed) {
+        mImpl->fail(EBADF);
+        return;
+    }
+    if (mImpl->failure != Failure::None || text.empty()) return;
+    if (mImpl->inPlace) {
+        mImpl->pending += text;
         return;
     }
     const qint64 size = static_cast<qint64>(text.size());
-    if (size == 0) return;
-    if (mImpl->file().write(text.data(), size) != size) mImpl->error = true;
+    errno = 0;
+    if (mImpl->save.write(text.data(), size) != size) mImpl->fail(errno);
 }
 
 void TextOutputStream::Close() {
     if (mImpl->closed) return;
     mImpl->closed = true;
     if (mImpl->inPlace) {
-        // Synced as the save file would be, so that an error shows now.
-        if (::fsync(mImpl->direct.handle()) != 0) mImpl->error = true;
-        mImpl->direct.close();
+        if (mImpl->failure == Failure::None) mImpl->writeInPlace();
+        ::close(mImpl->direct);
+        mImpl->direct = -1;
         return;
     }
-    if (mImpl->error) {
+    if (mImpl->failure != Failure::None) {
         mImpl->save.cancelWriting();
         mImpl->save.commit();  // discards the temporary file
         return;
     }
     // commit flushes, syncs and renames; any failure there keeps the target.
-    if (!mImpl->save.commit()) mImpl->error = true;
+    errno = 0;
+    if (!mImpl->save.commit()) mImpl->fail(errno);
 }
 
-bool TextOutputStream::WriteError() const { return mImpl->error; }
+bool TextOutputStream::WriteError() const { return mImpl->failure != Failure::None; }
+
+TextOutputStream::Failure TextOutputStream::WhatFailed() const { return mImpl->failure; }
+
+std::string TextOutputStream::FailureDescription() const { return mImpl->description; }
 
 }  // namespace platform

@@ -78,6 +78,14 @@ void PrintDialogDriver::Type(const std::string& name, const std::string& text) {
     }
 }
 
+std::string PrintDialogDriver::Text(const std::string& name) const {
+    QWidget* w = find(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
+    if (w) TestSeams::ReportFailure("\"" + name + "\" shows no text.");
+    return {};
+}
+
 void PrintDialogDriver::Push(const std::string& nameOrText, Script inner) {
     auto* button = qobject_cast<QAbstractButton*>(find(nameOrText));
     if (!button) return;

@@ -31,6 +31,8 @@ public:
     void SetNumber(const std::string& name, int value);
     // Replaces the text of a line edit.
     void Type(const std::string& name, const std::string& text);
+    // What the user reads in a line edit or in a combo box's current item.
+    std::string Text(const std::string& name) const;
     // Pushes a button. When the push opens a dialog of its own (a
     // properties dialog, a question), inner runs inside that dialog's loop.
     void Push(const std::string& nameOrText, Script inner = {});

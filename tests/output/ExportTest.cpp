@@ -1,12 +1,16 @@
 // The Export command's file and its alerts, through the dialog seams.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "docstore/TRVTrip.h"
@@ -23,6 +27,8 @@ namespace {
 const char* const kNote = "NOTE: This is an export-only format.  Tarvo cannot re-import this format.";
 const char* const kNoData = "No data was found for export.";
 const char* const kFailed = "File could not be written.  Check disk permissions.";
+const char* const kDiskFull = "File could not be written.  The disk is full.";
+const char* const kTooLarge = "File could not be written.  The file is too large for the disk.";
 
 std::shared_ptr<TRVTrip> trip(int y, int m, int d, std::string from, std::string to,
                               std::string label, std::string memo, int32_t start, int32_t end,
@@ -57,6 +63,93 @@ std::string slurp(const fs::path& path) {
 fs::path target(const std::string& name) { return fs::path(std::getenv("TMPDIR")) / name; }
 
 std::vector<std::string> alerts() { return platform::MsgBoxSeam::Texts(); }
+
+// Enough trips for an export of a few pages of disk.
+TripExport::TripList manyTrips() {
+    TripExport::TripList list;
+    for (int i = 0; i < 200; ++i)
+        list.push_back(trip(2026, 1, 1 + i % 28, "Home", "Office", "Commute",
+                            "a memo of some length, trip " + std::to_string(i), 1000 + i,
+                            1042 + i, "Work"));
+    return list;
+}
+
+// A folder that refuses new files while this lives; files already in it
+// stay writable. Permission bits do not stop root, so under root the
+// folder is made immutable instead.
+struct RefusingFolder {
+    fs::path dir;
+    bool refuses = false;
+    explicit RefusingFolder(fs::path folder) : dir(std::move(folder)) {
+        if (geteuid() == 0) {
+            refuses = std::system(("chattr +i '" + dir.string() + "' 2>/dev/null").c_str()) == 0;
+        } else {
+            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+            refuses = true;
+        }
+    }
+    ~RefusingFolder() {
+        if (geteuid() == 0) {
+            if (refuses) std::system(("chattr -i '" + dir.string() + "'").c_str());
+        } else {
+            fs::permissions(dir, fs::perms::owner_all);
+        }
+    }
+};
+
+// A small disk of its own (root only), filled up to its last byte after
+// the caller has put its files on it.
+struct SmallDisk {
+    fs::path dir;
+    bool mounted = false;
+    explicit SmallDisk(fs::path at) : dir(std::move(at)) {
+        fs::create_directories(dir);
+        mounted = geteuid() == 0 && ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    void fill() {
+        std::ofstream filler(dir / "filler", std::ios::binary);
+        const std::string block(512, 'f');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+        }
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
+    }
+};
+
+// Runs the export in a child process whose files may not grow past limit
+// bytes (the signal the kernel would send is ignored), saving to path;
+// gives the alerts the child showed.
+std::vector<std::string> exportInChildWithFileSizeLimit(const fs::path& path, rlim_t limit) {
+    int fds[2];
+    if (pipe(fds) != 0) return {"no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small;
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        platform::SaveFileDialog::SetNextAnswer(path.string());
+        TripExport::Run(manyTrips, all);
+        std::string out;
+        for (const auto& text : platform::MsgBoxSeam::Texts()) out += text + '\n';
+        const bool sent = write(fds[1], out.data(), out.size()) == ssize_t(out.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"the child failed"};
+    auto texts = platform::Split(out, "\n");
+    texts.pop_back();  // after the last line end
+    return texts;
+}
 
 }  // namespace
 
@@ -124,11 +217,98 @@ TEST(Export, WriteFailingAfterCreationIsReportedAndKeepsTheEarlierFile) {
     TripExport::Run(threeTrips, all);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kFailed}));
+    EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kTooLarge}));
     EXPECT_EQ(slurp(out), "earlier export");
 }
 
 TEST(Export, NumbersAreWrittenAsTheDistancePatternWritesThem) {
     for (int32_t v : {0, 1, -1, 42, -20, 1000000, INT32_MAX, INT32_MIN, INT32_MIN + 1})
         EXPECT_EQ(TripExport::number(v), platform::Format(static_cast<double>(v), "#;-#;0")) << v;
+}
+
+// A tab or a line break in any text field is written as one space, so that
+// every trip is one line of nine fields; every other character, look-alikes
+// included, is written as it stands.
+TEST(Export, TabsAndLineBreaksInFieldsAreWrittenAsSpacesOneLinePerTrip) {
+    struct Case {
+        const char* name;
+        std::string text, written;
+    };
+    const std::vector<Case> cases = {
+        {"tab", "a\tb", "a b"},
+        {"line feed", "a\nb", "a b"},
+        {"carriage return", "a\rb", "a b"},
+        {"CR LF is one break", "a\r\nb", "a b"},
+        {"LF CR are two", "a\n\rb", "a  b"},
+        {"two line feeds", "a\n\nb", "a  b"},
+        {"vertical tab and form feed", "a\vb\fc", "a b c"},
+        {"next line", "a\u0085b", "a b"},
+        {"line separator", "a\u2028b", "a b"},
+        {"paragraph separator", "a\u2029b", "a b"},
+        {"at both ends", "\tab\r\n", " ab "},
+        {"carriage return last", "ab\r", "ab "},
+        {"look-alikes", "\u00A0\u00C5\u2026\u2027\u202F\u2030", "\u00A0\u00C5\u2026\u2027\u202F\u2030"},
+        {"cut-off characters", "a\xE2\x80", "a\xE2\x80"},
+        {"plain", "Café Zürich", "Café Zürich"},
+    };
+    TripExport::TripList list;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string& t = cases[i].text;
+        list.push_back(trip(2026, 1, 1 + int(i), t, t, t, t, 10, 15, t));
+    }
+    const fs::path out = target("breaks.txt");
+    platform::SaveFileDialog::SetNextAnswer(out.string());
+    TripExport::Run([&] { return list; }, all);
+    EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
+
+    const auto lines = platform::Split(slurp(out), "\n");
+    ASSERT_EQ(lines.size(), cases.size() + 1);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto fields = platform::Split(lines[i + 1], "\t");
+        ASSERT_EQ(fields.size(), 9u);
+        for (size_t column : {1u, 2u, 3u, 4u, 7u}) EXPECT_EQ(fields[column], cases[i].written) << column;
+        EXPECT_EQ(fields[8], "5");
+    }
+}
+
+// An export over an earlier file in a folder that refuses new files is
+// written in place; when the disk cannot take it, the earlier file stays
+// byte for byte and the alert tells the cause, not permissions.
+TEST(Export, InPlaceExportThatFailsKeepsTheEarlierFileAndTellsWhy) {
+    const std::string earlier = "Date\tFrom\n2025-12-01\tan earlier export\t\u00e9\n";
+    struct Case {
+        const char* name;
+        bool fullDisk;  // else a file size limit in a child process
+        const char* alert;
+    };
+    for (const Case& c : {Case{"full disk", true, kDiskFull},
+                          Case{"file size limit", false, kTooLarge}}) {
+        SCOPED_TRACE(c.name);
+        platform::MsgBoxSeam::Reset();
+        SmallDisk disk(target(std::string("disk-") + (c.fullDisk ? "full" : "limit")));
+        if (c.fullDisk && !disk.mounted) {
+            std::cout << "skipped: a small disk can be mounted by root only\n";
+            continue;
+        }
+        const fs::path folder = disk.dir / "exports";
+        fs::create_directories(folder);
+        const fs::path out = folder / "Tarvo Export.txt";
+        std::ofstream(out, std::ios::binary) << earlier;
+        if (c.fullDisk) disk.fill();
+        RefusingFolder refusing(folder);
+        ASSERT_TRUE(refusing.refuses);
+
+        std::vector<std::string> shown;
+        if (c.fullDisk) {
+            platform::SaveFileDialog::SetNextAnswer(out.string());
+            TripExport::Run(manyTrips, all);
+            shown = alerts();
+        } else {
+            shown = exportInChildWithFileSizeLimit(out, earlier.size() + 100);
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{kNote, c.alert}));
+        EXPECT_EQ(slurp(out), earlier);
+        EXPECT_EQ(fs::file_size(out), earlier.size());
+    }
 }

@@ -16,6 +16,7 @@
 #include "layout/LYTTableRow.h"
 #include "output/TripPrint.h"
 #include "platform/Date.h"
+#include "platform/MsgBox.h"
 #include "platform/Picture.h"
 #include "platform/PrintDialog.h"
 #include "platform/testing/PrintDialogDriver.h"
@@ -331,4 +332,52 @@ TEST(Print, RealDialogsPageChosenInThePrintDialogRangeAndCopies) {
         // The distances end at the portrait page's right edge.
         for (const auto& line : lines) EXPECT_NEAR(line.back().xMax, right, 3);
     }
+}
+
+// A page range the printout does not reach prints nothing: no page, no
+// file, no temporary file, and an alert that says so. A range reaching into
+// the printout prints the pages it holds.
+TEST(Print, PageRangePastTheLastPagePrintsNothingAndSaysSo) {
+    struct Case {
+        const char* name;
+        int trips, from, to;
+        int laidOut;  // pages of the printout
+        int printed;  // 0: nothing
+    };
+    const Case cases[] = {
+        {"one page, pages 5 to 6", 3, 5, 6, 1, 0},
+        {"one page, page 2", 3, 2, 2, 1, 0},
+        {"two pages, pages 3 to 9", 60, 3, 9, 2, 0},
+        {"one page, pages 1 to 6", 3, 1, 6, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MsgBoxSeam::Reset();
+        const fs::path dir = pdfPath(std::string("range ") + c.name);
+        fs::create_directories(dir);
+        const fs::path pdf = dir / "trips.pdf";
+        std::shared_ptr<platform::PrinterSetup> settings;
+        platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+            d.Type("filename", pdf.string());
+            d.Push("Options >>");
+            d.Check("printRange");
+            d.SetNumber("to", c.to);
+            d.SetNumber("from", c.from);
+            d.Push("Print");
+        });
+        TripPrint::Print(settings, [&] { return trips(c.trips); }, all);
+        ASSERT_EQ(TripPrint::Layout(*settings, trips(c.trips), all)->Page.size(), size_t(c.laidOut));
+        if (c.printed) {
+            EXPECT_EQ(pdfPages(pdf), c.printed);
+            EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+            continue;
+        }
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+                  std::vector<std::string>{TripPrint::NothingToPrintMessage(c.laidOut)});
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+    EXPECT_EQ(TripPrint::NothingToPrintMessage(1),
+              "Nothing was printed.  The pages chosen lie past the last page: the trips print on 1 "
+              "page.");
+    EXPECT_NE(TripPrint::NothingToPrintMessage(2).find("print on 2 pages."), std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/Exceptions.h"
@@ -146,6 +147,49 @@ TEST(TextOutputStream, ReplacesAWritableFileInAFolderThatRefusesNewFiles) {
         failing->Close();
     }
     EXPECT_TRUE(failing->WriteError());
+}
+
+// Written in place, the new text replaces the earlier one whatever their
+// sizes; a write that fails, past the earlier end (a full disk) or while
+// overwriting the earlier bytes, leaves the earlier file byte for byte.
+TEST(TextOutputStream, InPlaceWritesPutTheEarlierFileBackWhenTheyFail) {
+    struct Case {
+        const char* name;
+        size_t earlier, written;
+        rlim_t limit;  // 0: none
+        bool fails;
+    };
+    const Case cases[] = {
+        {"longer", 100, 5000, 0, false},
+        {"shorter", 5000, 100, 0, false},
+        {"no room past the earlier end", 100, 5000, 300, true},
+        {"no room at all", 100, 5000, 100, true},
+        {"fails while overwriting", 5000, 3000, 1000, true},
+    };
+    const fs::path dir = scratch("in-place");
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string earlier, text;
+        for (size_t i = 0; i < c.earlier; ++i) earlier += char('a' + i % 26);
+        for (size_t i = 0; i < c.written; ++i) text += char('0' + i % 10);
+        const fs::path path = dir / "file.txt";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << earlier;
+        RefusingFolder locked(dir);
+        if (!locked.refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
+        auto s = platform::TextOutputStream::Create(path.string());
+        ASSERT_TRUE(s);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit) limit.emplace(c.limit);
+            s->Write(text);
+            s->Close();
+        }
+        EXPECT_EQ(s->WriteError(), c.fails);
+        EXPECT_EQ(s->WhatFailed(), c.fails ? platform::TextOutputStream::Failure::FileTooLarge
+                                           : platform::TextOutputStream::Failure::None);
+        EXPECT_EQ(slurp(path), c.fails ? earlier : text);
+    }
 }
 
 TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
@@ -368,4 +412,38 @@ TEST(PrintDialog, RealDialogPageRangeAndCopiesAreThePagesDrawn) {
             printed.push_back(std::atoi(text.c_str() + at + 4));
         EXPECT_EQ(printed, c.printed);
     }
+}
+
+// The next print dialog for the same settings starts with the file the
+// last job printed to; other settings start with the default file.
+TEST(PrintDialog, RealDialogOffersTheFileLastPrintedTo) {
+    const fs::path pdf = scratch("chosen name.pdf");
+    platform::PrinterSetup settings;
+    std::string offered;
+    platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        offered = d.Text("filename");
+        d.Type("filename", pdf.string());
+        d.Push("Print");
+    });
+    platform::OpenPrinterDialog(settings).reset();
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string firstOffer = offered;
+    EXPECT_NE(firstOffer, pdf.string());
+
+    for (int round = 0; round < 2; ++round) {
+        platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+            offered = d.Text("filename");
+            d.Push("Cancel");
+        });
+        EXPECT_EQ(platform::OpenPrinterDialog(settings), nullptr);
+        EXPECT_EQ(offered, pdf.string()) << round;  // a cancel keeps the offer
+    }
+
+    platform::PrinterSetup other;
+    platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        offered = d.Text("filename");
+        d.Push("Cancel");
+    });
+    platform::OpenPrinterDialog(other);
+    EXPECT_EQ(offered, firstOffer);
 }
