@@ -199,14 +199,21 @@ void EntryWindow::DefaultBtn_Action() {
         platform::MsgBox("Invalid date format." + platform::EndOfLine() + "Try " + platform::Date().ShortDate());
         return;
     }
-    // Every field is checked before anything reaches the trip: a reading
-    // that is not a number, or lies beyond 32 bits, is refused rather than
-    // stored as its leading digits, wrapped or clamped.
+    // Every reading the trip takes is checked before anything reaches it: a
+    // reading that is not a number, or lies beyond 32 bits, is refused
+    // rather than stored as its leading digits, wrapped or clamped. The
+    // total only completes a missing reading: with both readings typed it
+    // is not used, so whatever it holds does not stop the save.
+    const bool totalUsed = EditStarting->Text().empty() != EditEnding->Text().empty();
     const std::pair<const char*, platform::TextField*> readings[] = {
-        {"Mileage Starting", EditStarting.get()}, {"Ending", EditEnding.get()}, {"Total", EditTotal.get()}};
+        {"Mileage Starting", EditStarting.get()},
+        {"Ending", EditEnding.get()},
+        {"Total", totalUsed ? EditTotal.get() : nullptr}};
     for (const auto& [name, field] : readings) {
-        if (!TripFormRules::ReadingValue(field->Text())) {
+        if (field && !TripFormRules::ReadingValue(field->Text())) {
             platform::MsgBox(std::string(name) + " is not a number.");
+            // The refused text is selected in the field, ready to be typed over.
+            field->SetFocus();
             field->SelectAll();
             return;
         }

@@ -20,7 +20,9 @@ DateKeyOutcome DateKey(const std::string& key, const std::string& fieldText, std
     if (fieldText.empty()) {
         if (step < 0) date.SetDay(date.Day() - 1);
     } else {
-        if (!platform::ParseDate(fieldText, date)) return DateKeyOutcome::Beep;
+        if (!platform::ParseDate(fieldText, date))
+            return step < 0 && platform::ShortDateUsesCharacter(key) ? DateKeyOutcome::NotHandled
+                                                                     : DateKeyOutcome::Beep;
         date.SetDay(date.Day() + step);
     }
     newText = date.ShortDate();

@@ -11,7 +11,9 @@ namespace TripFormRules {
 // What a key typed into the date field does: "+" and "=" step one day on,
 // "-" one day back, both from today when the field is empty ("+" gives
 // today itself, "-" yesterday); on a text that is no date they beep.
-// Other keys are not the date field's business.
+// Where the user's short date is written with "-" (2026-01-05, 05-01-2026),
+// "-" on a text that is not yet a whole date is the separator being typed:
+// it is not the date field's business, like any other key.
 enum class DateKeyOutcome { NotHandled, Changed, Beep };
 DateKeyOutcome DateKey(const std::string& key, const std::string& fieldText, std::string& newText);
 

@@ -314,6 +314,14 @@ bool ParseDate(const std::string& text, Date& result) {
     return true;
 }
 
+bool ShortDateUsesCharacter(const std::string& character) {
+    const QString wanted = QString::fromUtf8(character.data(), qsizetype(character.size()));
+    if (wanted.size() != 1 || wanted[0].isLetterOrNumber() || wanted[0] == u'\'') return false;
+    // Letters are fields (or quoted words), the quote marks quoting; every
+    // other character of the form is written as it stands.
+    return shortFormat().contains(wanted[0]);
+}
+
 namespace {
 bool digits(const char* p, int count, int& value) {
     value = 0;

@@ -78,6 +78,12 @@ private:
 // and returns true; otherwise leaves `result` alone and returns false.
 bool ParseDate(const std::string& text, Date& result);
 
+// Whether the character is written between the fields of the user's short
+// date form: "-" in Swedish (2026-01-05) and Dutch (05-01-2026), "." in
+// German (05.01.2026), not "-" in American English (1/5/2026). A key that
+// types such a character is writing a date.
+bool ShortDateUsesCharacter(const std::string& character);
+
 // Reads a stored date: "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD" exactly. Gives
 // false for anything else. Fast: no locale, no allocation.
 bool ParseSQLDateTime(std::string_view text, Date& result);

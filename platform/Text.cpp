@@ -195,9 +195,15 @@ bool ParseNumber(const std::string& text, double& value) {
             if (c.isSpace()) c = group[0];
     bool ok = false;
     double read = locale.toDouble(cleaned, &ok);
-    if (!ok) {
-        // The plain form the program itself writes ("12500.7", "-10"),
-        // without grouping, in every locale.
+    // The plain form ("12500.7", "-10", Latin digits without grouping),
+    // where a "." in it can only be a decimal point: not where the locale
+    // groups thousands with "." (German 12.345) nor where its decimal mark
+    // is "," (French 12,5), since people there write "." between thousands
+    // (12.845 is twelve thousand). Read as a decimal point, such a "."
+    // would cut the reading to its first digits.
+    const bool pointMayGroup = locale.groupSeparator() == QLatin1String(".") ||
+                               locale.decimalPoint() == QLatin1String(",");
+    if (!ok && !(pointMayGroup && cleaned.contains(u'.'))) {
         QLocale plain = QLocale::c();
         plain.setNumberOptions(QLocale::RejectGroupSeparator);
         read = plain.toDouble(cleaned, &ok);

@@ -32,6 +32,9 @@ double Val(const std::string& text);
 // digits, decimal separator and digit grouping ("12.345" is 12345 in German,
 // "12 345" in French, "12,345" in American English), or else the plain form
 // without grouping that Val reads and Format writes ("12500.7", "-10").
+// Where "." may group thousands (the locale groups with it, or its decimal
+// mark is ","), a "." is never a decimal point: "12.85" in German and
+// "12.845" in French are refused, never read as 12.85 or 12.845.
 // Blanks around it and invisible direction marks are ignored. False, with
 // `value` untouched, for an empty text, anything after the number, or a
 // value that is not finite.

@@ -1,6 +1,7 @@
 #include "platform/testing/TestInput.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -131,6 +132,25 @@ void DoubleClick(Control& control, int x, int y) {
 void ContextClick(Control& control, int x, int y) {
     mouse(control, QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton);
     mouse(control, QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::RightButton);
+}
+
+bool ContextMenu(Control& control) {
+    QWidget* target = focusWithin(control.Widget());
+    if (!target) return false;
+    const QPoint at = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+    return QApplication::activePopupWidget() != nullptr;
+}
+
+void CloseMenus() {
+    for (int left = 16; left > 0; --left) {  // menus stacked on menus
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+    }
+    QApplication::processEvents();
 }
 
 void MouseDown(Control& control, int x, int y) {

@@ -31,6 +31,12 @@ void MouseDrag(Control& control, int x, int y);
 void MouseUp(Control& control, int x, int y);
 // A right-button (contextual) press and release at a point.
 void ContextClick(Control& control, int x, int y);
+// The control's own context menu opened as the menu key or a right click
+// opens it (the menu takes the keyboard focus while it is shown); true when
+// a menu is shown. CloseMenus closes every shown menu, as Escape does, and
+// the focus goes back to where it was.
+bool ContextMenu(Control& control);
+void CloseMenus();
 
 }  // namespace TestInput
 }  // namespace platform

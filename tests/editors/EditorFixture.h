@@ -69,10 +69,16 @@ protected:
         return location;
     }
 
-    // Types each character as a key press into the control.
+    // Types each character (a whole UTF-8 sequence) as a key press into the
+    // control.
     static void type(platform::Control& control, const std::string& text) {
         control.SetFocus();
-        for (char c : text) platform::TestInput::Key(control, std::string(1, c));
+        for (size_t i = 0; i < text.size();) {
+            size_t next = i + 1;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+            platform::TestInput::Key(control, text.substr(i, next - i));
+            i = next;
+        }
     }
     static void key(platform::Control& control, const std::string& k) { platform::TestInput::Key(control, k); }
     static std::string tab() { return "\t"; }

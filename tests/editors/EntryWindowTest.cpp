@@ -4,6 +4,7 @@
 
 #include "editors/EntryWindow.h"
 #include "editors/TripFormRules.h"
+#include "platform/Text.h"
 #include "EditorFixture.h"
 
 using platform::ModalSeam;
@@ -22,12 +23,19 @@ protected:
         return sheet->DoEditTrip(trip, doc, parent.get());
     }
 
-    // Accepting is refused with this alert, and the sheet stays open.
-    static void expectRefused(EntryWindow& w, const std::string& alert) {
+    // Accepting is refused with this alert, and the sheet stays open. A
+    // refused reading is selected in its field, which has the focus, ready
+    // to be typed over.
+    static void expectRefused(EntryWindow& w, const std::string& alert, platform::TextField* refused = nullptr) {
         w.DefaultBtn->Push();
         EXPECT_FALSE(w.IsClosed());
         ASSERT_FALSE(platform::MsgBoxSeam::Texts().empty());
         EXPECT_EQ(platform::MsgBoxSeam::Texts().back(), alert);
+        if (refused) {
+            EXPECT_FALSE(refused->Text().empty());
+            EXPECT_EQ(refused->SelText(), refused->Text()) << alert;
+            EXPECT_TRUE(refused->HasFocus()) << alert;
+        }
     }
 
     std::shared_ptr<TRVTrip> storedTrip() {
@@ -158,27 +166,106 @@ TEST_F(EntrySheet, DateKeysStepTheFieldAndAreNotTyped) {
     });
 }
 
+// Leaving each reading field completes the one empty field from the other
+// two; a field left empty triggers nothing. Each row: the field the user
+// types into (or only visits, when its text is empty) and leaves, the three
+// fields before, and after.
 TEST_F(EntrySheet, LeavingAReadingFieldCompletesTheOthers) {
     edit(std::make_shared<TRVTrip>(), [](EntryWindow& w) {
-        type(*w.EditEnding, "12500");
-        type(*w.EditTotal, "120");
-        w.EditMemo->SetFocus();
-        EXPECT_EQ(w.EditStarting->Text(), "12380");
-
-        // A field left empty triggers nothing.
-        w.EditStarting->Text("");
-        w.EditTotal->Text("");
-        w.EditStarting->SetFocus();
-        w.EditMemo->SetFocus();
-        EXPECT_EQ(w.EditStarting->Text(), "");
-
-        type(*w.EditStarting, "100");
-        w.EditEnding->Text("");
-        type(*w.EditEnding, "90");
-        w.EditMemo->SetFocus();
-        EXPECT_EQ(w.EditTotal->Text(), "-10");
+        struct Case {
+            platform::TextField* left;
+            const char *starting, *ending, *total;
+            const char *wantStarting, *wantEnding, *wantTotal;
+        };
+        const Case cases[] = {
+            {w.EditTotal.get(), "", "12500", "120", "12380", "12500", "120"},
+            {w.EditStarting.get(), "12380", "", "120", "12380", "12500", "120"},
+            {w.EditEnding.get(), "100", "90", "", "100", "90", "-10"},
+            {w.EditStarting.get(), "", "12500", "120", "", "12500", "120"},  // left empty
+            {w.EditEnding.get(), "100", "", "5", "100", "", "5"},            // left empty
+        };
+        for (const auto& c : cases) {
+            w.EditStarting->Text(c.left == w.EditStarting.get() ? "" : c.starting);
+            w.EditEnding->Text(c.left == w.EditEnding.get() ? "" : c.ending);
+            w.EditTotal->Text(c.left == w.EditTotal.get() ? "" : c.total);
+            const char* typed = c.left == w.EditStarting.get() ? c.starting
+                                : c.left == w.EditEnding.get() ? c.ending
+                                                                : c.total;
+            type(*c.left, typed);
+            w.EditMemo->SetFocus();
+            const std::string row = std::string(c.starting) + "|" + c.ending + "|" + c.total;
+            EXPECT_EQ(w.EditStarting->Text(), c.wantStarting) << row;
+            EXPECT_EQ(w.EditEnding->Text(), c.wantEnding) << row;
+            EXPECT_EQ(w.EditTotal->Text(), c.wantTotal) << row;
+        }
         w.CancelBtn->Push();
     });
+}
+
+// Opening a reading field's context menu is not leaving the field: the
+// completion waits until the user really moves on.
+TEST_F(EntrySheet, AContextMenuIsNotLeavingAReadingField) {
+    edit(std::make_shared<TRVTrip>(), [](EntryWindow& w) {
+        w.EditEnding->Text("12500");
+        type(*w.EditTotal, "120");
+        ASSERT_TRUE(platform::TestInput::ContextMenu(*w.EditTotal));
+        EXPECT_EQ(w.EditStarting->Text(), "");
+        platform::TestInput::CloseMenus();
+        EXPECT_TRUE(w.EditTotal->HasFocus());
+        EXPECT_EQ(w.EditStarting->Text(), "");
+        w.EditMemo->SetFocus();
+        EXPECT_EQ(w.EditStarting->Text(), "12380");
+        w.CancelBtn->Push();
+    });
+}
+
+// The total only completes a missing reading: with both readings typed,
+// whatever it holds is not used and does not stop the save; where it
+// completes one, junk in it is refused. A refused reading is selected.
+TEST_F(EntrySheet, TotalIsCheckedOnlyWhereItCompletesAReading) {
+    struct Case {
+        const char *starting, *ending, *total;
+        const char* alert;  // nullptr: accepted
+        int32_t wantStart, wantEnd;
+    };
+    const Case cases[] = {
+        {"100", "200", "viel", nullptr, 100, 200},
+        {"100", "200", "12.85", nullptr, 100, 200},
+        {"100", "200", "5", nullptr, 100, 200},  // disagreeing: the readings stand
+        {"", "", "viel", nullptr, 0, 0},         // nothing to complete
+        {"", "200", "viel", "Total is not a number.", 0, 0},
+        {"100", "", "12km", "Total is not a number.", 0, 0},
+        {"100", "12km", "", "Ending is not a number.", 0, 0},
+        {"100", "12km", "viel", "Ending is not a number.", 0, 0},
+    };
+    for (const auto& c : cases) {
+        platform::MsgBoxSeam::Reset();
+        auto trip = std::make_shared<TRVTrip>();
+        const bool accepted = edit(trip, [&c](EntryWindow& w) {
+            w.EditStarting->Text(c.starting);
+            w.EditEnding->Text(c.ending);
+            w.EditTotal->Text(c.total);
+            w.EditMemo->SetFocus();
+            if (!c.alert) {
+                platform::TestInput::Key(*w.EditMemo, "\r");
+                return;
+            }
+            const std::string alert = c.alert;
+            expectRefused(w, alert, alert.rfind("Total", 0) == 0 ? w.EditTotal.get() : w.EditEnding.get());
+            w.CancelBtn->Push();
+        });
+        const std::string row = std::string(c.starting) + "|" + c.ending + "|" + c.total;
+        EXPECT_EQ(accepted, c.alert == nullptr) << row;
+        if (c.alert) {
+            EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 1u) << row;
+            EXPECT_TRUE(trip->isNew()) << row;
+            EXPECT_EQ(trip->dateOfTrip, nullptr) << row;
+            continue;
+        }
+        EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty()) << row;
+        EXPECT_EQ(trip->odometerStart, c.wantStart) << row;
+        EXPECT_EQ(trip->odometerEnd, c.wantEnd) << row;
+    }
 }
 
 TEST_F(EntrySheet, InvalidInputKeepsTheSheetOpenAndTheTripUntouched) {
@@ -242,13 +329,15 @@ TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
         w.EditLabel->Text("changed");
         w.EditStarting->Text("12300");
         w.EditEnding->Text("12km");
-        expectRefused(w, "Ending is not a number.");
+        expectRefused(w, "Ending is not a number.", w.EditEnding.get());
 
-        w.EditEnding->Text(" 12.345 ");
-        w.EditTotal->Text("viel");
-        expectRefused(w, "Total is not a number.");
+        // "." groups thousands here: a reading that misplaces it is refused,
+        // never cut to 12.
+        w.EditEnding->Text("12.85");
+        expectRefused(w, "Ending is not a number.", w.EditEnding.get());
         EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 3u);
 
+        w.EditEnding->Text(" 12.345 ");
         w.EditTotal->Text("");
         w.EditEnding->SetFocus();
         w.EditMemo->SetFocus();
@@ -260,6 +349,46 @@ TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
     EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-03-01");
     EXPECT_EQ(trip->odometerStart, 12300);
     EXPECT_EQ(trip->odometerEnd, 12345);
+}
+
+// In every locale the date the program suggests after "Invalid date
+// format." can be typed key by key, "-" included where the short date is
+// written with it, and is accepted; on the whole date "-" and "+" still step
+// a day.
+TEST_F(EntrySheet, TheSuggestedDateCanBeTypedInEachLocale) {
+    for (const char* locale : {"de_DE", "fr_FR", "en_GB", "ja_JP", "ar_EG", "en_US", "tr_TR", "ko_KR", "bg_BG",
+                               "fa_IR", "hu_HU", "sv_SE", "nl_NL", "en_CA", "fr_CA", "lt_LT"}) {
+        platform::Date::SetLocaleName(locale);
+        platform::MsgBoxSeam::Reset();
+        const std::string prefix = "Invalid date format.\nTry ";
+        auto trip = std::make_shared<TRVTrip>();
+        const bool accepted = edit(trip, [&](EntryWindow& w) {
+            w.EditDate->Text("soon");
+            w.DefaultBtn->Push();
+            ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u) << locale;
+            const std::string alert = platform::MsgBoxSeam::Texts().back();
+            ASSERT_EQ(alert.rfind(prefix, 0), 0u) << locale << " " << alert;
+            // What the user types: the suggestion without the invisible
+            // direction marks some locales write.
+            std::string typed = alert.substr(prefix.size());
+            for (const char* mark : {"\u200E", "\u200F", "\u061C"}) typed = platform::ReplaceAll(typed, mark, "");
+
+            w.EditDate->Text("");
+            type(*w.EditDate, typed);
+            EXPECT_EQ(w.EditDate->Text(), typed) << locale;
+            key(*w.EditDate, "-");
+            EXPECT_EQ(w.EditDate->Text(), platform::Date(2024, 2, 29).ShortDate()) << locale;
+            key(*w.EditDate, "+");
+            EXPECT_EQ(w.EditDate->Text(), platform::Date(2024, 3, 1).ShortDate()) << locale;
+            w.EditDate->Text("");
+            type(*w.EditDate, typed);
+            w.DefaultBtn->Push();
+        });
+        EXPECT_TRUE(accepted) << locale;
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 1u) << locale;
+        ASSERT_TRUE(trip->dateOfTrip) << locale;
+        EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-03-01") << locale;
+    }
 }
 
 TEST_F(EntrySheet, ReturnAcceptsAndEmptyReadingsStoreZero) {

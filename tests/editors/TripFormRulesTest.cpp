@@ -92,6 +92,10 @@ TEST(TripFormRules, ReadingsFollowTheLocalesGroupingAndRefuseJunk) {
         {"en_GB", "1,234,567", 1234567}, {"ja_JP", "12,345", 12345}, {"ar_EG", "\u0661\u0662\u066C\u0663\u0664\u0665", 12345},
         {"ar_EG", "12345", 12345},    {"en_US", "12abc", {}},       {"de_DE", "12km", {}},
         {"fr_FR", "--5", {}},         {"ja_JP", "inf", {}},         {"en_US", " 12500 ", 12500},
+        // "." never a decimal point where it may group thousands: read whole
+        // or refused, never cut to its first digits.
+        {"de_DE", "12.85", {}},       {"de_DE", "12.845", 12845},   {"fr_FR", "12.845", {}},
+        {"nl_NL", "12.5", {}},        {"sv_SE", "12.5", {}},        {"en_US", "12.85", 12},
     };
     for (const auto& c : cases) {
         platform::Date::SetLocaleName(c.locale);
@@ -138,6 +142,36 @@ TEST_F(DateKeys, StepOverMonthAndYearEdgesAndFromAnEmptyField) {
         EXPECT_EQ(TripFormRules::DateKey(c.key, c.text, out), TripFormRules::DateKeyOutcome::Changed)
             << c.key << " " << c.text;
         EXPECT_EQ(out, c.want) << c.key << " " << c.text;
+    }
+}
+
+// Where the short date is written with "-", "-" on a text that is not yet
+// a whole date is typed; on an empty field or a whole date it is still the
+// day-before key, and "+" still beeps on a part of a date.
+TEST_F(DateKeys, MinusIsTypedWhileADashedDateIsBeingWritten) {
+    using Outcome = TripFormRules::DateKeyOutcome;
+    struct Case { const char* locale; const char* key; const char* text; Outcome outcome; const char* want; };
+    const Case cases[] = {
+        {"sv_SE", "-", "2024", Outcome::NotHandled, ""},
+        {"sv_SE", "-", "2024-03", Outcome::NotHandled, ""},
+        {"sv_SE", "-", "2024-03-01", Outcome::Changed, "2024-02-29"},
+        {"sv_SE", "-", "2024-3-1", Outcome::Changed, "2024-02-29"},
+        {"sv_SE", "-", "", Outcome::Changed, "2024-02-29"},
+        {"sv_SE", "+", "2024-03", Outcome::Beep, ""},
+        {"nl_NL", "-", "1", Outcome::NotHandled, ""},
+        {"nl_NL", "-", "1-3", Outcome::NotHandled, ""},
+        {"nl_NL", "-", "1-1-2024", Outcome::Changed, "31-12-2023"},
+        {"en_CA", "-", "2024", Outcome::NotHandled, ""},
+        {"fr_CA", "-", "2024-01", Outcome::NotHandled, ""},
+        {"lt_LT", "-", "2024-12", Outcome::NotHandled, ""},
+        {"en_US", "-", "3/1", Outcome::Beep, ""},
+        {"de_DE", "-", "1.3", Outcome::Beep, ""},
+    };
+    for (const auto& c : cases) {
+        platform::Date::SetLocaleName(c.locale);
+        std::string out;
+        EXPECT_EQ(TripFormRules::DateKey(c.key, c.text, out), c.outcome) << c.locale << " " << c.key << " " << c.text;
+        EXPECT_EQ(out, c.want) << c.locale << " " << c.key << " " << c.text;
     }
 }
 

@@ -134,6 +134,12 @@ TEST(DateTest, ParseDateReadsEachLocalesShortFormLeniently) {
         {"ko_KR", "2026. 3. 1.", 2026, 3, 1},  {"ko_KR", "2026.3.1", 2026, 3, 1},
         {"bg_BG", "1.03.2026 \u0433.", 2026, 3, 1}, {"bg_BG", "1.3.2026", 2026, 3, 1},
         {"de_DE", "", 0, 0, 0},                {"de_DE", "heute", 0, 0, 0},
+        {"sv_SE", "2026-1-5", 2026, 1, 5},     {"sv_SE", "2026-01-05", 2026, 1, 5},
+        {"sv_SE", "5-1-2026", 0, 0, 0},        {"sv_SE", "2026-01-", 0, 0, 0},
+        {"nl_NL", "5-1-2026", 2026, 1, 5},     {"nl_NL", "05-01-2026", 2026, 1, 5},
+        {"nl_NL", "2026-01-05", 0, 0, 0},      {"nl_NL", "5-1-26", 0, 0, 0},
+        {"en_CA", "2026-1-5", 2026, 1, 5},     {"fr_CA", "2026-01-05", 2026, 1, 5},
+        {"lt_LT", "2026-01-05", 2026, 1, 5},   {"en_CA", "1/5/2026", 0, 0, 0},
     };
     for (const auto& c : cases) {
         Date::SetLocaleName(c.locale);
@@ -146,11 +152,34 @@ TEST(DateTest, ParseDateReadsEachLocalesShortFormLeniently) {
     }
     // Each locale reads back what it writes.
     for (const char* name : {"de_DE", "fr_FR", "en_GB", "ja_JP", "ar_EG", "en_US", "tr_TR", "ko_KR", "bg_BG",
-                             "fa_IR", "hu_HU", "sv_SE"}) {
+                             "fa_IR", "hu_HU", "sv_SE", "nl_NL", "en_CA", "fr_CA", "lt_LT"}) {
         Date::SetLocaleName(name);
         Date back(2000, 1, 1);
         EXPECT_TRUE(ParseDate(Date(2031, 11, 2).ShortDate(), back)) << name << " " << Date(2031, 11, 2).ShortDate();
         expectFields(back, 2031, 11, 2);
+    }
+}
+
+// The characters written between a short date's fields, locale by locale:
+// the ones a key types while the user writes a date.
+TEST(DateTest, ShortDateUsesCharacterTellsTheLocalesSeparators) {
+    ClockGuard guard;
+    struct Case {
+        const char* locale;
+        const char* uses;
+        const char* not_used;
+    } cases[] = {
+        {"sv_SE", "-", "/."},  {"nl_NL", "-", "/."}, {"en_CA", "-", "/."}, {"fr_CA", "-", "/."},
+        {"lt_LT", "-", "/."},  {"en_US", "/", "-."}, {"de_DE", ".", "-/"}, {"fr_FR", "/", "-."},
+        {"ja_JP", "/", "-."},  {"ko_KR", ".", "-/"}, {"hu_HU", ".", "-/"}, {"bg_BG", ".", "-/"},
+    };
+    for (const auto& c : cases) {
+        Date::SetLocaleName(c.locale);
+        for (const char* ch = c.uses; *ch; ++ch) EXPECT_TRUE(ShortDateUsesCharacter({*ch})) << c.locale << " " << *ch;
+        for (const char* ch = c.not_used; *ch; ++ch)
+            EXPECT_FALSE(ShortDateUsesCharacter({*ch})) << c.locale << " " << *ch;
+        // Field letters and digits are never separators.
+        for (const char* ch : {"d", "M", "y", "1", "", "--"}) EXPECT_FALSE(ShortDateUsesCharacter(ch)) << c.locale << " " << ch;
     }
 }
 

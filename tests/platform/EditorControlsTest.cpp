@@ -136,6 +136,12 @@ TEST_F(EditorControls, LostFocusOnlyWhenTheFocusMovesWithinTheWindow) {
     w->Show();
     Application::DoEvents();
     w->Masked->SetFocus();
+    // Nor is the field's own context menu, shown over it for a while.
+    ASSERT_TRUE(TestInput::ContextMenu(*w->Masked));
+    TestInput::CloseMenus();
+    EXPECT_TRUE(w->Masked->HasFocus());
+    EXPECT_TRUE(std::find(w->log.begin(), w->log.end(), "Masked_LostFocus") == w->log.end());
+
     w->Plain->SetFocus();
     EXPECT_EQ(std::count(w->log.begin(), w->log.end(), "Masked_LostFocus"), 1);
 }

@@ -143,7 +143,7 @@ TEST(TextParseNumber, ReadsTheLocalesDigitGroupingAndRefusesJunk) {
         double value;
     } cases[] = {
         {"de_DE", "12.345", true, 12345},       {"de_DE", "12.345,5", true, 12345.5},
-        {"de_DE", "-12,5", true, -12.5},        {"de_DE", "12500.7", true, 12500.7},
+        {"de_DE", "-12,5", true, -12.5},        {"de_DE", "12500.7", false, 0},
         {"de_DE", "1.2.3", false, 0},           {"fr_FR", "12 345", true, 12345},
         {"fr_FR", "12\u202F345", true, 12345},  {"fr_FR", "12\u00A0345,5", true, 12345.5},
         {"en_US", "12,345", true, 12345},       {"en_US", "12,345.5", true, 12345.5},
@@ -157,6 +157,12 @@ TEST(TextParseNumber, ReadsTheLocalesDigitGroupingAndRefusesJunk) {
         {"en_US", "", false, 0},                {"en_US", "   ", false, 0},
         {"en_US", "inf", false, 0},             {"en_US", "nan", false, 0},
         {"de_DE", "12 km", false, 0},           {"ja_JP", "\u5341", false, 0},
+        // Where "." may group thousands it is never a decimal point.
+        {"de_DE", "12.85", false, 0},           {"de_DE", "12.845", true, 12845},
+        {"nl_NL", "12.85", false, 0},           {"fr_FR", "12.845", false, 0},
+        {"fr_FR", "12.5", false, 0},            {"sv_SE", "12.5", false, 0},
+        {"en_US", "12.85", true, 12.85},        {"ar_EG", "12.5", true, 12.5},
+        {"de_CH", "12.85", true, 12.85},
     };
     for (const auto& c : cases) {
         platform::Date::SetLocaleName(c.locale);
