@@ -112,7 +112,7 @@ int Application::Run() {
     if (gQuitRequested) return gExitCode;
     int insteadCode = 0;
     if (LaunchHooks::RunInstead(insteadCode)) return insteadCode;
-    if (mSingleInstance && !InstanceClaim::Claim([] { Dispatch([] { BringWindowsForward(); }); })) {
+    if (!ClaimDocument()) {
         LaunchHooks::AtExit(0);
         return 0;
     }
@@ -134,6 +134,41 @@ int Application::Run() {
     const int exitCode = gQuitRequested ? gExitCode : code;
     LaunchHooks::AtExit(exitCode);
     return exitCode;
+}
+
+namespace {
+// The file arguments of this launch, as its launch events take them.
+std::vector<std::string> fileArguments() {
+    std::vector<std::string> files;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) files.push_back(arguments[i].toStdString());
+    return files;
+}
+}  // namespace
+
+// False when a running process has the document and has taken this
+// launch's file arguments.
+bool Application::ClaimDocument() {
+    if (!mSingleInstance) return true;
+    std::shared_ptr<FolderItem> document;
+    try {
+        document = ClaimedDocument();
+    } catch (...) {
+        document = nullptr;
+    }
+    if (!document) return true;
+    return InstanceClaim::Claim(document->ShellPath(), fileArguments(),
+                                [this](const std::vector<std::string>& files) { AnswerLaterLaunch(files); });
+}
+
+void Application::AnswerLaterLaunch(const std::vector<std::string>& fileArguments) {
+    Dispatch([] { BringWindowsForward(); });
+    for (const std::string& file : fileArguments) {
+        if (gQuitRequested) break;
+        auto item = FolderItem::FromShellPath(file);
+        Dispatch([this, item] { RaiseOpenDocument(item); });
+    }
+    LaunchHooks::AfterLaterLaunch();
 }
 
 // Shows every open window, back to front, so that they come forward in the
@@ -164,9 +199,9 @@ void Application::RaiseLaunchEvents() {
     // The document road runs first, so a file named on the command line is
     // offered (OpenDocument) with the application already standing.
     Dispatch([this] { RaiseNewDocument(); });
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size() && !gQuitRequested; ++i) {
-        auto item = FolderItem::FromShellPath(arguments[i].toStdString());
+    for (const std::string& file : fileArguments()) {
+        if (gQuitRequested) break;
+        auto item = FolderItem::FromShellPath(file);
         Dispatch([this, item] { RaiseOpenDocument(item); });
     }
     if (!gQuitRequested) LaunchHooks::AfterLaunch();
