@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -177,6 +178,18 @@ void Application::BringWindowsForward() {
     const std::vector<std::shared_ptr<platform::Window>> open = windows();
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         if ((*it)->Visible()) (*it)->Show();
+    }
+    // An open alert or modal dialog stays in front of the windows it
+    // blocks (the one in charge in front of all), so the user still sees
+    // what the program waits for.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QWidget* active = QApplication::activeModalWidget();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != active && top->isVisible() && top->isModal()) top->raise();
+    }
+    if (active) {
+        active->raise();
+        active->activateWindow();
     }
 }
 
