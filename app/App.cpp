@@ -21,14 +21,20 @@ const char* const kMakerHomePage = "https://www.kestova.example";
 const char* const kMakerHostName = "www.kestova.example";
 const char* const kCopyright = "Copyright \u00A9 2026 Kestova. All rights reserved.";
 
+namespace {
+// The document's file name, as the document store names it.
+const char* const kDocumentFileName = "Tarvo Database.tarvo";
+}  // namespace
+
 App::App() {
     MajorVersion = 1;
     MinorVersion = 0;
     BugVersion = 0;
     StageCode = 3;
     NonReleaseVersion = 0;
-    // One running program per user: a second launch brings the running
-    // main window forward and ends.
+    // One running program per document: a later launch on the same
+    // document hands its file arguments to the running program (which
+    // answers them as its own launch would) and ends.
     SingleInstance(true);
     // Alerts carry the program's name as their window title.
     Name("Tarvo");
@@ -65,6 +71,13 @@ void App::Event_NewDocument() {
     platform::MsgBox(
         "The document version could not be properly updated.  The application cannot continue.");
     platform::Application::Quit(1);
+}
+
+std::shared_ptr<platform::FolderItem> App::ClaimedDocument() {
+    // The file the document store opens: its fixed name in the folder that
+    // GetDocumentsFolder names (a devuser copy of the program has its own).
+    auto folder = GetDocumentsFolder();
+    return folder ? folder->Child(kDocumentFileName) : nullptr;
 }
 
 void App::Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) {

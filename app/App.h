@@ -18,6 +18,9 @@ public:
 
     void Event_NewDocument() override;
     void Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) override;
+    // The document file in the documents folder: one running program per
+    // document.
+    std::shared_ptr<platform::FolderItem> ClaimedDocument() override;
 
     virtual bool AppleAboutTarvo_Action();
     virtual bool HelpProvideFeedback_Action();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -112,7 +113,7 @@ int Application::Run() {
     if (gQuitRequested) return gExitCode;
     int insteadCode = 0;
     if (LaunchHooks::RunInstead(insteadCode)) return insteadCode;
-    if (mSingleInstance && !InstanceClaim::Claim([] { Dispatch([] { BringWindowsForward(); }); })) {
+    if (!ClaimDocument()) {
         LaunchHooks::AtExit(0);
         return 0;
     }
@@ -136,12 +137,59 @@ int Application::Run() {
     return exitCode;
 }
 
+namespace {
+// The file arguments of this launch, as its launch events take them.
+std::vector<std::string> fileArguments() {
+    std::vector<std::string> files;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) files.push_back(arguments[i].toStdString());
+    return files;
+}
+}  // namespace
+
+// False when a running process has the document and has taken this
+// launch's file arguments.
+bool Application::ClaimDocument() {
+    if (!mSingleInstance) return true;
+    std::shared_ptr<FolderItem> document;
+    try {
+        document = ClaimedDocument();
+    } catch (...) {
+        document = nullptr;
+    }
+    if (!document) return true;
+    return InstanceClaim::Claim(document->ShellPath(), fileArguments(),
+                                [this](const std::vector<std::string>& files) { AnswerLaterLaunch(files); });
+}
+
+void Application::AnswerLaterLaunch(const std::vector<std::string>& fileArguments) {
+    Dispatch([] { BringWindowsForward(); });
+    for (const std::string& file : fileArguments) {
+        if (gQuitRequested) break;
+        auto item = FolderItem::FromShellPath(file);
+        Dispatch([this, item] { RaiseOpenDocument(item); });
+    }
+    LaunchHooks::AfterLaterLaunch();
+}
+
 // Shows every open window, back to front, so that they come forward in the
 // order they had (minimised ones restored); sheets not yet shown stay so.
 void Application::BringWindowsForward() {
     const std::vector<std::shared_ptr<platform::Window>> open = windows();
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         if ((*it)->Visible()) (*it)->Show();
+    }
+    // An open alert or modal dialog stays in front of the windows it
+    // blocks (the one in charge in front of all), so the user still sees
+    // what the program waits for.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QWidget* active = QApplication::activeModalWidget();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != active && top->isVisible() && top->isModal()) top->raise();
+    }
+    if (active) {
+        active->raise();
+        active->activateWindow();
     }
 }
 
@@ -164,9 +212,9 @@ void Application::RaiseLaunchEvents() {
     // The document road runs first, so a file named on the command line is
     // offered (OpenDocument) with the application already standing.
     Dispatch([this] { RaiseNewDocument(); });
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size() && !gQuitRequested; ++i) {
-        auto item = FolderItem::FromShellPath(arguments[i].toStdString());
+    for (const std::string& file : fileArguments()) {
+        if (gQuitRequested) break;
+        auto item = FolderItem::FromShellPath(file);
         Dispatch([this, item] { RaiseOpenDocument(item); });
     }
     if (!gQuitRequested) LaunchHooks::AfterLaunch();

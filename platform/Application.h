@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
 
@@ -69,12 +70,25 @@ public:
     bool AutoQuit() const { return mAutoQuit; }
     void AutoQuit(bool on) { mAutoQuit = on; }
 
-    // When on, the program runs once per user: Run in a later launch asks
-    // the running process to bring its windows forward and returns 0
-    // without raising any launch event. A claim left by a crashed run never
-    // blocks a launch.
+    // When on, the program runs once per document: Run first claims the
+    // file that ClaimedDocument names (links followed). A later launch on
+    // the same file, whatever its environment, hands its file arguments to
+    // the running process and returns 0 without raising any launch event;
+    // the running process brings its windows forward and raises
+    // OpenDocument for each file, as its own launch does (AnswerLaterLaunch).
+    // Launches on other files (another copy of the program with a document
+    // of its own) run side by side. A claim left by a crashed run, or held
+    // by a process that does not answer, never blocks a launch for long.
     bool SingleInstance() const { return mSingleInstance; }
     void SingleInstance(bool on) { mSingleInstance = on; }
+    // The file the running program is claimed by; nil (the default) claims
+    // nothing. Asked once, before the launch events; an exception counts as
+    // nil (the launch events report what failed).
+    virtual std::shared_ptr<FolderItem> ClaimedDocument() { return nullptr; }
+    // What the running program does for a later launch on its document:
+    // brings its windows forward, then raises OpenDocument for each of that
+    // launch's file arguments.
+    void AnswerLaterLaunch(const std::vector<std::string>& fileArguments);
 
     // The program's name as the user reads it; alerts carry it as their
     // window title, so a task bar or window switcher can name them.
@@ -135,6 +149,7 @@ protected:
 
 private:
     void RaiseLaunchEvents();
+    bool ClaimDocument();
     static void BringWindowsForward();
 
     bool mAutoQuit = false;

@@ -117,6 +117,10 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
     if (!mImpl) return;
     Canvas* owner = mImpl->owner;
     if (owner->EraseBackground()) p.fillRect(rect(), palette().window());
+    // A backdrop whose scale is not the screen's (a double-size picture at
+    // 1.5) is resampled smoothly, as Graphics draws pictures, not by
+    // dropping rows and columns; at a matching scale it lands pixel for pixel.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (auto backdrop = owner->Backdrop()) p.drawImage(0, 0, backdrop->impl().composed());
     mImpl->ensureBacking();
     auto g = owner->Graphics();

@@ -29,4 +29,8 @@ void WindowShown(const std::string& title) {
     if (installed().windowShown) installed().windowShown(title);
 }
 
+void AfterLaterLaunch() {
+    if (installed().afterLaterLaunch) installed().afterLaterLaunch();
+}
+
 }  // namespace platform::LaunchHooks

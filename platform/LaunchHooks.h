@@ -15,15 +15,18 @@ struct Hooks {
     std::function<void()> afterLaunch;   // after the launch events
     std::function<void(int exitCode)> atExit;  // when the event loop has ended
     std::function<void(const std::string& title)> windowShown;
+    // after the running program has answered a later launch
+    std::function<void()> afterLaterLaunch;
 };
 
 void Install(Hooks hooks);
 
-// Framework use (Application::Run, Window::Show).
+// Framework use (Application::Run and AnswerLaterLaunch, Window::Show).
 bool RunInstead(int& exitCode);
 void BeforeLaunch();
 void AfterLaunch();
 void AtExit(int exitCode);
 void WindowShown(const std::string& title);
+void AfterLaterLaunch();
 
 }  // namespace platform::LaunchHooks

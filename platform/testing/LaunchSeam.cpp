@@ -84,6 +84,13 @@ void AfterLaunch() {
     if (env("TARVO_QUIT_AFTER_LAUNCH")) {
         whenIdle([] { Dispatch([] { Application::Quit(0); }); });
     }
+    if (const char* ready = env("TARVO_TEST_READY")) std::ofstream(ready, std::ios::trunc) << "ready\n";
+}
+
+void AfterLaterLaunch() {
+    if (env("TARVO_QUIT_AFTER_LATER_LAUNCH")) {
+        whenIdle([] { Dispatch([] { Application::Quit(0); }); });
+    }
 }
 
 void AtExit(int exitCode) {
@@ -99,7 +106,8 @@ void AtExit(int exitCode) {
 }
 
 void Install() {
-    LaunchHooks::Install({RunEmptyWindowInstead, BeforeLaunch, AfterLaunch, AtExit, NoteWindowShown});
+    LaunchHooks::Install(
+        {RunEmptyWindowInstead, BeforeLaunch, AfterLaunch, AtExit, NoteWindowShown, AfterLaterLaunch});
 }
 
 }  // namespace platform::LaunchSeam

@@ -16,6 +16,11 @@
 //                      line breaks inside texts are written as "\n".
 // TARVO_QUIT_AFTER_LAUNCH  quits (exit 0) once the launch events have run
 //                      and the windows have been drawn: a start-and-quit run.
+// TARVO_TEST_READY     a file created once the launch events have run (the
+//                      program has claimed its document before them): a
+//                      test waits for it before it launches again.
+// TARVO_QUIT_AFTER_LATER_LAUNCH  quits (exit 0) once the running program
+//                      has answered a later launch on its document.
 // TARVO_EMPTY_WINDOW   shows an empty 640 x 430 window instead of running the
 //                      program, and quits once it is drawn: the baseline of
 //                      the launch benchmark, built with the same flags.
@@ -36,6 +41,7 @@ const std::vector<std::string>& WindowsShown();
 bool RunEmptyWindowInstead(int& exitCode);
 void BeforeLaunch();
 void AfterLaunch();
+void AfterLaterLaunch();
 void AtExit(int exitCode);
 
 }  // namespace platform::LaunchSeam

@@ -1,13 +1,8 @@
 // The real program, started offscreen the way a user starts it, driven and
 // observed through the launch seams (platform/testing/LaunchSeam.h): the binary is
 // tarvo_test, the same main as build/tarvo with the seams linked in.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -87,44 +82,6 @@ protected:
         std::ifstream in(reportFile);
         for (std::string line; std::getline(in, line);) run.report.push_back(line);
         return run;
-    }
-
-    // Starts the program as launch does, with no switch set, and leaves it
-    // running; its process id.
-    pid_t startRunning() {
-        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo_test";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid;
-    }
-
-    // Waits (at most 20 seconds, woken by the folder's changes, never by a
-    // clock) until the running program has claimed the user's runtime
-    // folder and listens there for later launches.
-    static bool waitForClaim() {
-        const fs::path runtime = std::getenv("XDG_RUNTIME_DIR");
-        const int watch = inotify_init1(IN_CLOEXEC);
-        inotify_add_watch(watch, runtime.c_str(), IN_CREATE | IN_MOVED_TO);
-        const auto claimed = [&] {
-            for (const auto& entry : fs::directory_iterator(runtime))
-                if (entry.path().extension() == ".socket") return true;
-            return false;
-        };
-        bool found = claimed();
-        while (!found) {
-            pollfd ready{watch, POLLIN, 0};
-            if (poll(&ready, 1, 20000) <= 0) break;
-            char events[4096];
-            if (read(watch, events, sizeof events) <= 0) break;
-            found = claimed();
-        }
-        close(watch);
-        return found;
     }
 
     std::unique_ptr<platform::SQLDatabase> database(bool create) {
@@ -319,32 +276,4 @@ TEST_F(LaunchTest, DocumentsWithStringColumnsOpenWithTextColumns) {
     rs = db->SQLSelect("SELECT zip FROM location");
     EXPECT_EQ(rs->IdxField(1)->StringValue(), "02134");
     EXPECT_EQ(setting("version"), "2");
-}
-
-TEST_F(LaunchTest, ASecondLaunchBringsTheRunningOneForwardAndEndsAndACrashBlocksNothing) {
-    const pid_t first = startRunning();
-    ASSERT_GT(first, 0);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reap{first};
-    ASSERT_TRUE(waitForClaim());
-
-    // No seam quits it: a second launch that opened its own window would
-    // run until the timeout. It ends at once, once the running one has come
-    // forward, and shows nothing.
-    const Run second = launch("");
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.report, std::vector<std::string>{"exit 0"});
-    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);  // the first still runs
-
-    // The first crashes, leaving its claim behind; the next launch runs.
-    kill(first, SIGKILL);
-    waitpid(first, nullptr, 0);
-    const Run third = launch("TARVO_QUIT_AFTER_LAUNCH=1");
-    EXPECT_EQ(third.exitCode, 0);
-    EXPECT_TRUE(third.has("window Tarvo"));
 }

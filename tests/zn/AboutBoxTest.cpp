@@ -2,6 +2,7 @@
 // pictures it and the toolbar show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
+#include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
@@ -200,5 +202,45 @@ TEST(AboutBoxMenu, CloseCommandClosesTheAboutWindowOnly) {
 
     main->Close();
     platform::Application::DoEvents();
+    platform::Application::Register(nullptr);
+}
+
+// The icon on a dense screen; run again with Qt's screen scale at 2 and 1.5
+// (see tests/CMakeLists.txt). The icon has the screen's picture scale, as
+// the bundle's pictures do, and stripes one stored pixel high. Where the
+// scale is whole, every stored pixel lands on one device pixel as it is;
+// where it is not, the icon is drawn smoothed, as the toolbar draws its
+// pictures: the stripes blend, and no stored row is simply dropped.
+TEST(DenseScreen, AboutBoxIconIsDrawnSmoothedAtTheScreensScale) {
+    const char* factor = std::getenv("QT_SCALE_FACTOR");
+    const double ratio = factor && *factor ? std::atof(factor) : 1.0;
+    const int scale = int(std::ceil(ratio));
+    const uint32_t stripes[] = {0x3264C8, 0xC86432};
+    auto icon = Picture::NewPicture(64, 64, 32, scale);
+    for (int y = 0; y < 64 * scale; ++y)
+        for (int x = 0; x < 64 * scale; ++x) {
+            icon->RGBSurface()->Pixel(x, y, stripes[y % 2]);
+            icon->Mask(true)->RGBSurface()->Pixel(x, y, 0x000000);
+        }
+    auto app = std::make_shared<platform::Application>();
+    platform::Application::Register(app);
+    ZNAboutBoxKit::ZNAboutShowStandardAbout(icon, "Tarvo", "c");
+    auto about = ZNAboutBoxKit::ZNAboutBoxWindow;
+    ASSERT_NE(about, nullptr);
+    platform::Application::DoEvents();
+
+    int stored = 0, blended = 0;
+    for (int y = 8; y < 56; ++y) {
+        const uint32_t shown = platform::TestGrab::PixelAt(*about->IconView, 32, y);
+        (shown == stripes[0] || shown == stripes[1] ? stored : blended) += 1;
+    }
+    if (ratio == scale) {
+        EXPECT_EQ(blended, 0) << ratio;
+    } else {
+        EXPECT_GT(blended, stored) << ratio;
+    }
+    about->Close();
+    platform::Application::DoEvents();
+    ZNAboutBoxKit::ZNAboutBoxWindow = nullptr;
     platform::Application::Register(nullptr);
 }

@@ -1,0 +1,286 @@
+// One running program per document, seen from outside: the test build of the
+// program (tarvo_test, the same main as build/tarvo with the launch seams of
+// platform/testing/LaunchSeam.h) is started as a user starts it, left
+// running, and launched again beside it in other environments.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Environment = std::map<std::string, std::optional<std::string>>;  // nullopt: unset
+
+class InstanceClaimTest : public ::testing::Test {
+protected:
+    fs::path root;
+    fs::path home;
+    fs::path documents;
+    fs::path document;
+    fs::path program;
+    std::vector<pid_t> started;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(std::getenv("TARVO_TEST_ROOT")) / "claim" / info->name();
+        home = root / "home";
+        documents = home / "Documents";
+        document = documents / "Tarvo Database.tarvo";
+        fs::create_directories(documents);
+        program = fs::path(std::getenv("TARVO_BUILD_DIR")) / "tarvo_test";
+    }
+
+    void TearDown() override {
+        for (pid_t pid : started) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // The environment of a launch: the test host's, with a home of this
+    // test's own, offscreen, and the given changes.
+    std::vector<std::string> environment(const Environment& changes) const {
+        Environment all;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const auto equals = entry.find('=');
+            if (equals != std::string::npos) all[entry.substr(0, equals)] = entry.substr(equals + 1);
+        }
+        all["HOME"] = home.string();
+        all["XDG_CONFIG_HOME"] = (home / ".config").string();
+        all["XDG_DATA_HOME"] = (home / ".local/share").string();
+        all["XDG_DOCUMENTS_DIR"] = documents.string();
+        all["QT_QPA_PLATFORM"] = "offscreen";
+        for (const auto& [name, value] : changes) all[name] = value;
+        std::vector<std::string> result;
+        for (const auto& [name, value] : all)
+            if (value) result.push_back(name + "=" + *value);
+        return result;
+    }
+
+    // Starts the program (working in the test's folder) and leaves it
+    // running; killed at the end of the test if it still runs.
+    pid_t start(const Environment& changes, const std::vector<std::string>& arguments = {},
+                const fs::path& binary = {}) {
+        const std::string path = (binary.empty() ? program : binary).string();
+        std::vector<std::string> env = environment(changes);
+        std::vector<char*> envp, argv{const_cast<char*>(path.c_str())};
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = arguments;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            if (chdir(root.c_str()) != 0) _exit(126);
+            execve(path.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        started.push_back(pid);
+        return pid;
+    }
+
+    // Waits (at most 30 seconds) for the process to end; its exit code, or
+    // -1 when it did not end (it is then killed) or did not exit normally.
+    int finish(pid_t pid) {
+        const int handle = int(syscall(SYS_pidfd_open, pid, 0));
+        pollfd ended{handle, POLLIN, 0};
+        const bool done = handle >= 0 && poll(&ended, 1, 30000) == 1;
+        if (handle >= 0) close(handle);
+        if (!done) kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::erase(started, pid);
+        return done && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool stillRuns(pid_t pid) const { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    static std::vector<std::string> lines(const fs::path& file) {
+        std::vector<std::string> result;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    }
+
+    // Starts the program on the test's document and waits (at most 20
+    // seconds, woken by the folder's changes, never by a clock) until its
+    // launch events have run: by then it holds its claim.
+    pid_t startRunning(Environment changes = {}) {
+        const fs::path ready = root / "ready";
+        fs::remove(ready);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(watch, root.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        changes["TARVO_TEST_READY"] = ready.string();
+        const pid_t pid = start(changes);
+        while (!fs::exists(ready) && stillRuns(pid)) {
+            pollfd changed{watch, POLLIN, 0};
+            if (poll(&changed, 1, 20000) <= 0) break;
+            char events[4096];
+            if (read(watch, events, sizeof events) <= 0) break;
+        }
+        close(watch);
+        EXPECT_TRUE(fs::exists(ready)) << "the running program never finished its launch";
+        return pid;
+    }
+
+    struct Run {
+        int exitCode = -1;
+        std::vector<std::string> report;
+        bool has(const std::string& line) const {
+            return std::find(report.begin(), report.end(), line) != report.end();
+        }
+    };
+
+    // A launch beside the running program, waited for; it quits by itself
+    // once launched, should it run.
+    Run launch(Environment changes = {}, const std::vector<std::string>& arguments = {},
+               const fs::path& binary = {}) {
+        const fs::path reportFile = root / "report.txt";
+        fs::remove(reportFile);
+        changes["TARVO_TEST_REPORT"] = reportFile.string();
+        changes["TARVO_QUIT_AFTER_LAUNCH"] = "1";
+        Run run;
+        run.exitCode = finish(start(changes, arguments, binary));
+        run.report = lines(reportFile);
+        return run;
+    }
+
+    // A copy of the program in a folder of its own, beside the build's
+    // Resources and a devuser folder.
+    fs::path devuserCopy() {
+        const fs::path folder = root / "copy";
+        fs::create_directories(folder / "devuser");
+        const fs::path binary = folder / "tarvo_test";
+        std::error_code linked;
+        fs::create_hard_link(program, binary, linked);
+        if (linked) fs::copy_file(program, binary, fs::copy_options::overwrite_existing);
+        fs::create_directory_symlink(program.parent_path() / "Resources", folder / "Resources");
+        return binary;
+    }
+};
+
+const std::vector<std::string> kHandedOver = {"exit 0"};
+
+}  // namespace
+
+TEST_F(InstanceClaimTest, ALaterLaunchOnTheDocumentHandsOverWhateverItsEnvironment) {
+    const pid_t running = startRunning();
+    fs::create_directory_symlink(home, root / "linked-home");
+    const struct {
+        const char* what;
+        Environment changes;
+    } cases[] = {
+        {"the same environment", {}},
+        {"no XDG_RUNTIME_DIR", {{"XDG_RUNTIME_DIR", std::nullopt}}},
+        {"another runtime folder and temporary folder",
+         {{"XDG_RUNTIME_DIR", (root / "runtime2").string()}, {"TMPDIR", (root / "tmp2").string()}}},
+        {"the home reached through a link",
+         {{"HOME", (root / "linked-home").string()},
+          {"XDG_DOCUMENTS_DIR", (root / "linked-home/Documents").string()}}},
+    };
+    fs::create_directories(root / "runtime2");
+    fs::create_directories(root / "tmp2");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Run later = launch(c.changes);
+        EXPECT_EQ(later.exitCode, 0);
+        EXPECT_EQ(later.report, kHandedOver);  // no window, no alert of its own
+        EXPECT_TRUE(stillRuns(running));
+    }
+}
+
+TEST_F(InstanceClaimTest, ACopyWithADocumentOfItsOwnRunsBesideTheRunningProgram) {
+    const pid_t running = startRunning();
+    const fs::path copy = devuserCopy();
+    const fs::path own = copy.parent_path() / "devuser" / "Tarvo Database.tarvo";
+
+    Run run = launch({}, {}, copy);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_TRUE(fs::exists(own));
+    EXPECT_TRUE(stillRuns(running));
+
+    // Its document a link to the running program's: the same document.
+    fs::remove(own);
+    fs::create_symlink(document, own);
+    run = launch({}, {}, copy);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.report, kHandedOver);
+    EXPECT_TRUE(stillRuns(running));
+}
+
+TEST_F(InstanceClaimTest, TheRunningProgramAnswersTheFileArgumentsOfALaterLaunch) {
+    const struct {
+        std::vector<std::string> arguments;
+        int alerts;
+    } cases[] = {
+        {{}, 0},  // only brought forward
+        {{"other.tarvo", "Tarvo Database.tarvo"}, 2},
+        {{document.string()}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        const fs::path firstReport = root / "first.txt";
+        fs::remove(firstReport);
+        const pid_t running = startRunning(
+            {{"TARVO_TEST_REPORT", firstReport.string()}, {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"}});
+        const Run later = launch({}, c.arguments);
+        EXPECT_EQ(later.exitCode, 0);
+        EXPECT_EQ(later.report, kHandedOver);
+
+        // The running program showed the alerts and went on running until
+        // the switch quit it.
+        EXPECT_EQ(finish(running), 0);
+        std::vector<std::string> expected = {"window Tarvo"};
+        expected.insert(expected.end(), size_t(c.alerts), "alert Cannot open this way yet!");
+        expected.push_back("exit 0");
+        EXPECT_EQ(lines(firstReport), expected);
+    }
+}
+
+TEST_F(InstanceClaimTest, ASecondLaunchBringsTheRunningOneForwardAndEndsAndACrashBlocksNothing) {
+    const pid_t first = startRunning();
+
+    // No seam quits it: a second launch that opened its own window would
+    // run until the timeout. It ends at once, once the running one has come
+    // forward, and shows nothing.
+    const fs::path reportFile = root / "second.txt";
+    const int code = finish(start({{"TARVO_TEST_REPORT", reportFile.string()}}));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(lines(reportFile), kHandedOver);
+    EXPECT_TRUE(stillRuns(first));
+
+    // The first crashes, leaving its claim behind; the next launch runs.
+    kill(first, SIGKILL);
+    EXPECT_EQ(finish(first), -1);
+    const Run third = launch();
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_TRUE(third.has("window Tarvo"));
+}
+
+TEST_F(InstanceClaimTest, ARunningProgramThatDoesNotAnswerBlocksALaunchOnlyBriefly) {
+    const pid_t stopped = startRunning();
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    const Run run = launch();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+}
