@@ -160,6 +160,22 @@ TEST_F(MainCommands, AFailedSaveIsReportedAndLeavesNoUnsavedRow) {
     EXPECT_NE(unhandled[0].find("could not be saved"), std::string::npos);
     EXPECT_EQ(w->TripList->ListCount(), 0);
 
+    // A trip given to edit is left as it was when the sheet is cancelled
+    // after a failed save.
+    auto given = std::make_shared<TRVTrip>();
+    given->id = 7;
+    given->label = "Old";
+    given->dateOfTrip = std::make_shared<platform::Date>(2024, 2, 10);
+    pushScript<EntryWindow>([](EntryWindow& e) {
+        e.EditLabel->Text("New");
+        e.DefaultBtn->Push();
+        e.CancelBtn->Push();
+    });
+    w->DoEditTrip(given);
+    EXPECT_EQ(unhandled.size(), 2u);
+    EXPECT_EQ(given->label, "Old");
+    EXPECT_EQ(given->vehicle_id, 0);
+
     // The vehicle sheet comes back with the typed name; cancelled, its
     // edits do not stay in the popup's vehicle either.
     pushScript<VehicleWindow>([](VehicleWindow& v) {
@@ -171,7 +187,7 @@ TEST_F(MainCommands, AFailedSaveIsReportedAndLeavesNoUnsavedRow) {
         v.CancelBtn->Push();
     });
     command("EditEditVehicle");
-    EXPECT_EQ(unhandled.size(), 2u);
+    EXPECT_EQ(unhandled.size(), 3u);
     EXPECT_FALSE(ModalSeam::HasPending());
     EXPECT_EQ(selectedVehicleName(), "Car");
     EXPECT_FALSE(w->IsClosed());

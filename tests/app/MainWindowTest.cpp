@@ -352,11 +352,14 @@ TEST_F(BusyDocumentTest, AReadThatFailsIsToldAndTheWindowKeepsWhatItShows) {
     {
         DocumentLock lock(file());
         ASSERT_TRUE(lock.Locked());
-        // Show with another filter, another vehicle chosen, the popup refilled
-        // (as after Edit Vehicle): each read fails, is told, changes nothing.
+        // Another vehicle chosen, Show with another filter, the popup
+        // refilled (as after Edit Vehicle): each read fails, is told and
+        // changes nothing; Show stays on to try again.
+        ASSERT_FALSE(w->ShowBtn->Enabled());
+        w->VehicleMenu->ListIndex(rowOf("Van"));
+        EXPECT_TRUE(w->ShowBtn->Enabled());
         w->EditRange->Text("Second");
         w->ShowBtnPush();
-        w->VehicleMenu->ListIndex(rowOf("Van"));
         w->RefreshVehicleMenu();
         EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>(3, busy(kKept)));
         EXPECT_EQ(shownRows(), (std::vector<std::string>{"First", "Second"}));
@@ -366,7 +369,6 @@ TEST_F(BusyDocumentTest, AReadThatFailsIsToldAndTheWindowKeepsWhatItShows) {
         // trip would be filed under.
         EXPECT_EQ(w->VehicleMenu->Text(), "Car");
         EXPECT_EQ(w->VehicleMenu->ListCount(), 3);
-        EXPECT_TRUE(w->ShowBtn->Enabled());  // to try again
     }
     // Once the other program has finished, Show reads the document again.
     w->ShowBtnPush();
