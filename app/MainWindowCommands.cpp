@@ -132,20 +132,18 @@ void MainWindow::DoEditTrip(std::shared_ptr<TRVTrip> trip) {
             TripList->Cell(provisionalRow, 2, platform::Format(accepted->totalTarvo(), "#;-#;0"));
             TripList->CellTag(provisionalRow, 0, accepted->id);
         }
-        // The list must not keep showing an unsaved trip as if it were stored.
-        const auto dropProvisionalRow = [&] {
-            if (provisionalRow >= 0 && provisionalRow < TripList->ListCount()) TripList->RemoveRow(provisionalRow);
-        };
         accepted->vehicle_id = vehicle->id;
-        bool stored = false;
-        try {
-            stored = saved([&] { mDocument->UpdateTrip(accepted); });
-        } catch (...) {
-            dropProvisionalRow();
-            throw;
-        }
-        if (!stored) dropProvisionalRow();
-        return stored;
+        return saved([&] {
+            try {
+                mDocument->UpdateTrip(accepted);
+            } catch (...) {
+                // Before the alert: the list must not show an unsaved trip
+                // as if it were stored.
+                if (provisionalRow >= 0 && provisionalRow < TripList->ListCount())
+                    TripList->RemoveRow(provisionalRow);
+                throw;
+            }
+        });
     };
     const bool accepted = sheet->DoEditTrip(trip, mDocument, this);
     sheet.reset();

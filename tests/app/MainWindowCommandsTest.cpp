@@ -200,6 +200,12 @@ TEST_F(MainCommands, AFailedSaveIsReportedAndLeavesNoUnsavedRow) {
 TEST_F(MainCommands, AFailedTripSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce) {
     addTrip(car, "Earlier");
     open();
+    // The list as the user sees it behind the alert.
+    std::vector<int> rowsBehindAlert;
+    platform::SetUnhandledAlert([&](const std::string& text) {
+        unhandled.push_back(text);
+        rowsBehindAlert.push_back(w->TripList->ListCount());
+    });
     for (const auto& fault : SaveFaultCases()) {
         SCOPED_TRACE(fault.name);
         unhandled.clear();
@@ -227,7 +233,8 @@ TEST_F(MainCommands, AFailedTripSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce)
             EXPECT_EQ(shown, (std::vector<std::string>{"2/29/2024", label, "Home", "Depot", "12380", "12500", "120",
                                                        "Delivery", "boxes"}));
             EXPECT_EQ(e.DefaultBtn->Caption(), "Add Trip");
-            EXPECT_EQ(w->TripList->ListCount(), listed);  // no provisional row
+            EXPECT_EQ(rowsBehindAlert.back(), listed);  // no provisional row, not even behind the alert
+            EXPECT_EQ(w->TripList->ListCount(), listed);
             cause.reset();
             platform::TestInput::Key(*e.EditMemo, "\r");
         });
