@@ -4,13 +4,27 @@
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "app/RangeSelectionComboBox.h"
+#include "docstore/TRVVehicle.h"
 #include "docstore/TarvoDocument.h"
 #include "platform/BevelButton.h"
 #include "platform/Listbox.h"
+#include "platform/MsgBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/StaticText.h"
 #include "platform/Text.h"
 #include "zn/ZNToolbar.h"
+
+namespace {
+
+// What the total label shows until the first refill of the list.
+const char* const kTotalPlaceholder = "Total: 000,000,000";
+
+// The document as the user's alerts name it.
+std::string documentName(const TarvoDocument& document) {
+    return "The document \u201C" + document.DocumentPath() + "\u201D";
+}
+
+}  // namespace
 
 MainWindow::MainWindow() = default;
 MainWindow::~MainWindow() = default;
@@ -87,7 +101,7 @@ void MainWindow::CreateControls0() {
     TotalLabel = std::make_shared<platform::StaticText>();
     AddControl(TotalLabel, "TotalLabel");
     TotalLabel->SetBounds(447, 404, 183, 20);
-    TotalLabel->Text("Total: 000,000,000");
+    TotalLabel->Text(kTotalPlaceholder);
     TotalLabel->TextAlign(platform::StaticText::AlignRight);
     TotalLabel->TextColor(0x000000);
     TotalLabel->Multiline(false);
@@ -210,13 +224,65 @@ bool MainWindow::Event_KeyDown(const std::string& key) {
 
 void MainWindow::Event_Close() {
     if (!mDocument) return;
-    mDocument->SetOption("lastfilter", EditRange ? EditRange->Text() : std::string());
-    mDocument->SetOption("totalmode", platform::Format(CalculationMode, "#;-#;0"));
+    // The selected vehicle is stored whenever it changes; it is stored again
+    // here, since a write at the change fails without a word when another
+    // program holds the document. The first write that fails ends the
+    // stores (the next ones would wait for the same lock) and is told: the
+    // window is closing and nothing can be retried later.
+    auto vehicle = VehicleMenu ? getSelectedVehicle() : nullptr;
+    const bool stored =
+        mDocument->StoreOption("lastfilter", EditRange ? EditRange->Text() : std::string()) &&
+        mDocument->StoreOption("totalmode", platform::Format(CalculationMode, "#;-#;0")) &&
+        (!vehicle || mDocument->StoreOption("last_vehicle_selected", platform::Format(vehicle->id, "#")));
+    // A damaged document has had its own alert.
+    if (stored || mDocument->IsDamaged()) return;
+    const std::string lost =
+        "The range filter, the kind of total and the selected vehicle could not be stored; Tarvo will open "
+        "with the ones stored before.";
+    if (mDocument->IsBusy()) {
+        platform::MsgBox(documentName(*mDocument) + " is busy: another program is using it. " + lost);
+    } else {
+        platform::MsgBox(documentName(*mDocument) + " could not be written. " + lost);
+    }
+}
+
+void MainWindow::DocumentReadFailed() {
+    // The popup must name the vehicle of the listed trips: a trip edited
+    // from the list is filed under the popup's vehicle. Going back raises
+    // no refill (which would try the read again).
+    const auto selected = getSelectedVehicle();
+    if (selected && selected->id != mListedVehicleId) {
+        for (int row = 0; row < VehicleMenu->ListCount(); ++row) {
+            const auto vehicle = VehicleMenu->RowTag(row).ObjectValue<TRVVehicle>();
+            if (!vehicle || vehicle->id != mListedVehicleId) continue;
+            mRestoringVehicle = true;
+            VehicleMenu->ListIndex(row);
+            mRestoringVehicle = false;
+            break;
+        }
+    }
+    // The list was not brought up to date: Show tries again.
+    ShowBtn->Enabled(true);
+    // A window that was never filled must not go on showing the total
+    // label's design text as if it were a total.
+    if (TotalLabel->Text() == kTotalPlaceholder) TotalLabel->Text("");
+    if (!mDocument || mDocument->IsDamaged()) return;  // damage has its own alert
+    if (mDocument->IsBusy()) {
+        platform::MsgBox(documentName(*mDocument) +
+                         " is busy: another program is using it. The window keeps what it showed; try again "
+                         "when that program has finished.");
+    } else {
+        platform::MsgBox(documentName(*mDocument) + " could not be read. The window keeps what it showed.");
+    }
 }
 
 void MainWindow::setup(const std::shared_ptr<TarvoDocument>& document) {
     mDocument = document;
     EditRange->Text(mDocument->GetOption("lastfilter", "This Year"));
     CalculationMode = platform::ToInt32(platform::Val(mDocument->GetOption("totalmode", "1")));
+    // Only 0 (the vehicle's total) and 1 (the listed trips' total) are
+    // kinds of total; any other stored number takes the default, so that
+    // the label always shows a total.
+    if (CalculationMode != 0 && CalculationMode != 1) CalculationMode = 1;
     RefreshVehicleMenu();
 }

@@ -148,6 +148,12 @@ public:
     int32_t CalculationMode = 0;
     std::shared_ptr<platform::PrinterSetup> mLastPrintSettings;
 
+    // A refill that could not read the document (another program holds it)
+    // keeps what the window showed instead of emptying it: the popup goes
+    // back to the vehicle whose trips are listed, Show stays enabled to try
+    // again, and the user is told.
+    virtual void DocumentReadFailed();
+
 protected:
     virtual std::shared_ptr<LocationWindow> FindLocationManager();
 
@@ -155,4 +161,8 @@ private:
     std::shared_ptr<platform::MenuItem> menuItem(const std::string& name);
     // Press tracking of the total label: a press inside it was seen.
     bool mTotalLabelPressed = false;
+    // The vehicle whose trips the list shows (-1: none yet).
+    int32_t mListedVehicleId = -1;
+    // The popup is being put back on that vehicle: its Change does nothing.
+    bool mRestoringVehicle = false;
 };

@@ -1,4 +1,6 @@
 // The main window's menu bindings and commands: trips, vehicles, locations.
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,21 @@ bool confirmDelete(platform::Window* parent, const std::string& message, const s
     dialog.CancelButton->Visible = true;
     dialog.CancelButton->Cancel = true;
     return dialog.ShowModalWithin(parent) == dialog.ActionButton;
+}
+
+// Runs a save. One that fails (another program holds the document, the
+// disk is full, the file cannot be written) is told as any failed command
+// is, by the application's alert with its words ("The change could not be
+// saved." and the reason), and answers false so that the caller gives the
+// user the entry back. Any other failure goes on as it is.
+bool saved(const std::function<void()>& save) {
+    try {
+        save();
+        return true;
+    } catch (const platform::DatabaseException&) {
+        platform::Dispatch([error = std::current_exception()] { std::rethrow_exception(error); });
+        return false;
+    }
 }
 
 }  // namespace
@@ -91,37 +108,46 @@ bool MainWindow::EditDeleteTrip_Action() {
 
 void MainWindow::DoEditTrip(std::shared_ptr<TRVTrip> trip) {
     if (!trip) trip = std::make_shared<TRVTrip>();
+    // What the trip held, for a sheet cancelled after a failed save.
+    const TRVTrip given = *trip;
     auto sheet = platform::Window::make<EntryWindow>();
-    const bool accepted = sheet->DoEditTrip(trip, mDocument, this);
-    sheet.reset();
-
-    if (accepted) {
+    // The accepted trip is stored while the sheet is still open: a save that
+    // fails is told, and the sheet stays open with everything as typed, so
+    // that Return stores it once the cause is gone.
+    sheet->StoreAccepted = [this](const std::shared_ptr<TRVTrip>& accepted) {
         auto vehicle = getSelectedVehicle();
         if (!vehicle) {
             // No vehicle to file the trip under (the popup is empty): the
             // save is refused rather than storing a trip nobody can list.
             platform::Beep();
-        } else {
-            int provisionalRow = -1;
-            if (trip->isNew()) {
-                TripList->AddRow("");
-                provisionalRow = TripList->LastIndex();
-                TripList->Cell(provisionalRow, 0, trip->dateOfTrip ? trip->dateOfTrip->ShortDate() : std::string());
-                TripList->Cell(provisionalRow, 1, trip->description());
-                TripList->Cell(provisionalRow, 2, platform::Format(trip->totalTarvo(), "#;-#;0"));
-                TripList->CellTag(provisionalRow, 0, trip->id);
-            }
-            trip->vehicle_id = vehicle->id;
+            return true;
+        }
+        int provisionalRow = -1;
+        if (accepted->isNew()) {
+            TripList->AddRow("");
+            provisionalRow = TripList->LastIndex();
+            TripList->Cell(provisionalRow, 0,
+                           accepted->dateOfTrip ? accepted->dateOfTrip->ShortDate() : std::string());
+            TripList->Cell(provisionalRow, 1, accepted->description());
+            TripList->Cell(provisionalRow, 2, platform::Format(accepted->totalTarvo(), "#;-#;0"));
+            TripList->CellTag(provisionalRow, 0, accepted->id);
+        }
+        accepted->vehicle_id = vehicle->id;
+        return saved([&] {
             try {
-                mDocument->UpdateTrip(trip);
+                mDocument->UpdateTrip(accepted);
             } catch (...) {
-                // The failure goes on to the application's alert; the list
-                // must not keep showing the unsaved trip as if it were stored.
-                if (provisionalRow >= 0 && provisionalRow < TripList->ListCount()) TripList->RemoveRow(provisionalRow);
+                // Before the alert: the list must not show an unsaved trip
+                // as if it were stored.
+                if (provisionalRow >= 0 && provisionalRow < TripList->ListCount())
+                    TripList->RemoveRow(provisionalRow);
                 throw;
             }
-        }
-    }
+        });
+    };
+    const bool accepted = sheet->DoEditTrip(trip, mDocument, this);
+    sheet.reset();
+    if (!accepted) *trip = given;
     RefreshTripList();
 }
 
@@ -141,10 +167,13 @@ void MainWindow::DoDeleteSelection() {
 }
 
 bool MainWindow::FileNewVehicle_Action() {
-    auto sheet = platform::Window::make<VehicleWindow>();
     auto vehicle = std::make_shared<TRVVehicle>();
-    if (!sheet->DoEditVehicle(vehicle, this)) return true;
-    mDocument->UpdateVehicle(vehicle);
+    // A save that fails is told and the sheet comes back with the texts
+    // typed (the vehicle holds them), until it is stored or cancelled.
+    do {
+        auto sheet = platform::Window::make<VehicleWindow>();
+        if (!sheet->DoEditVehicle(vehicle, this)) return true;
+    } while (!saved([&] { mDocument->UpdateVehicle(vehicle); }));
     VehicleMenu->AddRow(vehicle->name);
     const int last = VehicleMenu->ListCount() - 1;
     VehicleMenu->RowTag(last, platform::Variant(vehicle));
@@ -159,17 +188,27 @@ bool MainWindow::EditEditVehicle_Action() {
         return true;
     }
     // The sheet writes into the popup's own vehicle object; keep what was
-    // stored so that a failed save does not leave unsaved texts behind.
+    // stored so that unsaved texts are not left behind.
     const TRVVehicle stored = *vehicle;
-    auto sheet = platform::Window::make<VehicleWindow>();
-    if (!sheet->DoEditVehicle(vehicle, this)) return true;
-    try {
-        mDocument->UpdateVehicle(vehicle);
-    } catch (...) {
+    const auto keepStored = [&] {
         vehicle->name = stored.name;
         vehicle->make = stored.make;
         vehicle->model = stored.model;
-        throw;
+    };
+    // A save that fails is told and the sheet comes back with the texts
+    // typed, until they are stored or the sheet is cancelled.
+    for (bool done = false; !done;) {
+        auto sheet = platform::Window::make<VehicleWindow>();
+        if (!sheet->DoEditVehicle(vehicle, this)) {
+            keepStored();
+            return true;
+        }
+        try {
+            done = saved([&] { mDocument->UpdateVehicle(vehicle); });
+        } catch (...) {
+            keepStored();
+            throw;
+        }
     }
     RefreshVehicleMenu();
     return true;

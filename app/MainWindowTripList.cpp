@@ -1,6 +1,7 @@
 // The trip list, the vehicle popup, the totals and the filter row of the
 // main window.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/MainWindow.h"
@@ -57,10 +58,11 @@ void MainWindow::RefreshTripList() {
         for (int row = 0; row < TripList->ListCount(); ++row)
             if (TripList->Selected(row)) selectedIds.push_back(TripList->CellTag(row, 0).IntegerValue());
     }
-    TripList->DeleteAllRows();
 
     const auto vehicle = getSelectedVehicle();
     if (!vehicle) {
+        TripList->DeleteAllRows();
+        mListedVehicleId = -1;
         ShowBtn->Enabled(false);
         TotalLabel->Text("");
         return;
@@ -68,7 +70,17 @@ void MainWindow::RefreshTripList() {
 
     // The filter's text and the clock are read once for the whole refill.
     const auto filter = EditRange->currentFilter();
-    TripList->ValueRowFormatter(tripCell);
+    // The listed trips are read into a list of their own first and replace
+    // the rows only once the whole read succeeded: when another program
+    // holds the document, the list keeps the rows it shows (and the label
+    // its total) instead of showing an empty vehicle.
+    struct ListedTrip {
+        int32_t id;
+        int64_t date;
+        int32_t distance;
+        std::string label, fromLocation, toLocation, purpose;
+    };
+    std::vector<ListedTrip> listed;
     int32_t sum = 0;
     int32_t vehicleTotal = 0;
     std::vector<int> rowsToSelect;
@@ -77,7 +89,7 @@ void MainWindow::RefreshTripList() {
     int lastDay = -1;
     std::string longDate;
     // The rows are streamed: a trip that the filter rejects is never kept.
-    mDocument->eachTrip(vehicle->id, [&](TRVTrip& trip) {
+    const bool read = mDocument->eachTrip(vehicle->id, [&](TRVTrip& trip) {
         const auto searchableText = [&] {
             const auto& date = trip.dateOfTrip;
             const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
@@ -89,18 +101,13 @@ void MainWindow::RefreshTripList() {
         };
         if (!filter.passes(trip.dateOfTrip, searchableText)) return;
         const int32_t distance = trip.totalTarvo();
-        platform::Listbox::ValueRow row;
-        row.key = trip.id;
-        row.numbers[0] = trip.dateOfTrip ? trip.dateOfTrip->TotalSeconds() : kNoDate;
-        row.numbers[1] = distance;
-        row.texts[0] = trip.label;
-        row.texts[1] = trip.fromLocation;
-        row.texts[2] = trip.toLocation;
-        row.texts[3] = trip.purpose;
-        TripList->AddValueRow(row);
+        // The reused trip's texts are read anew for the next row: moved.
+        listed.push_back({trip.id, trip.dateOfTrip ? trip.dateOfTrip->TotalSeconds() : kNoDate, distance,
+                          std::move(trip.label), std::move(trip.fromLocation), std::move(trip.toLocation),
+                          std::move(trip.purpose)});
         sum = platform::WrapAdd32(sum, distance);
         if (std::find(selectedIds.begin(), selectedIds.end(), trip.id) != selectedIds.end())
-            rowsToSelect.push_back(TripList->LastIndex());
+            rowsToSelect.push_back(static_cast<int>(listed.size()) - 1);
     }, [&](const TRVTrip& trip) {
         // Every trip of the vehicle passes here, listed or not: the vehicle's
         // total comes from this same read, not from a second one.
@@ -108,6 +115,24 @@ void MainWindow::RefreshTripList() {
         // A range needs only the date: the trips outside it are not read on.
         return filter.isSearch() || filter.passes(trip.dateOfTrip, nullptr);
     });
+    if (!read) {
+        DocumentReadFailed();
+        return;
+    }
+    TripList->DeleteAllRows();
+    mListedVehicleId = vehicle->id;
+    TripList->ValueRowFormatter(tripCell);
+    for (const ListedTrip& trip : listed) {
+        platform::Listbox::ValueRow row;
+        row.key = trip.id;
+        row.numbers[0] = trip.date;
+        row.numbers[1] = trip.distance;
+        row.texts[0] = trip.label;
+        row.texts[1] = trip.fromLocation;
+        row.texts[2] = trip.toLocation;
+        row.texts[3] = trip.purpose;
+        TripList->AddValueRow(row);
+    }
     for (const int row : rowsToSelect) TripList->Selected(row, true);
 
     ShowBtn->Enabled(false);
@@ -199,6 +224,7 @@ void MainWindow::TotalLabel_MouseUp(int x, int y) {
 }
 
 void MainWindow::VehicleMenu_Change() {
+    if (mRestoringVehicle) return;  // back on the listed vehicle after a failed read
     if (VehicleMenu->ListIndex() < 0) {
         TotalLabel->Text("");
         TripList->DeleteAllRows();
@@ -216,12 +242,20 @@ std::shared_ptr<TRVVehicle> MainWindow::getSelectedVehicle() {
 }
 
 void MainWindow::RefreshVehicleMenu() {
+    // The vehicles are read before the popup is emptied: when the read fails
+    // (another program holds the document) the popup and the list keep
+    // what they show.
+    const auto vehicles = mDocument->vehicles();
+    if (mDocument->LastReadFailed()) {
+        DocumentReadFailed();
+        return;
+    }
     VehicleMenu->DeleteAllRows();
     const int32_t savedId =
         platform::ToInt32(platform::Val(mDocument->GetOption("last_vehicle_selected", "-1")));
     bool selected = false;
     int row = 0;
-    for (const auto& vehicle : mDocument->vehicles()) {
+    for (const auto& vehicle : vehicles) {
         VehicleMenu->AddRow(vehicle->name);
         VehicleMenu->RowTag(row, vehicle);
         // Selecting raises Change at once, before later vehicles are added.

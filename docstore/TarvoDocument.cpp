@@ -66,6 +66,19 @@ void TarvoDocument::SetDamageReport(DamageReport report) { gDamageReport = std::
 
 std::string TarvoDocument::DocumentPath() const { return mFile ? mFile->ShellPath() : std::string(); }
 
+void TarvoDocument::noteError(const SQLDatabase& db) {
+    mBusy = db.ErrorIsBusy();
+    mOpenError = db.ErrorMessage();
+    mOpenErrorCode = db.ErrorCode();
+}
+
+void TarvoDocument::noteReadFailure(const SQLDatabase& db) {
+    noteError(db);
+    mReadFailed = true;
+}
+
+void TarvoDocument::RaiseLastReadFailure(const char* what) const { failToOpen(what); }
+
 void TarvoDocument::noteDamage() {
     if (mDamaged) return;
     mDamaged = true;
@@ -80,6 +93,8 @@ void TarvoDocument::SetFaultHookForTesting(std::function<bool(const std::string&
 
 bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
     db.reset();
+    // Cleared again once a connection stands.
+    mReadFailed = true;
     if (!mFile) {
         if (!gFolderProvider) throw NilObjectException("The application gives no documents folder.");
         auto folder = gFolderProvider();
@@ -100,6 +115,7 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
         mOpenErrorCode = connected ? 0 : connection->ErrorCode();
         if (!connected) return false;
         db = std::move(connection);
+        mReadFailed = false;
         return true;
     }
     if (!connection->CreateDatabaseFile()) throw NilObjectException("The document file could not be created.");
@@ -111,6 +127,7 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
         return false;
     }
     db = std::move(connection);
+    mReadFailed = false;
     return true;
 }
 
@@ -145,28 +162,36 @@ std::string TarvoDocument::GetOption(const std::string& key, const std::string& 
     return rs->Field("value")->StringValue();
 }
 
-void TarvoDocument::SetOption(const std::string& key, const std::string& value) {
+void TarvoDocument::SetOption(const std::string& key, const std::string& value) { StoreOption(key, value); }
+
+bool TarvoDocument::StoreOption(const std::string& key, const std::string& value) {
     std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) return;
+    if (!openDB(db)) return false;
+    const auto failed = [&] {
+        noteError(*db);
+        return false;
+    };
     // The same first row as GetOption reads; its rowid lets the record set
     // write it back.
     auto rs = db->SQLSelect("SELECT rowid, value FROM settings WHERE key = ? LIMIT 1", {key});
-    if (db->Error() || !rs) return;
+    if (db->Error() || !rs) return failed();
     if (rs->AtEOF()) {
         DatabaseRecord record;
         record.Column("key", key);
         record.Column("value", value);
         db->InsertRecord("settings", record);
-        if (db->Error()) return;
+        if (db->Error()) return failed();
     } else {
         rs->Edit();
-        if (db->Error()) return;
+        if (db->Error()) return failed();
         rs->Field("value")->SetStringValue(value);
         rs->Update();
-        if (db->Error()) return;
+        if (db->Error()) return failed();
     }
     rs.reset();
     db->Commit();
+    if (db->Error()) return failed();
+    return true;
 }
 
 int32_t TarvoDocument::version() { return platform::ToInt32(platform::Val(GetOption("version", "-1"))); }
@@ -186,7 +211,10 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
     if (!openDB(db)) return false;
     auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
                             idText(vehicleId) + " ORDER BY date ASC");
-    if (db->Error() || !rs) return false;
+    if (db->Error() || !rs) {
+        noteReadFailure(*db);
+        return false;
+    }
     // The columns are looked up once, not once per row.
     using docstore_detail::field;
     platform::DatabaseField& id = field(rs, "id");
@@ -225,6 +253,11 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
         visit(trip);
         rs->MoveNext();
     }
+    // A row that could not be read ends the rows early: the read failed.
+    if (db->Error()) {
+        noteReadFailure(*db);
+        return false;
+    }
     return true;
 }
 
@@ -258,13 +291,17 @@ std::vector<std::shared_ptr<TRVVehicle>> TarvoDocument::vehicles() {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return result;
     auto rs = db->SQLSelect("SELECT " + selectList(TRVVehicle::db_fields(), ", ") + " FROM vehicle ORDER BY name ASC");
-    if (db->Error() || !rs) return result;
+    if (db->Error() || !rs) {
+        noteReadFailure(*db);
+        return result;
+    }
     while (!rs->AtEOF()) {
         auto vehicle = std::make_shared<TRVVehicle>();
         vehicle->initWithDabaseRecord(rs);
         result.push_back(std::move(vehicle));
         rs->MoveNext();
     }
+    if (db->Error()) noteReadFailure(*db);
     return result;
 }
 
@@ -318,7 +355,11 @@ std::shared_ptr<TRVLocation> TarvoDocument::FindLocationWithName(const std::stri
     if (!openDB(db)) return nullptr;
     auto rs = db->SQLSelect(
         "SELECT " + selectList(TRVLocation::db_fields(), ", ") + " FROM location WHERE name = ? LIMIT 1", {name});
-    if (db->Error() || !rs || rs->AtEOF()) return nullptr;
+    if (db->Error() || !rs) {
+        noteReadFailure(*db);
+        return nullptr;
+    }
+    if (rs->AtEOF()) return nullptr;
     auto location = std::make_shared<TRVLocation>();
     location->city = rs->Field("city")->StringValue();
     location->name = rs->Field("name")->StringValue();

@@ -46,9 +46,18 @@ public:
     // damaged file, and updates raise DatabaseException.
     static void SetDamageReport(DamageReport report);
 
-    // Why the last opening of the document failed: another program held it
-    // locked past the busy timeout, or SQLite found it damaged.
+    // Why the last opening of the document (or the last failed read or
+    // setting write) failed: another program held it locked past the busy
+    // timeout, or SQLite found it damaged.
     bool IsBusy() const { return mBusy; }
+    // Whether the last operation could not read the document (it could not
+    // be opened, or a list's or a lookup's query failed), as opposed to
+    // finding nothing: an empty list or a nil lookup is then no answer.
+    bool LastReadFailed() const { return mReadFailed; }
+    // For a save that depends on a read that failed (LastReadFailed): raises
+    // the DatabaseException the save itself would, with SQLite's word on the
+    // failure when it gave one. `what` names the record ("location").
+    [[noreturn]] void RaiseLastReadFailure(const char* what) const;
     bool IsDamaged() const { return mDamaged; }
     // The document file's path ("" before the first operation).
     std::string DocumentPath() const;
@@ -59,6 +68,8 @@ public:
     // Sum of the vehicle's trip distances, wrapping at 32 bits.
     virtual int32_t TotalTarvo(int32_t vehicleId);
     virtual void SetOption(const std::string& key, const std::string& value);
+    // SetOption that tells whether the value was stored and committed.
+    virtual bool StoreOption(const std::string& key, const std::string& value);
     virtual std::string GetOption(const std::string& key, const std::string& defaultValue);
     // The vehicle's trips by date.
     virtual std::vector<std::shared_ptr<TRVTrip>> trips(int32_t vehicleId);
@@ -125,11 +136,17 @@ private:
     // Raises DatabaseException for a save whose document could not be opened.
     [[noreturn]] void failToOpen(const char* what) const;
     std::vector<std::string> readTextColumn(const std::string& sql, const char* column);
+    // Keeps SQLite's word on a failed statement (busy or not, message, code).
+    void noteError(const platform::SQLDatabase& db);
+    // A read whose statement failed: noteError, and the read counts as failed.
+    void noteReadFailure(const platform::SQLDatabase& db);
 
     std::shared_ptr<platform::FolderItem> mFile;
     bool mBusy = false;
     bool mDamaged = false;
-    // SQLite's word on the last failed opening, for the exception of a save.
+    bool mReadFailed = false;
+    // SQLite's word on the last failed opening (or failed read), for the
+    // exception of a save.
     std::string mOpenError;
     int mOpenErrorCode = 0;
 };

@@ -234,6 +234,7 @@ void EntryWindow::DefaultBtn_Action() {
     mTripObject->toLocation = EditToField->Text();
     mTripObject->fromLocation = EditFromField->Text();
     mTripObject->purpose = EditPurposeField->Text();
+    if (StoreAccepted && !StoreAccepted(mTripObject)) return;
     mResult = true;
     Close();
 }

@@ -4,6 +4,7 @@
 // shows it as a sheet on the parent and returns whether the user accepted;
 // an accepted form has been copied into the trip. The sheet never stores
 // the trip itself.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
     // accepted; the trip is then updated, and untouched otherwise.
     virtual bool DoEditTrip(const std::shared_ptr<TRVTrip>& trip, const std::shared_ptr<TarvoDocument>& document,
                             platform::Window* parent);
+    // When set, an accepted form (already copied into the trip) is handed to
+    // it before the sheet closes; it stores the trip and answers whether it
+    // did. When it did not, the sheet stays open with every field as typed,
+    // so that the user can accept again once the cause is gone, or cancel.
+    std::function<bool(const std::shared_ptr<TRVTrip>& trip)> StoreAccepted;
 
     // Control event handlers.
     virtual bool EditDate_KeyDown(const std::string& key);

@@ -60,6 +60,11 @@ void LocationEditorWindow::ApplyBtn_Action() {
         platform::MsgBox("A location with this name already exists.");
         return;
     }
+    // A name that could not be looked up (another program holds the
+    // document) is not taken as free: once that program lets go, the store
+    // could add a second location of the name. The save fails as a failed
+    // store does, and the sheet stays open as typed.
+    if (mDocumentRef->LastReadFailed()) mDocumentRef->RaiseLastReadFailure("location");
     auto location = std::make_shared<TRVLocation>();
     location->id = -1;
     location->city = EditCityField->Text();

@@ -147,6 +147,9 @@ void LocationWindow::ApplyBtn_Action() {
     // Apply acts on the selected row only (the panel is disabled without one).
     if (LocationList->ListIndex() < 0 || !mDocument) return;
     auto location = mDocument->FindLocationWithName(selectedName());
+    // A place whose saved location could not be looked up is not given a
+    // second one: the save fails as a failed store does, keeping the edits.
+    if (!location && mDocument->LastReadFailed()) mDocument->RaiseLastReadFailure("location");
     if (!location) location = std::make_shared<TRVLocation>();
     location->city = EditCityField->Text();
     location->name = selectedName();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "../editors/EditorFixture.h"
+#include "../editors/SaveFaults.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "docstore/TRVVehicle.h"
@@ -145,21 +146,169 @@ TEST_F(MainCommands, EditingATripRewritesItUnderTheSelectedVehicle) {
 TEST_F(MainCommands, AFailedSaveIsReportedAndLeavesNoUnsavedRow) {
     auto failing = std::make_shared<FailingDocument>();
     open(failing);
-    pushScript<EntryWindow>([](EntryWindow& e) { e.DefaultBtn->Push(); });
+    // The sheet stays open after the failed save; cancelled, nothing is left.
+    pushScript<EntryWindow>([this](EntryWindow& e) {
+        e.EditLabel->Text("Errand");
+        e.DefaultBtn->Push();
+        EXPECT_FALSE(e.IsClosed());
+        EXPECT_EQ(e.EditLabel->Text(), "Errand");
+        EXPECT_EQ(w->TripList->ListCount(), 0);  // no provisional row behind the sheet
+        e.CancelBtn->Push();
+    });
     command("FileNewEntry");
     ASSERT_EQ(unhandled.size(), 1u);
     EXPECT_NE(unhandled[0].find("could not be saved"), std::string::npos);
     EXPECT_EQ(w->TripList->ListCount(), 0);
 
-    // The vehicle sheet's edits do not stay in the popup's vehicle either.
+    // A trip given to edit is left as it was when the sheet is cancelled
+    // after a failed save.
+    auto given = std::make_shared<TRVTrip>();
+    given->id = 7;
+    given->label = "Old";
+    given->dateOfTrip = std::make_shared<platform::Date>(2024, 2, 10);
+    pushScript<EntryWindow>([](EntryWindow& e) {
+        e.EditLabel->Text("New");
+        e.DefaultBtn->Push();
+        e.CancelBtn->Push();
+    });
+    w->DoEditTrip(given);
+    EXPECT_EQ(unhandled.size(), 2u);
+    EXPECT_EQ(given->label, "Old");
+    EXPECT_EQ(given->vehicle_id, 0);
+
+    // The vehicle sheet comes back with the typed name; cancelled, its
+    // edits do not stay in the popup's vehicle either.
     pushScript<VehicleWindow>([](VehicleWindow& v) {
         v.EditVehicleName->Text("Renamed");
         v.DefaultBtn->Push();
     });
+    pushScript<VehicleWindow>([](VehicleWindow& v) {
+        EXPECT_EQ(v.EditVehicleName->Text(), "Renamed");
+        v.CancelBtn->Push();
+    });
     command("EditEditVehicle");
-    EXPECT_EQ(unhandled.size(), 2u);
+    EXPECT_EQ(unhandled.size(), 3u);
+    EXPECT_FALSE(ModalSeam::HasPending());
     EXPECT_EQ(selectedVehicleName(), "Car");
     EXPECT_FALSE(w->IsClosed());
+}
+
+// A trip typed while the document can take it, saved when it cannot: the
+// alert tells why, the sheet stays open with every field as typed and no
+// provisional row behind it; once the cause is gone, Return stores the trip
+// exactly once.
+TEST_F(MainCommands, AFailedTripSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce) {
+    addTrip(car, "Earlier");
+    open();
+    // The list as the user sees it behind the alert.
+    std::vector<int> rowsBehindAlert;
+    platform::SetUnhandledAlert([&](const std::string& text) {
+        unhandled.push_back(text);
+        rowsBehindAlert.push_back(w->TripList->ListCount());
+    });
+    for (const auto& fault : SaveFaultCases()) {
+        SCOPED_TRACE(fault.name);
+        unhandled.clear();
+        const std::string label = std::string("Errand, ") + fault.name;
+        const int listed = w->TripList->ListCount();
+        pushScript<EntryWindow>([&](EntryWindow& e) {
+            e.EditDate->Text("2/29/2024");
+            e.EditLabel->Text(label);
+            e.EditFromField->Text("Home");
+            e.EditToField->Text("Depot");
+            e.EditStarting->Text("");
+            e.EditEnding->Text("12500");
+            e.EditTotal->Text("120");
+            e.EditPurposeField->Text("Delivery");
+            e.EditMemo->Text("boxes");
+            auto cause = fault.start(folder->Child("Tarvo Database.tarvo"));
+            platform::TestInput::Key(*e.EditMemo, "\r");
+            ASSERT_EQ(unhandled.size(), 1u);
+            EXPECT_EQ(unhandled[0].substr(0, unhandled[0].find("\n")), fault.reason);
+            EXPECT_FALSE(e.IsClosed());
+            const std::vector<std::string> shown{e.EditDate->Text(),     e.EditLabel->Text(),   e.EditFromField->Text(),
+                                                 e.EditToField->Text(),  e.EditStarting->Text(), e.EditEnding->Text(),
+                                                 e.EditTotal->Text(),    e.EditPurposeField->Text(),
+                                                 e.EditMemo->Text()};
+            EXPECT_EQ(shown, (std::vector<std::string>{"2/29/2024", label, "Home", "Depot", "12380", "12500", "120",
+                                                       "Delivery", "boxes"}));
+            EXPECT_EQ(e.DefaultBtn->Caption(), "Add Trip");
+            EXPECT_EQ(rowsBehindAlert.back(), listed);  // no provisional row, not even behind the alert
+            EXPECT_EQ(w->TripList->ListCount(), listed);
+            cause.reset();
+            platform::TestInput::Key(*e.EditMemo, "\r");
+        });
+        command("FileNewEntry");
+        EXPECT_FALSE(ModalSeam::HasPending());
+        EXPECT_EQ(unhandled.size(), 1u);
+        int stored = 0;
+        for (const auto& trip : doc->trips(car)) {
+            if (trip->label != label) continue;
+            ++stored;
+            EXPECT_EQ(trip->dateOfTrip->ShortDate(), "2/29/2024");
+            EXPECT_EQ(trip->fromLocation, "Home");
+            EXPECT_EQ(trip->toLocation, "Depot");
+            EXPECT_EQ(trip->odometerStart, 12380);
+            EXPECT_EQ(trip->odometerEnd, 12500);
+            EXPECT_EQ(trip->purpose, "Delivery");
+            EXPECT_EQ(trip->memo, "boxes");
+        }
+        EXPECT_EQ(stored, 1);
+        EXPECT_EQ(w->TripList->ListCount(), static_cast<int>(doc->trips(car).size()));
+        for (int row = 0; row < w->TripList->ListCount(); ++row) EXPECT_GT(w->TripList->CellTag(row, 0).IntegerValue(), 0);
+    }
+}
+
+// The vehicle sheet, new and edited: after the alert it comes back with the
+// typed texts, and OK stores them once the cause is gone.
+TEST_F(MainCommands, AFailedVehicleSaveBringsTheSheetBackAsTyped) {
+    open();
+    for (const auto& fault : SaveFaultCases()) {
+        SCOPED_TRACE(fault.name);
+        unhandled.clear();
+        const std::string name = std::string("Truck, ") + fault.name;
+        std::unique_ptr<SaveFault> cause;
+        pushScript<VehicleWindow>([&](VehicleWindow& v) {
+            v.EditVehicleName->Text(name);
+            v.EditVehicleMake->Text("Ford");
+            cause = fault.start(folder->Child("Tarvo Database.tarvo"));
+            platform::TestInput::Key(*v.EditVehicleMake, "\r");
+        });
+        pushScript<VehicleWindow>([&](VehicleWindow& v) {
+            ASSERT_EQ(unhandled.size(), 1u);
+            EXPECT_EQ(unhandled[0].substr(0, unhandled[0].find("\n")), fault.reason);
+            EXPECT_EQ(v.EditVehicleName->Text(), name);
+            EXPECT_EQ(v.EditVehicleMake->Text(), "Ford");
+            cause.reset();
+            platform::TestInput::Key(*v.EditVehicleMake, "\r");
+        });
+        command("FileNewVehicle");
+        EXPECT_FALSE(ModalSeam::HasPending());
+        EXPECT_EQ(selectedVehicleName(), name);
+        int stored = 0;
+        for (const auto& v : doc->vehicles()) stored += v->name == name;
+        EXPECT_EQ(stored, 1);
+
+        // Editing the vehicle just made fails the same way and is kept too.
+        unhandled.clear();
+        pushScript<VehicleWindow>([&](VehicleWindow& v) {
+            v.EditVehicleModel->Text("Transit");
+            cause = fault.start(folder->Child("Tarvo Database.tarvo"));
+            v.DefaultBtn->Push();
+        });
+        pushScript<VehicleWindow>([&](VehicleWindow& v) {
+            EXPECT_EQ(unhandled.size(), 1u);
+            EXPECT_EQ(v.EditVehicleModel->Text(), "Transit");
+            cause.reset();
+            v.DefaultBtn->Push();
+        });
+        command("EditEditVehicle");
+        EXPECT_FALSE(ModalSeam::HasPending());
+        EXPECT_EQ(w->getSelectedVehicle()->model, "Transit");
+        stored = 0;
+        for (const auto& v : doc->vehicles()) stored += v->name == name && v->model == "Transit";
+        EXPECT_EQ(stored, 1);
+    }
 }
 
 TEST_F(MainCommands, WithNoVehicleSelectedCommandsBeepAndChangeNothing) {

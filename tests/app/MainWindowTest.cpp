@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "../editors/EditorFixture.h"
+#include "../editors/SaveFaults.h"
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -19,6 +21,7 @@
 #include "platform/BevelButton.h"
 #include "platform/Listbox.h"
 #include "platform/MsgBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/SQLDatabase.h"
 #include "platform/StaticText.h"
 #include "platform/testing/TestInput.h"
@@ -152,7 +155,9 @@ TEST_F(MainWindowTest, SetupRestoresAndCloseStoresFilterAndTotalMode) {
     const Case cases[] = {
         {"fresh", nullptr, nullptr, "This Year", 1},
         {"stored", "work", "0", "work", 0},
-        {"odd mode", "All", "7", "All", 7},
+        // A stored mode that is no kind of total takes the default.
+        {"odd mode", "All", "7", "All", 1},
+        {"negative mode", "All", "-1", "All", 1},
         {"no number", "All", "x", "All", 0},
     };
     for (const Case& c : cases) {
@@ -169,6 +174,8 @@ TEST_F(MainWindowTest, SetupRestoresAndCloseStoresFilterAndTotalMode) {
         EXPECT_EQ(w->mDocument, document);
         EXPECT_EQ(w->EditRange->Text(), c.expectFilter) << c.folder;
         EXPECT_EQ(w->CalculationMode, c.expectMode) << c.folder;
+        // The label shows a total, never its design text.
+        EXPECT_EQ(w->TotalLabel->Text(), c.expectMode == 0 ? "Total: 0" : "Total Visible: 0") << c.folder;
 
         // A text typed but never applied is stored as it stands.
         w->EditRange->Text("typed, not shown");
@@ -274,4 +281,140 @@ TEST_F(MainWindowTest, MenuEnablingWithTheMainWindowInFront) {
     EXPECT_TRUE(w->EditDeleteTrip()->Enabled());
     w->Close();
     TarvoDocument::SetDocumentsFolderProvider(nullptr);
+}
+
+// ---- A document another program holds while the window runs -------------------
+
+namespace {
+
+class BusyDocumentTest : public EditorFixture {
+protected:
+    std::shared_ptr<MainWindow> w;
+    int32_t car = 0, van = 0;
+
+    void SetUp() override {
+        Startup();  // first: the fixture's document folder must win over the app's
+        EditorFixture::SetUp();
+        car = addVehicle("Car");
+        van = addVehicle("Van");
+        for (const char* label : {"First", "Second"}) addTrip(car, label);
+        addTrip(van, "Van trip");
+    }
+    void TearDown() override {
+        w.reset();
+        EditorFixture::TearDown();
+        platform::Application::Register(nullptr);
+        platform::Application::ResetQuit();
+    }
+    void open() {
+        w = platform::Window::make<MainWindow>();
+        w->setup(doc);
+    }
+    int32_t addVehicle(const std::string& name) {
+        auto v = std::make_shared<TRVVehicle>();
+        v->name = name;
+        doc->UpdateVehicle(v);
+        return v->id;
+    }
+    void addTrip(int32_t vehicleId, const std::string& label) {
+        auto t = std::make_shared<TRVTrip>();
+        t->dateOfTrip = std::make_shared<platform::Date>(2024, 2, 10);
+        t->label = label;
+        t->odometerEnd = 50;
+        t->vehicle_id = vehicleId;
+        doc->UpdateTrip(t);
+    }
+    std::shared_ptr<platform::FolderItem> file() const { return folder->Child("Tarvo Database.tarvo"); }
+    int rowOf(const std::string& vehicleName) const {
+        for (int i = 0; i < w->VehicleMenu->ListCount(); ++i)
+            if (w->VehicleMenu->List(i) == vehicleName) return i;
+        return -1;
+    }
+    std::vector<std::string> shownRows() const {
+        std::vector<std::string> rows;
+        for (int i = 0; i < w->TripList->ListCount(); ++i) rows.push_back(w->TripList->Cell(i, 1));
+        return rows;
+    }
+    std::string busy(const std::string& rest) const {
+        return "The document \u201C" + doc->DocumentPath() + "\u201D is busy: another program is using it. " + rest;
+    }
+};
+
+const char* const kKept = "The window keeps what it showed; try again when that program has finished.";
+
+}  // namespace
+
+TEST_F(BusyDocumentTest, AReadThatFailsIsToldAndTheWindowKeepsWhatItShows) {
+    open();
+    ASSERT_EQ(shownRows(), (std::vector<std::string>{"First", "Second"}));
+    ASSERT_EQ(w->TotalLabel->Text(), "Total Visible: 100");
+    w->TripList->ListIndex(1);
+    {
+        DocumentLock lock(file());
+        ASSERT_TRUE(lock.Locked());
+        // Another vehicle chosen, Show with another filter, the popup
+        // refilled (as after Edit Vehicle): each read fails, is told and
+        // changes nothing; Show stays on to try again.
+        ASSERT_FALSE(w->ShowBtn->Enabled());
+        w->VehicleMenu->ListIndex(rowOf("Van"));
+        EXPECT_TRUE(w->ShowBtn->Enabled());
+        w->EditRange->Text("Second");
+        w->ShowBtnPush();
+        w->RefreshVehicleMenu();
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>(3, busy(kKept)));
+        EXPECT_EQ(shownRows(), (std::vector<std::string>{"First", "Second"}));
+        EXPECT_EQ(w->TripList->ListIndex(), 1);
+        EXPECT_EQ(w->TotalLabel->Text(), "Total Visible: 100");
+        // The popup names the vehicle of the listed trips, which an edited
+        // trip would be filed under.
+        EXPECT_EQ(w->VehicleMenu->Text(), "Car");
+        EXPECT_EQ(w->VehicleMenu->ListCount(), 3);
+    }
+    // Once the other program has finished, Show reads the document again.
+    w->ShowBtnPush();
+    EXPECT_EQ(shownRows(), std::vector<std::string>{"Second"});
+    EXPECT_EQ(w->TotalLabel->Text(), "Total Visible: 50");
+    EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 3u);
+}
+
+TEST_F(BusyDocumentTest, AWindowSetUpWhileTheDocumentIsBusyShowsNoMadeUpTotal) {
+    DocumentLock lock(file());
+    ASSERT_TRUE(lock.Locked());
+    open();
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{busy(kKept)});
+    EXPECT_EQ(w->TotalLabel->Text(), "");
+    EXPECT_EQ(w->TripList->ListCount(), 0);
+}
+
+TEST_F(BusyDocumentTest, SettingsThatCannotBeStoredAtCloseAreRetriedOrTold) {
+    doc->SetOption("lastfilter", "All");
+    open();
+    {
+        // Another program writes: the choice of a vehicle is listed, but its
+        // setting cannot be stored at the change...
+        DocumentLock writer(file(), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(writer.Locked());
+        w->VehicleMenu->ListIndex(rowOf("Van"));
+        EXPECT_EQ(shownRows(), std::vector<std::string>{"Van trip"});
+        EXPECT_EQ(doc->GetOption("last_vehicle_selected", "-1"), std::to_string(car));
+    }
+    // ...and is stored with the others at close, once the document is free.
+    w->EditRange->Text("Last Year");
+    w->Close();
+    EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+    EXPECT_EQ(doc->GetOption("last_vehicle_selected", "-1"), std::to_string(van));
+    EXPECT_EQ(doc->GetOption("lastfilter", "?"), "Last Year");
+
+    // A close while the document is held stores nothing and says so.
+    open();
+    w->EditRange->Text("This Month");
+    {
+        DocumentLock lock(file());
+        ASSERT_TRUE(lock.Locked());
+        w->Close();
+    }
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              std::vector<std::string>{busy("The range filter, the kind of total and the selected vehicle could not "
+                                            "be stored; Tarvo will open with the ones stored before.")});
+    EXPECT_EQ(doc->GetOption("lastfilter", "?"), "Last Year");
 }

@@ -8,7 +8,10 @@
 #include "editors/TripFormRules.h"
 #include "editors/VehicleWindow.h"
 #include "EditorFixture.h"
+#include "SaveFaults.h"
 #include "platform/Exceptions.h"
+#include "platform/RecordSet.h"
+#include "platform/SQLDatabase.h"
 
 using platform::ModalSeam;
 
@@ -22,6 +25,30 @@ public:
         throw platform::DatabaseException("disk I/O error", 10);  // SQLITE_IOERR
     }
 };
+
+// A real document whose lookups run while another program holds it, and
+// which that program lets go of right after a lookup gave up waiting: a save
+// that went on regardless would find the document free.
+class LetGoAfterLookup : public TarvoDocument {
+public:
+    std::unique_ptr<SaveFault> lock;
+    std::shared_ptr<TRVLocation> FindLocationWithName(const std::string& name) override {
+        auto found = TarvoDocument::FindLocationWithName(name);
+        lock.reset();
+        return found;
+    }
+};
+
+// How many saved locations have the name, read by a connection of its own.
+int storedLocations(const std::shared_ptr<platform::FolderItem>& folder, const std::string& name) {
+    platform::SQLDatabase db;
+    db.SetDatabaseFile(folder->Child("Tarvo Database.tarvo"));
+    if (!db.Connect()) return -1;
+    auto rs = db.SQLSelect("SELECT count(*) AS n FROM location WHERE name = ?", {name});
+    return rs && !rs->AtEOF() ? static_cast<int>(rs->Field("n")->IntegerValue()) : -1;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 template <class W>
 std::function<void(platform::Window&)> as(std::function<void(W&)> script) {
@@ -98,6 +125,56 @@ TEST_F(NewLocationSheet, AFailedStoreIsReportedAndNotTakenForSaved) {
         failing));
     ASSERT_EQ(unhandled.size(), 1u);
     EXPECT_NE(unhandled[0].find("could not be saved"), std::string::npos);
+}
+
+// Another program holds the document, or the disk takes no more: the alert
+// tells why and the sheet stays open as typed; once the cause is gone,
+// Return stores the location exactly once.
+TEST_F(NewLocationSheet, AFailedSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce) {
+    for (const auto& fault : SaveFaultCases()) {
+        SCOPED_TRACE(fault.name);
+        unhandled.clear();
+        const std::string name = std::string("Work, ") + fault.name;
+        EXPECT_TRUE(create([&](LocationEditorWindow& w) {
+            fill(w, name);
+            auto cause = fault.start(folder->Child("Tarvo Database.tarvo"));
+            platform::TestInput::Key(*w.EditZipField, "\r");
+            ASSERT_EQ(unhandled.size(), 1u);
+            EXPECT_EQ(firstLine(unhandled[0]), fault.reason);
+            EXPECT_FALSE(w.IsClosed());
+            EXPECT_EQ(w.EditLabel->Text(), name);
+            EXPECT_EQ(w.EditZipField->Text(), "02134");
+            cause.reset();
+            platform::TestInput::Key(*w.EditZipField, "\r");
+        }));
+        EXPECT_EQ(unhandled.size(), 1u);
+        EXPECT_EQ(storedLocations(folder, name), 1);
+        EXPECT_EQ(doc->FindLocationWithName(name)->formattedAddress(0), "1 Elm St, Apt 2, Boston, MA 02134");
+    }
+}
+
+// A name whose lookup failed is not taken as free: the other program may let
+// go before the store, which would then make a second location of the name.
+TEST_F(NewLocationSheet, ANameThatCouldNotBeLookedUpIsNeverStoredTwice) {
+    saveLocation("Home", "", "", "", "");
+    auto held = std::make_shared<LetGoAfterLookup>();
+    EXPECT_FALSE(create(
+        [&](LocationEditorWindow& w) {
+            fill(w, "Home");
+            held->lock = std::make_unique<DocumentLock>(folder->Child("Tarvo Database.tarvo"));
+            w.ApplyBtn->Push();
+            ASSERT_EQ(unhandled.size(), 1u);
+            EXPECT_EQ(firstLine(unhandled[0]), SaveFaultCases()[0].reason);
+            EXPECT_EQ(storedLocations(folder, "Home"), 1);
+            EXPECT_FALSE(w.IsClosed());
+            // Looked up again, the name is refused as taken.
+            w.ApplyBtn->Push();
+            EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+                      std::vector<std::string>{"A location with this name already exists."});
+            w.RevertBtn->Push();
+        },
+        held));
+    EXPECT_EQ(storedLocations(folder, "Home"), 1);
 }
 
 // ---- Vehicle sheet -----------------------------------------------------------
@@ -325,6 +402,60 @@ TEST_F(LocationManager, AFailedApplyKeepsTheEditsAndReportsIt) {
         failing);
     ASSERT_EQ(unhandled.size(), 1u);
     EXPECT_NE(unhandled[0].find("could not be saved"), std::string::npos);
+}
+
+// Apply for a place only named in trips (its first saved location): the
+// alert tells why, the edits and both buttons stay; once the cause is gone,
+// Apply stores it exactly once.
+TEST_F(LocationManager, AFailedApplyKeepsTheEditsUntilApplyStoresThemOnce) {
+    for (const auto& fault : SaveFaultCases()) {
+        SCOPED_TRACE(fault.name);
+        unhandled.clear();
+        auto trip = std::make_shared<TRVTrip>();
+        trip->dateOfTrip = std::make_shared<platform::Date>(2024, 1, 3);
+        const std::string place = std::string("Depot, ") + fault.name;
+        trip->toLocation = place;
+        trip->vehicle_id = 1;
+        doc->UpdateTrip(trip);
+        manage([&](LocationWindow& w) {
+            clickRow(w, w.LocationList->ListCount() - 1);
+            ASSERT_EQ(w.LocationList->Cell(w.LocationList->ListIndex(), 0), place);
+            type(*w.EditAddrField, "9 Dock Rd");
+            auto cause = fault.start(folder->Child("Tarvo Database.tarvo"));
+            w.ApplyBtn->Push();
+            ASSERT_EQ(unhandled.size(), 1u);
+            EXPECT_EQ(firstLine(unhandled[0]), fault.reason);
+            EXPECT_EQ(w.EditAddrField->Text(), "9 Dock Rd");
+            EXPECT_TRUE(w.ApplyBtn->Enabled());
+            cause.reset();
+            w.ApplyBtn->Push();
+            EXPECT_FALSE(w.ApplyBtn->Enabled());
+            w.CloseBtn->Push();
+        });
+        EXPECT_EQ(unhandled.size(), 1u);
+        EXPECT_EQ(storedLocations(folder, place), 1);
+        EXPECT_EQ(doc->FindLocationWithName(place)->street, "9 Dock Rd");
+    }
+}
+
+// A saved place whose lookup failed is not given a second saved location.
+TEST_F(LocationManager, APlaceThatCouldNotBeLookedUpIsNeverStoredTwice) {
+    auto held = std::make_shared<LetGoAfterLookup>();
+    manage(
+        [&](LocationWindow& w) {
+            clickRow(w, 0);
+            type(*w.EditCityField, "x");
+            held->lock = std::make_unique<DocumentLock>(folder->Child("Tarvo Database.tarvo"));
+            w.ApplyBtn->Push();
+            ASSERT_EQ(unhandled.size(), 1u);
+            EXPECT_EQ(firstLine(unhandled[0]), SaveFaultCases()[0].reason);
+            EXPECT_TRUE(w.ApplyBtn->Enabled());
+            w.ApplyBtn->Push();  // the document is free again: changed in place
+            w.CloseBtn->Push();
+        },
+        held);
+    EXPECT_EQ(storedLocations(folder, "Home"), 1);
+    EXPECT_EQ(doc->FindLocationWithName("Home")->city, "Bostonx");
 }
 
 TEST_F(LocationManager, TheListGrowsWithTheSheet) {

@@ -1,0 +1,82 @@
+#pragma once
+// What makes a save fail as a user meets it, started and ended by a test:
+// another program holding the document locked (a second SQLite connection
+// inside an exclusive transaction), or a disk that takes no more bytes
+// (files may not grow past a small size, as on a full disk). Each fault
+// lasts as long as the object that started it.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FolderItem.h"
+#include "platform/SQLDatabase.h"
+
+class SaveFault {
+public:
+    virtual ~SaveFault() = default;
+};
+
+class DocumentLock : public SaveFault {
+public:
+    // Holds the document file locked. Statements wait only briefly for the
+    // lock, so that a test does not wait out the program's busy timeout.
+    // With "BEGIN IMMEDIATE" the other program only writes: reads still go
+    // through, writes wait for it.
+    explicit DocumentLock(const std::shared_ptr<platform::FolderItem>& file,
+                          const std::string& begin = "BEGIN EXCLUSIVE") {
+        platform::SQLDatabase::SetDefaultBusyTimeout(50);
+        mHolder.SetDatabaseFile(file);
+        mLocked = mHolder.Connect();
+        if (mLocked) mHolder.SQLExecute(begin);
+        mLocked = mLocked && !mHolder.Error();
+    }
+    ~DocumentLock() override { mHolder.Close(); }
+    bool Locked() const { return mLocked; }
+
+private:
+    platform::SQLDatabase mHolder;
+    bool mLocked = false;
+};
+
+class FullDisk : public SaveFault {
+public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = mSaved;
+        small.rlim_cur = 1024;  // smaller than any document: no write goes through
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk() override {
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    struct rlimit mSaved;
+    void (*mHandler)(int);
+};
+
+struct SaveFaultCase {
+    const char* name;
+    std::function<std::unique_ptr<SaveFault>(const std::shared_ptr<platform::FolderItem>& documentFile)> start;
+    // What the failed-save alert says of the cause.
+    const char* reason;
+};
+
+inline std::vector<SaveFaultCase> SaveFaultCases() {
+    return {
+        {"document locked by another program",
+         [](const std::shared_ptr<platform::FolderItem>& file) { return std::make_unique<DocumentLock>(file); },
+         "The change could not be saved. Another program is using the document; try again when it has "
+         "finished."},
+        // A write refused past the size limit is an I/O error to SQLite
+        // (only a device that is really full says "full").
+        {"disk full", [](const std::shared_ptr<platform::FolderItem>&) { return std::make_unique<FullDisk>(); },
+         "The change could not be saved. The disk could not be read or written."},
+    };
+}
