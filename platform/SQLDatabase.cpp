@@ -28,6 +28,7 @@ bool SQLDatabase::open(int flags) {
     Close();
     mNoConnectionError = true;
     mOpenErrorCode = 0;
+    mOpenSystemError = 0;
     mOpenErrorMessage.clear();
     if (!mFile) return false;
     sqlite3* handle = nullptr;
@@ -39,6 +40,7 @@ bool SQLDatabase::open(int flags) {
     const auto failed = [&](int code) {
         mOpenErrorCode = code;
         mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+        mOpenSystemError = handle ? sqlite3_system_errno(handle) : 0;
         if (detail::isDamageCode(code) && mDamageHandler) mDamageHandler();
         return false;
     };
@@ -69,6 +71,7 @@ bool SQLDatabase::Connect() {
         Close();
         mNoConnectionError = true;
         mOpenErrorCode = 0;
+        mOpenSystemError = 0;
         mOpenErrorMessage.clear();
         return false;
     }
@@ -168,6 +171,15 @@ std::string SQLDatabase::ErrorMessage() const {
 
 bool SQLDatabase::ErrorIsBusy() const { return Error() && detail::isBusyCode(ErrorCode()); }
 bool SQLDatabase::ErrorIsDamage() const { return Error() && detail::isDamageCode(ErrorCode()); }
+bool SQLDatabase::ErrorIsInStatement() const { return Error() && (ErrorCode() & 0xff) == SQLITE_ERROR; }
+
+std::string SQLDatabase::ErrorCause() const {
+    if (!Error()) return std::string();
+    if (mConnection && mConnection->error)
+        return detail::describeError(mConnection->errorCode, mConnection->systemError, mConnection->errorMessage);
+    if (!mOpenErrorCode) return "the file could not be opened";
+    return detail::describeError(mOpenErrorCode, mOpenSystemError, mOpenErrorMessage);
+}
 
 std::string SQLDatabase::QuoteName(const std::string& name) { return detail::quoteIdentifier(name); }
 
