@@ -171,7 +171,8 @@ bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
     auto connection = std::make_unique<SQLDatabase>();
     connection->SetDatabaseFile(fresh);
     if (!connection->CreateDatabaseFile()) {
-        mOpenCause = connection->ErrorCause();
+        mOpenCause = "its folder \u201C" + mFile->Parent()->ShellPath() + "\u201D cannot take a new file: " +
+                     connection->ErrorCause();
         mProblem = {Problem::Kind::Create, mOpenCause};
         connection.reset();
         removeWithJournals(fresh);

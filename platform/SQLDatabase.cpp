@@ -1,6 +1,9 @@
 #include "platform/SQLDatabase.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/DatabaseRecord.h"
 #include "platform/FolderItem.h"
@@ -80,7 +83,13 @@ bool SQLDatabase::Connect() {
 
 bool SQLDatabase::CreateDatabaseFile() {
     if (mFile && mFile->Directory()) return false;
-    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return true;
+    // SQLite retries a file it could not create by opening it for reading,
+    // so its errno tells of the retry ("no such file"); the folder says why
+    // no file could be made in it.
+    if (mFile && !mFile->Exists() && ::access(mFile->Parent()->ShellPath().c_str(), W_OK | X_OK) != 0)
+        mOpenSystemError = errno;
+    return false;
 }
 
 void SQLDatabase::failNotConnected() { mNoConnectionError = true; }
