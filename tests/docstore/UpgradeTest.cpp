@@ -535,3 +535,45 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
     }
     fs::remove_all(data + "/Trash");
 }
+
+// A run cut short while SQLite changed the temporary copy leaves the copy's
+// journal behind. Should the document change before the next launch (the
+// user goes on with an earlier version of the program), that journal must
+// not be rolled into the next copy: every trip of the document as it now
+// is comes through the upgrade.
+TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
+    makeVersion1(3);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool copied = false;
+        const std::string copy = copyPath();
+        platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
+            if (op == "upgrade:copied") copied = true;
+            // The journal is written and synced: the copy's own pages change next.
+            if (copied && op == "write" && path == copy) _exit(0);
+            return 0;
+        });
+        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        TarvoDocument upgrading;
+        upgrading.checkOrUpdateVersion();
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(copyPath() + "-journal"));
+    {
+        auto db = connect();
+        for (int i = 0; i < 60; ++i)
+            db->SQLExecute("INSERT INTO trip ( date, label, memo ) VALUES ( '2021-01-01 00:00:00', 'later', ? )",
+                           {std::string(500, 'm')});
+        db->Commit();
+        ASSERT_FALSE(db->Error());
+    }
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    EXPECT_EQ(doc.trips(1).size(), 63u);
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+}
