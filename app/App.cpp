@@ -42,13 +42,24 @@ App::App() {
 
 void App::Event_NewDocument() {
     auto document = std::make_shared<TarvoDocument>();
-    // A check that raises (the folder cannot hold a new document file) is
-    // reported as any unhandled exception is, and then fails the launch as
-    // a false check does: carrying on would leave a running application
-    // with no window, no menu bar and no way to quit.
+    // A check that raises (no file can be made where the document belongs)
+    // fails the launch as a false check does: carrying on would leave a
+    // running application with no window, no menu bar and no way to quit.
     bool checked = false;
-    platform::Dispatch([&] { checked = document->checkOrUpdateVersion(); });
+    std::string raised;
+    try {
+        checked = document->checkOrUpdateVersion();
+    } catch (const std::exception& e) {
+        raised = e.what();
+    }
+    const auto& problem = document->CheckProblem();
+    const std::string named = "The document \u201C" + document->DocumentPath() + "\u201D";
+    using Kind = TarvoDocument::Problem::Kind;
     if (checked) {
+        // The document opens as it is; what could not be done is told once.
+        if (problem.kind == Kind::TextColumns)
+            platform::MsgBox(named + " could not be updated to keep every text exactly as typed: " + problem.cause +
+                             ". It opens as it is, and Tarvo tries again the next time it starts.");
         auto window = platform::Window::make<MainWindow>();
         window->setup(document);
         return;
@@ -56,20 +67,27 @@ void App::Event_NewDocument() {
     // The user chose Quit at the upgrade question: the application is
     // already quitting, with exit code 0, and there is nothing to report.
     if (platform::Application::QuitRequested()) return;
-    // A damaged document has had its alert (the store's damage report); a
-    // document another program holds locked is called busy, not outdated.
-    if (document->IsDamaged()) {
-        platform::Application::Quit(1);
-        return;
+    // A damaged document has had its alert (the store's damage report).
+    // Otherwise one alert says what stood in the way: a lock held by another
+    // program (busy), the file itself, or the upgrade's cause; the version
+    // message only when the version is the trouble.
+    if (!document->IsDamaged()) {
+        if (document->IsBusy()) {
+            platform::MsgBox(named + " is busy: another program is using it. Quit that program and open Tarvo again.");
+        } else if (problem.kind == Kind::Open) {
+            platform::MsgBox(named + " cannot be opened: " + problem.cause + ".");
+        } else if (problem.kind == Kind::Create) {
+            platform::MsgBox(named + " cannot be created: " + problem.cause + ".");
+        } else if (problem.kind == Kind::Upgrade) {
+            platform::MsgBox(named + " could not be updated for this version of Tarvo: " + problem.cause +
+                             ". It is left as it was.");
+        } else if (!raised.empty()) {
+            platform::MsgBox("Tarvo cannot open its document: " + raised);
+        } else {
+            platform::MsgBox(
+                "The document version could not be properly updated.  The application cannot continue.");
+        }
     }
-    if (document->IsBusy()) {
-        platform::MsgBox("The document \u201C" + document->DocumentPath() +
-                         "\u201D is busy: another program is using it. Quit that program and open Tarvo again.");
-        platform::Application::Quit(1);
-        return;
-    }
-    platform::MsgBox(
-        "The document version could not be properly updated.  The application cannot continue.");
     platform::Application::Quit(1);
 }
 

@@ -1,5 +1,6 @@
 #include "docstore/TarvoDocument.h"
 
+#include <cerrno>
 #include <unordered_set>
 
 #include "docstore/RecordFields.h"
@@ -8,6 +9,7 @@
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
+#include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 #include "platform/MessageDialog.h"
 #include "platform/RecordSet.h"
@@ -26,9 +28,40 @@ namespace {
 TarvoDocument::FolderProvider gFolderProvider;
 TarvoDocument::QuitRequest gQuitRequest;
 TarvoDocument::DamageReport gDamageReport;
-std::function<bool(const std::string&)> gFaultHook;
 
-bool fault(const std::string& step) { return gFaultHook && gFaultHook(step); }
+// A named step of the work on `file`, where a test build can stop it
+// (platform/FileHooks.h); true when it is to fail.
+bool stepFails(const char* step, const std::shared_ptr<FolderItem>& file) {
+    return platform::FileHooks::Before(step, file ? file->ShellPath() : std::string()) != 0;
+}
+
+// The journals SQLite keeps beside a database file.
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Removes a database file of the program's own (a copy, a half-made
+// document) with its journals: a journal left beside a name would be rolled
+// into the next database made there. The journals go first, so that a run
+// ended in between leaves no journal without its file. False when something
+// stays.
+bool removeWithJournals(const std::shared_ptr<FolderItem>& file) {
+    if (!file) return true;
+    bool removed = true;
+    auto folder = file->Parent();
+    for (const char* suffix : kJournalSuffixes) {
+        auto journal = folder->Child(file->Name() + suffix);
+        if (journal && journal->Exists() && !journal->Delete()) removed = false;
+    }
+    if (file->Exists() && !file->Delete()) removed = false;
+    return removed;
+}
+
+// The file the upgrade places beside the document before it takes the
+// document's name, and the file a new document is built in.
+std::shared_ptr<FolderItem> besideDocument(const std::shared_ptr<FolderItem>& document, const char* suffix) {
+    return document->Parent()->Child("." + document->Name() + suffix);
+}
+const char* const kUpgradingSuffix = ".upgrading";
+const char* const kNewSuffix = ".new";
 
 const char* const kDocumentName = "Tarvo Database.tarvo";
 
@@ -64,12 +97,16 @@ void TarvoDocument::SetDocumentsFolderProvider(FolderProvider provider) { gFolde
 void TarvoDocument::SetQuitRequest(QuitRequest request) { gQuitRequest = std::move(request); }
 void TarvoDocument::SetDamageReport(DamageReport report) { gDamageReport = std::move(report); }
 
-std::string TarvoDocument::DocumentPath() const { return mFile ? mFile->ShellPath() : std::string(); }
+std::string TarvoDocument::DocumentPath() const {
+    if (mDocumentFile) return mDocumentFile->ShellPath();
+    return mFile ? mFile->ShellPath() : std::string();
+}
 
 void TarvoDocument::noteError(const SQLDatabase& db) {
     mBusy = db.ErrorIsBusy();
     mOpenError = db.ErrorMessage();
     mOpenErrorCode = db.ErrorCode();
+    mOpenCause = db.ErrorCause();
 }
 
 void TarvoDocument::noteReadFailure(const SQLDatabase& db) {
@@ -85,10 +122,6 @@ void TarvoDocument::noteDamage() {
     if (gDamageReport) gDamageReport(DocumentPath());
 }
 
-void TarvoDocument::SetFaultHookForTesting(std::function<bool(const std::string&)> hook) {
-    gFaultHook = std::move(hook);
-}
-
 // ---- connection ---------------------------------------------------------------
 
 bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
@@ -100,30 +133,47 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
         auto folder = gFolderProvider();
         if (!folder) throw NilObjectException("The application gives no documents folder.");
         mFile = folder->Child(kDocumentName);
+        mDocumentFile = mFile;
     }
     if (!mFile) return false;
+    mOpenFailed = true;
+    mOpenCause.clear();
+    const bool opened = mFile->Exists() ? connectDocument(db) : createDocumentFile(db);
+    mOpenFailed = !opened;
+    return opened;
+}
 
+bool TarvoDocument::connectDocument(std::unique_ptr<SQLDatabase>& db) {
+    mBusy = false;
+    mOpenError.clear();
+    mOpenErrorCode = 0;
+    // What SQLite would not refuse, or would refuse in words of its own.
+    // An empty file it would take for an empty database, and the program
+    // would then call it a document of no version: nothing of the user's is
+    // in it, nothing is written into it, and the user is told what it is.
+    if (mFile->BrokenLink()) {
+        mOpenCause = "it is a link to \u201C" + mFile->LinkTarget() + "\u201D, where there is no file";
+        return false;
+    }
+    if (mFile->Directory()) {
+        mOpenCause = "it is a folder, not a document";
+        return false;
+    }
+    if (mFile->Length() == 0) {
+        mOpenCause = "it is empty (0 bytes) and holds no trips. Restore it from a backup, or move it away to "
+                     "start a new document";
+        return false;
+    }
     auto connection = std::make_unique<SQLDatabase>();
     connection->SetDatabaseFile(mFile);
     // Nothing is written into a document that SQLite has found damaged.
     connection->SetReadOnly(mDamaged);
     connection->SetDamageHandler([this] { noteDamage(); });
-    if (mFile->Exists()) {
-        const bool connected = connection->Connect();
-        mBusy = !connected && connection->ErrorIsBusy();
-        mOpenError = connected ? std::string() : connection->ErrorMessage();
-        mOpenErrorCode = connected ? 0 : connection->ErrorCode();
-        if (!connected) return false;
-        db = std::move(connection);
-        mReadFailed = false;
-        return true;
-    }
-    if (!connection->CreateDatabaseFile()) throw NilObjectException("The document file could not be created.");
-    if (!createDocument(*connection)) {
-        // Nothing of the user's is in the half-made file: remove it so that
-        // the next operation can try again.
-        connection->Close();
-        mFile->Delete();
+    if (!connection->Connect()) {
+        mBusy = connection->ErrorIsBusy();
+        mOpenError = connection->ErrorMessage();
+        mOpenErrorCode = connection->ErrorCode();
+        mOpenCause = connection->ErrorCause();
         return false;
     }
     db = std::move(connection);
@@ -131,23 +181,58 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
     return true;
 }
 
+bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
+    auto fresh = besideDocument(mFile, kNewSuffix);
+    if (!fresh) throw NilObjectException("The document file could not be created.");
+    removeWithJournals(fresh);  // left by a creation that was cut short
+    auto connection = std::make_unique<SQLDatabase>();
+    connection->SetDatabaseFile(fresh);
+    if (!connection->CreateDatabaseFile()) {
+        mOpenCause = "its folder \u201C" + mFile->Parent()->ShellPath() + "\u201D cannot take a new file: " +
+                     connection->ErrorCause();
+        mProblem = {Problem::Kind::Create, mOpenCause};
+        connection.reset();
+        removeWithJournals(fresh);
+        throw NilObjectException("The document file could not be created: " + mOpenCause + ".");
+    }
+    const bool made = createDocument(*connection);
+    mOpenCause = made ? std::string() : connection->ErrorCause();
+    connection.reset();
+    if (!made) {
+        removeWithJournals(fresh);
+        if (mOpenCause.empty()) mOpenCause = "its tables could not be made";
+        return false;
+    }
+    if (!fresh->MoveFileTo(mFile)) {
+        const int error = fresh->LastErrorCode();
+        removeWithJournals(fresh);
+        // Another program made the document meanwhile: that one is opened.
+        if (!mFile->Exists()) {
+            mOpenCause = platform::DescribeFileError(error);
+            return false;
+        }
+    }
+    return connectDocument(db);
+}
+
 bool TarvoDocument::createDocument(SQLDatabase& db) {
     // All in one transaction: the connection opens it at the first change
     // and Commit ends it.
+    static const char* const kSteps[] = {"create:1", "create:2", "create:3", "create:4", "create:5"};
+    const auto& file = db.DatabaseFile();
     int step = 0;
     for (const char* statement : kSchema) {
-        ++step;
-        if (fault("create:" + std::to_string(step))) return false;
+        if (stepFails(kSteps[step++], file)) return false;
         db.SQLExecute(statement);
         if (db.Error()) return false;
     }
     DatabaseRecord record;
     record.Column("key", "version");
     record.IntegerColumn("value", 2);
-    if (fault("create:6")) return false;
+    if (stepFails("create:6", file)) return false;
     db.InsertRecord("settings", record);
     if (db.Error()) return false;
-    if (fault("create:commit")) return false;
+    if (stepFails("create:commit", file)) return false;
     db.Commit();
     return !db.Error();
 }
@@ -508,15 +593,37 @@ bool TarvoDocument::DeleteVehicleWithID(int32_t vehicleId) {
 
 // ---- format version -------------------------------------------------------------------
 
+int32_t TarvoDocument::checkedVersion() {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return 0;
+    auto rs = db->SQLSelect("SELECT value FROM settings WHERE key = ? LIMIT 1", {std::string("version")});
+    if (db->Error() && !db->ErrorIsInStatement() && !db->ErrorIsDamage()) {
+        // The file stood in the way (another program's lock, a read
+        // error), not the document's version.
+        mBusy = db->ErrorIsBusy();
+        mOpenFailed = true;
+        mOpenCause = db->ErrorCause();
+        return 0;
+    }
+    if (db->Error() || !rs || rs->AtEOF()) return -1;
+    return platform::ToInt32(platform::Val(rs->Field("value")->StringValue()));
+}
+
 bool TarvoDocument::checkOrUpdateVersion() {
-    const int32_t current = version();
+    mProblem = {};
+    const int32_t current = checkedVersion();
     if (mDamaged) return false;
+    if (mOpenFailed) {
+        // A lock is told as busy (IsBusy); anything else by its cause.
+        if (!mBusy) mProblem = {Problem::Kind::Open, mOpenCause};
+        return false;
+    }
+    if (current != 1 && current != 2) return false;  // no version, or a later format: untouched
+    removeLeftovers();
     if (current == 2) {
         convertStringColumnsToText();
         return !mDamaged;
     }
-    if (current != 1) return false;  // unreadable, no version, or a later format: untouched
-
     if (!confirmOkayToUpdateDocumentVersion()) {
         if (gQuitRequest)
             gQuitRequest();
@@ -524,6 +631,12 @@ bool TarvoDocument::checkOrUpdateVersion() {
             platform::Application::Quit(0);
         return false;
     }
+    return upgradeVersion1();
+}
+
+void TarvoDocument::noteUpgradeFailure(const std::string& cause) { mProblem = {Problem::Kind::Upgrade, cause}; }
+
+bool TarvoDocument::upgradeVersion1() {
     // The document as the application names it: when that is a symbolic
     // link, the upgrade replaces the file it leads to and the link stays.
     const auto documentFile = mFile;
@@ -532,6 +645,7 @@ bool TarvoDocument::checkOrUpdateVersion() {
     {
         std::unique_ptr<SQLDatabase> db;
         if (!openDB(db)) {
+            if (!mDamaged) noteUpgradeFailure(mOpenCause);
             abortBackupSwap(info);
             return false;
         }
@@ -543,35 +657,62 @@ bool TarvoDocument::checkOrUpdateVersion() {
         if (!db->Error()) db->SQLExecute("INSERT INTO vehicle ( name ) VALUES( 'Default' )");
         if (!db->Error())
             db->SQLExecute("UPDATE trip SET vehicle_id = " + idText(platform::WrapNarrow32(db->LastRowID())));
+        // A statement SQLite refuses for what it says (a `vehicle_id` column
+        // already there) means the document is not the version-1 document
+        // it claims to be: a version problem, told as one. The file's own
+        // troubles (a full disk, damage) are told by their cause.
+        const bool versionProblem = db->Error() && db->ErrorIsInStatement();
         // The version-1 tables declare `string` columns: the copy gets text
-        // columns in the same transaction, before it replaces the document.
-        if (!db->Error()) TextColumns::RebuildStringColumnsAsText(*db);
-        if (!db->Error()) db->Commit();
-        if (db->Error()) {
+        // columns in the same transaction, and its version, before it
+        // replaces the document; one commit makes the copy current.
+        if (!db->Error() && !TextColumns::RebuildStringColumnsAsText(*db) && !db->Error())
+            noteUpgradeFailure("its tables could not be rebuilt");
+        if (!db->Error() && mProblem.kind == Problem::Kind::None)
+            db->SQLExecute("UPDATE settings SET value = '2' WHERE rowid = ( SELECT rowid FROM settings WHERE key = "
+                           "'version' LIMIT 1 )");
+        if (!db->Error() && mProblem.kind == Problem::Kind::None) db->Commit();
+        if (db->Error() || mProblem.kind != Problem::Kind::None) {
+            if (db->Error() && !versionProblem && !db->ErrorIsDamage()) noteUpgradeFailure(db->ErrorCause());
             db.reset();
             abortBackupSwap(info);
             return false;
         }
     }
-    SetOption("version", "2");
-    if (version() != 2 || fault("upgrade:upgraded")) {
+    if (version() != 2 || stepFails("upgrade:upgraded", mFile) || !completeBackupSwap(info)) {
         abortBackupSwap(info);
         return false;
     }
-    if (!completeBackupSwap(info)) return false;
     mFile = documentFile;
     return true;
 }
 
 void TarvoDocument::convertStringColumnsToText() {
     std::unique_ptr<SQLDatabase> db;
-    if (!openDB(db)) return;
-    if (!TextColumns::HasStringColumns(*db)) return;
-    // One transaction: a failure (a read-only file, another program's lock)
-    // rolls it all back when the connection is dropped, and the document
-    // opens as it was.
-    if (!TextColumns::RebuildStringColumnsAsText(*db)) return;
-    db->Commit();
+    if (!openDB(db)) {
+        if (!mDamaged && !mOpenCause.empty()) mProblem = {Problem::Kind::TextColumns, mOpenCause};
+        return;
+    }
+    const bool needed = TextColumns::HasStringColumns(*db);
+    bool done = !needed && !db->Error();
+    // One transaction: a failure (a read-only file, another program's lock,
+    // a full disk) rolls it all back when the connection is dropped, the
+    // document opens as it was, and the next launch tries again.
+    if (needed && !stepFails("rebuild", mFile) && TextColumns::RebuildStringColumnsAsText(*db)) {
+        db->Commit();
+        done = !db->Error();
+    }
+    if (done || mDamaged) return;
+    mProblem = {Problem::Kind::TextColumns, db->Error() ? db->ErrorCause() : "its tables could not be rebuilt"};
+}
+
+void TarvoDocument::removeLeftovers() {
+    // Where an upgrade or a creation that was cut short left them: beside
+    // the file the document's name leads to, and in the temporary folder.
+    if (!mDocumentFile) return;
+    const auto document = mDocumentFile->Resolved();
+    removeWithJournals(besideDocument(document, kUpgradingSuffix));
+    removeWithJournals(besideDocument(mDocumentFile, kNewSuffix));
+    if (auto temporary = platform::SpecialFolder::Temporary()) removeWithJournals(temporary->Child(mDocumentFile->Name()));
 }
 
 bool TarvoDocument::confirmOkayToUpdateDocumentVersion() {
@@ -596,7 +737,11 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
     // The copy goes to the user's private temporary folder, never to a
     // fixed name in a shared one.
     auto temporary = platform::SpecialFolder::Temporary();
-    if (!temporary || !mFile) return nullptr;
+    if (!temporary) {
+        noteUpgradeFailure("there is no private temporary folder to work in");
+        return nullptr;
+    }
+    if (!mFile) return nullptr;
     auto copyPlace = temporary->Child(mFile->Name());
     if (!copyPlace) return nullptr;
     info->backupPath = copyPlace->ShellPath();
@@ -606,16 +751,25 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
 
     auto backup = info->getBackupReference();
     if (!backup) return nullptr;
-    // A copy left by an earlier attempt goes first; when it cannot, the
+    // A copy left by an earlier attempt goes first, with its journal (which
+    // would otherwise be rolled into the new copy); when it cannot, the
     // upgrade stops here rather than work on something else.
-    if (backup->Exists()) backup->Delete();
-    if (info->getBackupReference()->Exists()) return nullptr;
+    if (const int error = removeWithJournals(backup) ? 0 : backup->LastErrorCode(); error || backup->Exists()) {
+        noteUpgradeFailure("a copy left by an earlier attempt, \u201C" + backup->ShellPath() +
+                           "\u201D, cannot be removed: " + platform::DescribeFileError(error ? error : EEXIST));
+        return nullptr;
+    }
 
     auto document = info->getDocumentReference();
     if (!document) return nullptr;
-    const bool copied = document->CopyFileTo(backup);
+    if (!document->CopyFileTo(backup)) {
+        noteUpgradeFailure("it could not be copied to the temporary folder \u201C" + temporary->ShellPath() +
+                           "\u201D: " + platform::DescribeFileError(document->LastErrorCode()));
+        removeWithJournals(info->getBackupReference());
+        return nullptr;
+    }
     auto made = info->getBackupReference();
-    if (!copied || !made->Exists() || made->Directory() || fault("upgrade:copied")) {
+    if (!made->Exists() || made->Directory() || stepFails("upgrade:copied", made)) {
         if (made->Exists() && !made->Directory()) made->Delete();
         return nullptr;
     }
@@ -628,38 +782,74 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
 // a document there: the upgraded copy is first placed beside the document
 // under a temporary name (on the same file system), the old file is copied
 // into the Trash, and one rename then puts the upgraded file in its place.
+// Whatever fails, what the swap made goes again and the document stays.
 bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info) {
     auto document = info->getDocumentReference();
     auto backup = info->getBackupReference();
     if (!document || !backup) return false;
-    auto trash = platform::SpecialFolder::Trash();
-    if (!trash) return false;
-    auto trashed = trash->Child(document->Name() + platform::Format(double(platform::Date().TotalSeconds()), "#"));
-    if (!trashed) return false;
-    // Something already in the Trash under that name (another document of
-    // the same name upgraded in the same second) is not ours to replace.
-    if (trashed->Exists()) return false;
-    auto beside = document->Parent()->Child("." + document->Name() + ".upgrading");
+    auto beside = besideDocument(document, kUpgradingSuffix);
     if (!beside) return false;
-
-    // On a failure the document stays where it is and what this swap made
-    // goes away again.
+    std::shared_ptr<FolderItem> trashed;
     auto undo = [&] {
-        if (beside->Exists()) beside->Delete();
-        if (trashed->Exists()) trashed->Delete();
+        removeWithJournals(beside);
+        if (trashed && trashed->Exists()) trashed->Delete();
         return false;
     };
-    if (beside->Exists()) beside->Delete();  // left by an attempt that was cut short
-    if (beside->Exists() || !backup->CopyFileTo(beside) || fault("upgrade:placed")) return undo();
-    if (!document->CopyFileTo(trashed) || !trashed->Exists() || fault("upgrade:trashed")) return undo();
-    if (!beside->RenameOver(document)) return undo();
-    fault("upgrade:replaced");
+    auto trash = platform::SpecialFolder::Trash();
+    if (!trash) {
+        // Asked again for its reason: the Trash folder cannot be made.
+        FolderItem wanted(platform::SpecialFolder::TrashPath());
+        wanted.CreateAsFolder();
+        noteUpgradeFailure("the old version cannot be put into the Trash, \u201C" + wanted.ShellPath() + "\u201D: " +
+                           platform::DescribeFileError(wanted.LastErrorCode() ? wanted.LastErrorCode() : ENOTDIR));
+        return false;
+    }
 
-    backup->Delete();
+    removeWithJournals(beside);  // left by an attempt that was cut short
+    if (!backup->CopyFileTo(beside)) {
+        noteUpgradeFailure("the updated document cannot be written into its folder \u201C" +
+                           document->Parent()->ShellPath() + "\u201D: " +
+                           platform::DescribeFileError(backup->LastErrorCode()));
+        return undo();
+    }
+    if (stepFails("upgrade:placed", beside)) return undo();
+
+    // The old file goes into the Trash under its name and the seconds of
+    // this moment. A file of that name there (from a run cut short a moment
+    // ago, or another document of the same name) keeps its place: this one
+    // takes the next free name, "-2", "-3" and so on after the seconds.
+    const std::string stamped =
+        document->Name() + platform::Format(double(platform::Date().TotalSeconds()), "#");
+    for (int n = 1; n <= 1000 && !trashed; ++n) {
+        auto candidate = trash->Child(n == 1 ? stamped : stamped + "-" + std::to_string(n));
+        if (!candidate) break;
+        if (candidate->Exists()) continue;
+        if (document->CopyFileTo(candidate)) {
+            trashed = candidate;
+        } else if (document->LastErrorCode() != EEXIST) {
+            noteUpgradeFailure("the old version cannot be put into the Trash, \u201C" + trash->ShellPath() +
+                               "\u201D: " + platform::DescribeFileError(document->LastErrorCode()));
+            return undo();
+        }
+    }
+    if (!trashed) {
+        noteUpgradeFailure("the old version cannot be put into the Trash, \u201C" + trash->ShellPath() +
+                           "\u201D: every name for it is taken");
+        return undo();
+    }
+    if (stepFails("upgrade:trashed", trashed)) return undo();
+    if (!beside->RenameOver(document)) {
+        noteUpgradeFailure("the updated document cannot take its place: " +
+                           platform::DescribeFileError(beside->LastErrorCode()));
+        return undo();
+    }
+    stepFails("upgrade:replaced", document);
+
+    removeWithJournals(backup);
     mFile = info->getDocumentReference();
     return true;
 }
 
 void TarvoDocument::abortBackupSwap(const std::shared_ptr<TRVBackupInfo>& info) {
-    if (auto backup = info->getBackupReference()) backup->Delete();
+    removeWithJournals(info->getBackupReference());
 }

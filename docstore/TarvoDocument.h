@@ -59,8 +59,24 @@ public:
     // failure when it gave one. `what` names the record ("location").
     [[noreturn]] void RaiseLastReadFailure(const char* what) const;
     bool IsDamaged() const { return mDamaged; }
-    // The document file's path ("" before the first operation).
+    // The document file's path as the application names it ("" before the
+    // first operation); also while the upgrade works on its temporary copy.
     std::string DocumentPath() const;
+
+    // What kept the last checkOrUpdateVersion from doing all of its work,
+    // for the launch to tell the user: the document could not be opened or
+    // created, the version-1 upgrade could not finish, or (with the check
+    // passed, the document opening as it is) its text columns could not be
+    // rebuilt. `cause` says why in plain words ("the disk is full"). Kind
+    // None when nothing stood in the way, and also when the version itself
+    // is the trouble, the document is damaged or busy (IsDamaged, IsBusy),
+    // or the user declined the upgrade.
+    struct Problem {
+        enum class Kind { None, Open, Create, Upgrade, TextColumns };
+        Kind kind = Kind::None;
+        std::string cause;
+    };
+    const Problem& CheckProblem() const { return mProblem; }
 
     TarvoDocument() = default;
     virtual ~TarvoDocument() = default;
@@ -96,23 +112,14 @@ public:
     virtual bool DeleteTripWithID(int32_t tripId);
     // True when the document is at version 2, upgrading a version-1
     // document after the user agrees. Anything else gives false untouched.
+    // Files left by an upgrade or a creation that was cut short (the process
+    // ended) are removed first; CheckProblem tells what stood in the way.
     virtual bool checkOrUpdateVersion();
     // The vehicles by name.
     virtual std::vector<std::shared_ptr<TRVVehicle>> vehicles();
     virtual void UpdateVehicle(const std::shared_ptr<TRVVehicle>& vehicle);
     // Deletes the vehicle and all its trips in one commit.
     virtual bool DeleteVehicleWithID(int32_t vehicleId);
-
-    // Test seam: called with the name of each step that can be made to fail
-    // ("create:1" .. "create:6" for the schema statements and the settings
-    // row of a new document, "create:commit"; for the upgrade
-    // "upgrade:copied" after the temporary copy is made, "upgrade:upgraded"
-    // once it is upgraded and checked, "upgrade:placed" once it lies beside
-    // the document, "upgrade:trashed" once the old file is in the Trash and
-    // "upgrade:replaced" once the upgraded file has taken the document's
-    // path). Answering true makes that step fail; the hook may also change
-    // files, or end the process, to show what happens at that moment.
-    static void SetFaultHookForTesting(std::function<bool(const std::string& step)> hook);
 
 protected:
     // Makes a new connection on the document file into `db` (nil on
@@ -126,6 +133,22 @@ private:
     bool confirmOkayToUpdateDocumentVersion();
 
     bool createDocument(platform::SQLDatabase& db);
+    // Makes the missing document file: built complete under a name beside
+    // it, then moved to the document's name, so that the path never holds a
+    // half-made document. Raises NilObjectException when no file can be
+    // made there.
+    bool createDocumentFile(std::unique_ptr<platform::SQLDatabase>& db);
+    // Connects to the existing document file; false with the cause noted.
+    bool connectDocument(std::unique_ptr<platform::SQLDatabase>& db);
+    // version(), noting a settings read that failed for the file's sake
+    // (busy, unreadable) rather than for the version's.
+    int32_t checkedVersion();
+    bool upgradeVersion1();
+    void noteUpgradeFailure(const std::string& cause);
+    // Removes the temporary copy, the file placed beside the document and a
+    // half-made new document, with their journals, left by a run that ended
+    // in the middle of an upgrade or a creation.
+    void removeLeftovers();
     // Gives a document whose tables still declare `string` columns (written
     // by the earlier program, or upgraded from version 1) `text` columns, in
     // one transaction. A document that cannot be written stays as it is.
@@ -142,6 +165,13 @@ private:
     void noteReadFailure(const platform::SQLDatabase& db);
 
     std::shared_ptr<platform::FolderItem> mFile;
+    // The document file as the application names it (mFile names the
+    // temporary copy while the upgrade works on it).
+    std::shared_ptr<platform::FolderItem> mDocumentFile;
+    Problem mProblem;
+    // Why the last openDB gave false (words for the user), and whether it did.
+    std::string mOpenCause;
+    bool mOpenFailed = false;
     bool mBusy = false;
     bool mDamaged = false;
     bool mReadFailed = false;

@@ -95,36 +95,83 @@ bool execute(SQLDatabase& db, const std::string& sql, const std::vector<platform
     return !db.Error();
 }
 
-// One table with `string` columns rebuilt under its own name. True when it
-// was rebuilt or left alone on purpose; false when a statement failed.
+// The program's own tables; no other table of a document is ever rebuilt.
+const std::string kStringTables =
+    "SELECT m.name, m.sql FROM sqlite_master AS m WHERE m.type = 'table' AND m.sql IS NOT NULL AND "
+    "lower(m.name) IN ( 'trip', 'location', 'vehicle', 'settings' ) AND EXISTS ( SELECT 1 FROM "
+    "pragma_table_info(m.name) AS p WHERE lower(p.type) = 'string' ) ORDER BY m.name";
+
+// One entry of the schema that goes with a rebuilt table and is made again
+// afterwards from its own SQL text.
+struct SchemaEntry {
+    std::string type, name, table, sql;
+};
+
+// Lower-case ASCII, as SQLite compares names.
+std::string folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+// The name a word or quoted token stands for, folded.
+std::string nameOf(const std::string& sql, const Token& t) {
+    const std::string_view text(sql.data() + t.begin, t.end - t.begin);
+    if (t.kind != Kind::Quoted || text.size() < 2) return folded(text);
+    const char close = text.front() == '[' ? ']' : text.front();
+    std::string inner;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        inner += text[i];
+        if (close != ']' && text[i] == close && text[i + 1] == close) ++i;  // a doubled quote
+    }
+    return folded(inner);
+}
+
+// True when the statement names one of `names` (folded), as a word or a
+// quoted name; a literal counts too, since SQLite takes 'trip' as a table
+// name where one is expected. A false alarm only remakes an entry as it was.
+bool mentions(const std::string& sql, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < sql.size();) {
+        const Token t = nextToken(sql, i);
+        i = t.end;
+        if (t.kind != Kind::Word && t.kind != Kind::Quoted) continue;
+        const std::string name = nameOf(sql, t);
+        for (const auto& n : names)
+            if (name == n) return true;
+    }
+    return false;
+}
+
+// True when the table's definition is one this rebuild follows exactly: a
+// plain CREATE TABLE in which the rewrite finds every `string` column.
+bool rebuildable(SQLDatabase& db, const std::string& table, const std::string& createSql, bool& failed) {
+    int changed = 0;
+    const std::string columnPart = WithTextTypes(createSql, changed);
+    auto rs = db.SQLSelect("SELECT count(*), total(lower(type) = 'string') FROM pragma_table_info(?)", {table});
+    if (!rs) {
+        failed = true;
+        return false;
+    }
+    const int64_t columns = rs->IdxField(1)->Int64Value();
+    const auto declaredString = int64_t(rs->IdxField(2)->DoubleValue());
+    return startsWithCreateTable(createSql) && !columnPart.empty() && changed == declaredString && columns > 0;
+}
+
+// One table rebuilt under its own name with `text` for `string` (steps 4 to
+// 7 of SQLite's procedure: make the new table, copy the rows, drop the old
+// table, rename the new one). What goes with it has been saved and dropped
+// by the caller. False when a statement failed.
 bool rebuildTable(SQLDatabase& db, const std::string& table, const std::string& createSql, bool hasSequence) {
     int changed = 0;
     const std::string columnPart = WithTextTypes(createSql, changed);
 
     std::vector<std::pair<std::string, bool>> columns;  // name, declared `string`
-    int declaredString = 0;
     {
         auto rs = db.SQLSelect("SELECT name, lower(type) = 'string' FROM pragma_table_info(?) ORDER BY cid", {table});
         if (!rs) return false;
-        for (; !rs->AtEOF(); rs->MoveNext()) {
-            const bool isString = rs->IdxField(2)->IntegerValue() != 0;
-            declaredString += isString ? 1 : 0;
-            columns.emplace_back(rs->IdxField(1)->StringValue(), isString);
-        }
-    }
-    // A definition this reading does not follow exactly is not touched.
-    if (!startsWithCreateTable(createSql) || columnPart.empty() || changed != declaredString || columns.empty())
-        return true;
-
-    // Indexes and triggers go with the old table; they are made again.
-    std::vector<std::string> dependents;
-    {
-        auto rs = db.SQLSelect(
-            "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ( 'index', 'trigger' ) AND sql IS NOT NULL "
-            "ORDER BY type = 'trigger', rowid",
-            {table});
-        if (!rs) return false;
-        for (; !rs->AtEOF(); rs->MoveNext()) dependents.push_back(rs->IdxField(1)->StringValue());
+        for (; !rs->AtEOF(); rs->MoveNext())
+            columns.emplace_back(rs->IdxField(1)->StringValue(), rs->IdxField(2)->IntegerValue() != 0);
     }
     std::optional<int64_t> sequence;
     if (hasSequence) {
@@ -155,15 +202,8 @@ bool rebuildTable(SQLDatabase& db, const std::string& table, const std::string& 
         if (!execute(db, "DELETE FROM sqlite_sequence WHERE name = ?", {table})) return false;
         if (!execute(db, "INSERT INTO sqlite_sequence ( name, seq ) VALUES ( ?, ? )", {table, *sequence})) return false;
     }
-    for (const auto& sql : dependents)
-        if (!execute(db, sql)) return false;
     return true;
 }
-
-const char* const kStringTables =
-    "SELECT m.name, m.sql FROM sqlite_master AS m WHERE m.type = 'table' AND m.sql IS NOT NULL AND "
-    "m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND EXISTS ( SELECT 1 FROM pragma_table_info(m.name) AS p WHERE "
-    "lower(p.type) = 'string' ) ORDER BY m.name";
 
 }  // namespace
 
@@ -219,26 +259,124 @@ std::string WithTextTypes(const std::string& sql, int& changed) {
     return out;
 }
 
+
 bool HasStringColumns(SQLDatabase& db) {
-    auto rs = db.SQLSelect(std::string(kStringTables) + " LIMIT 1");
+    auto rs = db.SQLSelect(kStringTables + " LIMIT 1");
     return rs && !rs->AtEOF();
 }
 
+// SQLite's documented procedure for changing a table's schema ("Making
+// Other Kinds Of Table Schema Changes" in its ALTER TABLE documentation),
+// for all of the program's tables at once:
+//  1. foreign keys off. They are never on in this program's connections
+//     (SQLite's default); should they be, they are turned off first, or the
+//     rebuild refuses, so that dropping a table never deletes rows elsewhere;
+//  2. the caller's transaction (opened by the first change);
+//  3. the SQL of every index and trigger of the rebuilt tables, and of every
+//     view and trigger that names one of them (or a view so saved), is saved;
+//     those views and triggers are dropped, since renaming a table fails
+//     while a view or trigger names a table that is not there;
+//  4-7. each table made anew, filled, the old one dropped, the new renamed;
+//  8-9. the saved indexes, triggers and views made again from their own SQL,
+//     in the order they were first made;
+//  10. with foreign keys on at the start, foreign_key_check must find
+//     nothing;
+//  11. the caller commits (or drops the connection, which undoes it all).
 bool RebuildStringColumnsAsText(SQLDatabase& db) {
     std::vector<std::pair<std::string, std::string>> tables;
     bool hasSequence = false;
     {
         auto rs = db.SQLSelect(kStringTables);
         if (!rs) return false;
-        for (; !rs->AtEOF(); rs->MoveNext())
-            tables.emplace_back(rs->IdxField(1)->StringValue(), rs->IdxField(2)->StringValue());
+        for (; !rs->AtEOF(); rs->MoveNext()) {
+            std::string name = rs->IdxField(1)->StringValue();
+            std::string sql = rs->IdxField(2)->StringValue();
+            bool failed = false;
+            // A definition this reading does not follow exactly is not touched.
+            if (rebuildable(db, name, sql, failed)) tables.emplace_back(std::move(name), std::move(sql));
+            if (failed) return false;
+        }
         auto sequence = db.SQLSelect("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
                                      "'sqlite_sequence'");
         if (!sequence) return false;
         hasSequence = sequence->IdxField(1)->IntegerValue() > 0;
     }
+    if (tables.empty()) return true;
+
+    // Step 1.
+    auto foreignKeys = [&db]() -> int64_t {
+        auto rs = db.SQLSelect("PRAGMA foreign_keys");
+        return rs && !rs->AtEOF() ? rs->IdxField(1)->Int64Value() : -1;
+    };
+    const int64_t keysAtStart = foreignKeys();
+    if (keysAtStart < 0) return false;
+    if (keysAtStart == 1 && (!execute(db, "PRAGMA foreign_keys = OFF") || foreignKeys() != 0))
+        return false;  // inside a transaction they cannot be turned off
+
+    // Step 3: what goes with the tables, and every view and trigger that
+    // names a table or view that goes, until no more are added.
+    std::vector<SchemaEntry> schema;
+    {
+        auto rs = db.SQLSelect(
+            "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ( 'index', 'trigger', 'view' ) "
+            "AND sql IS NOT NULL ORDER BY rowid");
+        if (!rs) return false;
+        for (; !rs->AtEOF(); rs->MoveNext())
+            schema.push_back({rs->IdxField(1)->StringValue(), rs->IdxField(2)->StringValue(),
+                              rs->IdxField(3)->StringValue(), rs->IdxField(4)->StringValue()});
+    }
+    std::vector<std::string> going;  // folded names of the tables and views dropped
+    for (const auto& table : tables) going.push_back(folded(table.first));
+    std::vector<bool> saved(schema.size(), false);
+    for (bool added = true; added;) {
+        added = false;
+        for (size_t i = 0; i < schema.size(); ++i) {
+            if (saved[i]) continue;
+            const SchemaEntry& e = schema[i];
+            bool goes = false;
+            for (const auto& name : going) goes = goes || folded(e.table) == name;
+            if (!goes && e.type != "index") goes = mentions(e.sql, going);
+            if (!goes) continue;
+            saved[i] = added = true;
+            if (e.type == "view") going.push_back(folded(e.name));
+        }
+    }
+    // Triggers first: dropping a view takes its triggers with it.
+    for (const char* type : {"trigger", "view"}) {
+        for (size_t i = 0; i < schema.size(); ++i) {
+            if (!saved[i] || schema[i].type != type) continue;
+            const std::string kind = schema[i].type == "view" ? "VIEW" : "TRIGGER";
+            if (!execute(db, "DROP " + kind + " IF EXISTS " + quoted(schema[i].name))) return false;
+        }
+    }
+
+    // Steps 4 to 7.
     for (const auto& [table, sql] : tables)
         if (!rebuildTable(db, table, sql, hasSequence)) return false;
+
+    // Steps 8 and 9, in the order first made; an entry that needs one made
+    // after it (a view renamed in the past) is tried again in a later pass.
+    std::vector<const SchemaEntry*> pending;
+    for (size_t i = 0; i < schema.size(); ++i)
+        if (saved[i]) pending.push_back(&schema[i]);
+    while (!pending.empty()) {
+        std::vector<const SchemaEntry*> left;
+        for (const SchemaEntry* e : pending) {
+            if (execute(db, e->sql)) continue;
+            // Only SQLite's refusal of the statement is worth another pass;
+            // a full disk or a lost lock ends the rebuild.
+            if (!db.ErrorIsInStatement()) return false;
+            left.push_back(e);
+        }
+        if (left.size() == pending.size()) return false;  // the connection's error tells why
+        pending = std::move(left);
+    }
+
+    // Step 10.
+    if (keysAtStart == 1) {
+        auto rs = db.SQLSelect("PRAGMA foreign_key_check");
+        if (!rs || !rs->AtEOF()) return false;
+    }
     return true;
 }
 

@@ -1,13 +1,15 @@
 #include "platform/FolderItem.h"
 
-#include <QDateTime>
-
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Date.h"
+#include "platform/FileHooks.h"
 #include "platform/SpecialFolder.h"
 
 namespace fs = std::filesystem;
@@ -50,24 +52,110 @@ std::string trashInfoPathFor(const std::string& trashedFile) {
     return (p.parent_path().parent_path() / "info" / (p.filename().string() + ".trashinfo")).string();
 }
 
+// Writes all of `text` to `fd`, each write announced to the hook point;
+// false with `error` set when one fails.
+bool writeAll(int fd, const char* data, size_t size, const std::string& path, int& error) {
+    while (size > 0) {
+        if ((error = FileHooks::Before("write", path)) != 0) return false;
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool syncAndClose(int fd, const std::string& path, int& error) {
+    error = FileHooks::Before("sync", path);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    // A failed close can be the first word of a failed write (network file
+    // systems report late).
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error == 0;
+}
+
+// The DeletionDate of a .trashinfo: local time as YYYY-MM-DDThh:mm:ss.
+std::string trashDeletionDate() {
+    std::string text = Date().SQLDateTime();
+    text[10] = 'T';
+    return text;
+}
+
 // Writes the .trashinfo for a file about to land at `target` in the Trash;
 // refuses when one already exists for that name.
 bool writeTrashInfo(const std::string& target, const std::string& originalPath, int& error) {
     const std::string infoPath = trashInfoPathFor(target);
     std::error_code ec;
     fs::create_directories(fs::path(infoPath).parent_path(), ec);
+    if ((error = FileHooks::Before("create", infoPath)) != 0) return false;
     const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = errno;
         return false;
     }
-    const std::string text = "[Trash Info]\nPath=" + encodeTrashPath(originalPath) + "\nDeletionDate=" +
-                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString() +
-                             "\n";
-    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (!ok) error = errno ? errno : EIO;
-    ::close(fd);
+    const std::string text =
+        "[Trash Info]\nPath=" + encodeTrashPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
+    bool ok = writeAll(fd, text.data(), text.size(), infoPath, error);
+    if (ok) {
+        ok = syncAndClose(fd, infoPath, error);
+    } else {
+        ::close(fd);
+    }
     if (!ok) ::unlink(infoPath.c_str());
+    return ok;
+}
+
+// Copies the file at `from` to the new file `to` (never replacing one) and
+// syncs it; a copy that fails part way is removed.
+bool copyFile(const std::string& from, const std::string& to, int& error) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = errno;
+        return false;
+    }
+    struct stat info;
+    if (::fstat(in, &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(in);
+        return false;
+    }
+    if ((error = FileHooks::Before("create", to)) != 0) {
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    if (out < 0) {
+        error = errno;
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (!writeAll(out, buffer, size_t(n), to, error)) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (ok) {
+        ok = syncAndClose(out, to, error);
+    } else {
+        ::close(out);
+    }
+    if (!ok) ::unlink(to.c_str());
     return ok;
 }
 
@@ -99,6 +187,17 @@ bool FolderItem::Directory() const {
     return fs::is_directory(mPath, ec);
 }
 
+std::string FolderItem::LinkTarget() const {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(mPath, ec))) return std::string();
+    return fs::read_symlink(mPath, ec).string();
+}
+
+bool FolderItem::BrokenLink() const {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(mPath, ec)) && !fs::exists(fs::status(mPath, ec));
+}
+
 std::string FolderItem::Name() const {
     if (mPath == "/") return "/";
     return fs::path(mPath).filename().string();
@@ -111,6 +210,7 @@ int64_t FolderItem::Length() const {
 }
 
 bool FolderItem::Delete() {
+    if ((mLastError = FileHooks::Before("remove", mPath)) != 0) return false;
     std::error_code ec;
     const bool removed = fs::remove(mPath, ec);
     mLastError = ec ? errnoOf(ec) : (removed ? 0 : ENOENT);
@@ -136,10 +236,10 @@ bool FolderItem::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {
     }
     const bool intoTrash = SpecialFolder::IsInTrash(target);
     if (intoTrash && !writeTrashInfo(target, mPath, mLastError)) return false;
-    fs::copy_file(mPath, target, fs::copy_options::none, ec);
-    mLastError = errnoOf(ec);
-    if (ec && intoTrash) ::unlink(trashInfoPathFor(target).c_str());
-    return !ec;
+    const bool copied = copyFile(mPath, target, mLastError);
+    if (copied) mLastError = 0;
+    if (!copied && intoTrash) ::unlink(trashInfoPathFor(target).c_str());
+    return copied;
 }
 
 bool FolderItem::RenameOver(const std::shared_ptr<FolderItem>& destination) {
@@ -152,10 +252,8 @@ bool FolderItem::RenameOver(const std::shared_ptr<FolderItem>& destination) {
         mLastError = errno;
         return false;
     }
-    const bool synced = ::fsync(fd) == 0;
-    mLastError = synced ? 0 : errno;
-    ::close(fd);
-    if (!synced) return false;
+    if (!syncAndClose(fd, mPath, mLastError)) return false;
+    if ((mLastError = FileHooks::Before("rename", destination->mPath)) != 0) return false;
     if (::rename(mPath.c_str(), destination->mPath.c_str()) != 0) {
         mLastError = errno;
         return false;
@@ -195,18 +293,23 @@ bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {
     const bool outOfTrash = SpecialFolder::IsInTrash(mPath);
     if (intoTrash && !writeTrashInfo(target, mPath, mLastError)) return false;
 
-    bool moved = ::rename(mPath.c_str(), target.c_str()) == 0;
+    if ((mLastError = FileHooks::Before("rename", target)) != 0) {
+        if (intoTrash) ::unlink(trashInfoPathFor(target).c_str());
+        return false;
+    }
+    // RENAME_NOREPLACE keeps a file that appeared at the target since the
+    // test above; a file system without it gets the plain rename.
+    bool moved = ::renameat2(AT_FDCWD, mPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    if (!moved && (errno == EINVAL || errno == ENOSYS)) moved = ::rename(mPath.c_str(), target.c_str()) == 0;
     if (!moved && errno == EXDEV) {
         // Another file system: copy, then remove the original.
-        fs::copy_file(mPath, target, fs::copy_options::none, ec);
-        if (!ec && fs::remove(mPath, ec)) {
-            moved = true;
-        } else {
-            std::error_code ignored;
-            if (!ec) ec = std::make_error_code(std::errc::io_error);
-            fs::remove(target, ignored);
+        moved = copyFile(mPath, target, mLastError);
+        if (moved && !fs::remove(mPath, ec)) {
+            mLastError = errnoOf(ec);
+            ::unlink(target.c_str());
+            moved = false;
         }
-        mLastError = moved ? 0 : errnoOf(ec);
+        if (moved) mLastError = 0;
     } else {
         mLastError = moved ? 0 : errno;
     }
@@ -219,10 +322,33 @@ bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {
 }
 
 bool FolderItem::CreateAsFolder() {
+    if ((mLastError = FileHooks::Before("mkdir", mPath)) != 0) return false;
     std::error_code ec;
     fs::create_directories(mPath, ec);
     mLastError = errnoOf(ec);
     return !ec && Directory();
+}
+
+std::string DescribeFileError(int code) {
+    switch (code) {
+    case 0: return "no error was reported";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EFBIG: return "the file is too large";
+    case EROFS: return "the disk is read-only";
+    case EACCES:
+    case EPERM: return "permission was denied";
+    case ENOENT: return "it does not exist";
+    case EEXIST: return "a file of that name is already there";
+    case EISDIR: return "it is a folder";
+    case ENOTDIR: return "a part of its path is not a folder";
+    case EIO: return "the disk reported an error";
+    case ENAMETOOLONG: return "its name is too long";
+    default: break;
+    }
+    std::string text = std::strerror(code);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    return text;
 }
 
 std::shared_ptr<FolderItem> GetFolderItem(const std::string& path) {

@@ -2,7 +2,8 @@
 // A file or folder in the file system, named by its absolute path. The item
 // need not exist: Exists() tells. Operations that change the file system
 // return true on success and leave their error in LastErrorCode (0 = none,
-// otherwise an errno value).
+// otherwise an errno value; DescribeFileError words it). Each change passes
+// the file hook point first (platform/FileHooks.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,9 +26,15 @@ public:
     // The folder holding this item (the root is its own parent).
     std::shared_ptr<FolderItem> Parent() const;
 
+    // True when something is at the path, a symbolic link included (also
+    // one that leads nowhere).
     bool Exists() const;
     // True for an existing folder (symbolic links followed).
     bool Directory() const;
+    // The text of a symbolic link at the path ("" when it is none), and
+    // whether it is a link that leads to nothing.
+    std::string LinkTarget() const;
+    bool BrokenLink() const;
     std::string Name() const;
     std::string ShellPath() const { return mPath; }
     // Size in bytes of an existing file, else 0.
@@ -36,9 +43,10 @@ public:
     // Removes the file, or the folder when it is empty.
     bool Delete();
     // Copies this file to `destination`: into it when it is an existing
-    // folder, else to its path. Never replaces an existing file. A copy into
-    // the Trash folder records this file as where it came from, as a move
-    // there does.
+    // folder, else to its path. Never replaces an existing file. The copy is
+    // written to the disk (synced) before this returns; a copy that fails
+    // part way is removed. A copy into the Trash folder records this file as
+    // where it came from, as a move there does.
     bool CopyFileTo(const std::shared_ptr<FolderItem>& destination);
     // Renames this file to the destination's path in one step, replacing a
     // file there, so that the path never stands empty. Both must lie on one
@@ -47,7 +55,8 @@ public:
     // The item this path leads to with symbolic links followed; the item
     // itself when the path cannot be resolved.
     std::shared_ptr<FolderItem> Resolved() const;
-    // Moves this file the same way, renaming it to the destination's name.
+    // Moves this file the same way, renaming it to the destination's name;
+    // never replaces a file there, also one that appears meanwhile.
     // A move into the Trash folder (SpecialFolder::Trash) records where the
     // file came from, so the desktop can put it back; a move out of it
     // forgets that record.
@@ -67,6 +76,10 @@ private:
     std::string mPath;
     int mLastError = 0;
 };
+
+// An errno value of a failed file operation in plain words for the user
+// ("the disk is full", "permission denied").
+std::string DescribeFileError(int code);
 
 // The item for a shell path, or, for the empty path, the folder that holds
 // the application.

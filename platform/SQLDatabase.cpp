@@ -1,6 +1,9 @@
 #include "platform/SQLDatabase.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/DatabaseRecord.h"
 #include "platform/FolderItem.h"
@@ -28,6 +31,7 @@ bool SQLDatabase::open(int flags) {
     Close();
     mNoConnectionError = true;
     mOpenErrorCode = 0;
+    mOpenSystemError = 0;
     mOpenErrorMessage.clear();
     if (!mFile) return false;
     sqlite3* handle = nullptr;
@@ -39,6 +43,7 @@ bool SQLDatabase::open(int flags) {
     const auto failed = [&](int code) {
         mOpenErrorCode = code;
         mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+        mOpenSystemError = handle ? sqlite3_system_errno(handle) : 0;
         if (detail::isDamageCode(code) && mDamageHandler) mDamageHandler();
         return false;
     };
@@ -69,6 +74,7 @@ bool SQLDatabase::Connect() {
         Close();
         mNoConnectionError = true;
         mOpenErrorCode = 0;
+        mOpenSystemError = 0;
         mOpenErrorMessage.clear();
         return false;
     }
@@ -77,7 +83,13 @@ bool SQLDatabase::Connect() {
 
 bool SQLDatabase::CreateDatabaseFile() {
     if (mFile && mFile->Directory()) return false;
-    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return true;
+    // SQLite retries a file it could not create by opening it for reading,
+    // so its errno tells of the retry ("no such file"); the folder says why
+    // no file could be made in it.
+    if (mFile && !mFile->Exists() && ::access(mFile->Parent()->ShellPath().c_str(), W_OK | X_OK) != 0)
+        mOpenSystemError = errno;
+    return false;
 }
 
 void SQLDatabase::failNotConnected() { mNoConnectionError = true; }
@@ -168,6 +180,15 @@ std::string SQLDatabase::ErrorMessage() const {
 
 bool SQLDatabase::ErrorIsBusy() const { return Error() && detail::isBusyCode(ErrorCode()); }
 bool SQLDatabase::ErrorIsDamage() const { return Error() && detail::isDamageCode(ErrorCode()); }
+bool SQLDatabase::ErrorIsInStatement() const { return Error() && (ErrorCode() & 0xff) == SQLITE_ERROR; }
+
+std::string SQLDatabase::ErrorCause() const {
+    if (!Error()) return std::string();
+    if (mConnection && mConnection->error)
+        return detail::describeError(mConnection->errorCode, mConnection->systemError, mConnection->errorMessage);
+    if (!mOpenErrorCode) return "the file could not be opened";
+    return detail::describeError(mOpenErrorCode, mOpenSystemError, mOpenErrorMessage);
+}
 
 std::string SQLDatabase::QuoteName(const std::string& name) { return detail::quoteIdentifier(name); }
 

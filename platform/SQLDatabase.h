@@ -65,6 +65,12 @@ public:
     // or not a database.
     bool ErrorIsBusy() const;
     bool ErrorIsDamage() const;
+    // The last statement was refused for what it says (SQLite's plain SQL
+    // error: no such table, a column already there), not for the file.
+    bool ErrorIsInStatement() const;
+    // The last failure (of Connect too) in plain words for the user ("the
+    // disk is full", "another program is using it"), "" when there is none.
+    std::string ErrorCause() const;
 
     // A table or column name quoted for statement text ("a ""b""").
     static std::string QuoteName(const std::string& name);
@@ -84,6 +90,7 @@ private:
     bool mReadOnly = false;
     // Why the last Connect or CreateDatabaseFile failed (0: no file given).
     int mOpenErrorCode = 0;
+    int mOpenSystemError = 0;
     std::string mOpenErrorMessage;
     std::function<void()> mDamageHandler;
 };

@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+#include "platform/FolderItem.h"
+
 namespace platform::detail {
 
 SQLConnection::~SQLConnection() {
@@ -16,6 +18,7 @@ void SQLConnection::clearError() {
     error = false;
     errorCode = 0;
     errorMessage.clear();
+    systemError = 0;
 }
 
 void SQLConnection::setError(int code) { setError(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code)); }
@@ -24,6 +27,7 @@ void SQLConnection::setError(int code, const std::string& message) {
     error = true;
     errorCode = code;
     errorMessage = message;
+    systemError = db ? sqlite3_system_errno(db) : 0;
     if (isDamageCode(code) && onDamage) onDamage();
 }
 
@@ -35,6 +39,25 @@ bool isDamageCode(int code) {
 bool isBusyCode(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+std::string describeError(int code, int systemError, const std::string& message) {
+    switch (code & 0xff) {
+    case SQLITE_OK: return "no error was reported";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "another program is using it";
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_READONLY: return "the file cannot be written";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "the file is damaged";
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        // The file system's own reason says more than "disk I/O error".
+        if (systemError) return DescribeFileError(systemError);
+        break;
+    default: break;
+    }
+    return message.empty() ? sqlite3_errstr(code) : message;
 }
 
 bool SQLConnection::beginIfNeeded() {

@@ -35,6 +35,8 @@ struct SQLConnection {
     bool error = false;
     int errorCode = 0;
     std::string errorMessage;
+    // The operating system's errno behind the error, where SQLite knew one.
+    int systemError = 0;
     std::function<void()> onDamage;
 };
 
@@ -42,6 +44,10 @@ struct SQLConnection {
 // database at all.
 bool isDamageCode(int code);
 bool isBusyCode(int code);
+// An SQLite result code (and the errno behind it, 0 when none) in plain
+// words for the user; `message` is SQLite's own, used where no plainer
+// words fit.
+std::string describeError(int code, int systemError, const std::string& message);
 
 class SQLStatement {
 public:

@@ -72,6 +72,8 @@ std::shared_ptr<FolderItem> SpecialFolder::Trash() {
     return FolderItem::FromShellPath(files);
 }
 
+std::string SpecialFolder::TrashPath() { return trashFilesPath(); }
+
 bool SpecialFolder::IsInTrash(const std::string& path) {
     return fs::path(FolderItem(path).ShellPath()).parent_path().string() == trashFilesPath();
 }

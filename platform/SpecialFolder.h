@@ -20,6 +20,8 @@ public:
     // with its "info" sibling created when missing. Move a file there with
     // FolderItem::MoveFileTo so that its .trashinfo is written.
     static std::shared_ptr<FolderItem> Trash();
+    // The path of the Trash's "files" folder, whether or not it exists.
+    static std::string TrashPath();
     // The folder that holds the application's executable.
     static std::shared_ptr<FolderItem> ApplicationFolder();
     // The "Resources" folder beside the executable.

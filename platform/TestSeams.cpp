@@ -33,7 +33,7 @@ void ReportFailure(const std::string& message) {
     if (failureHandler()) {
         failureHandler()(message);
     } else {
-        std::fprintf(stderr, "test seam failure: %s\n", message.c_str());
+        std::fprintf(stderr, "%s\n", message.c_str());
     }
 }
 

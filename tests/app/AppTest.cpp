@@ -124,11 +124,11 @@ TEST_F(AppTest, ADocumentThatCannotBeCreatedEndsTheLaunchSayingWhy) {
     const std::string folder = (root / "plain file" / "Documents").string();
     TarvoDocument::SetDocumentsFolderProvider([folder] { return platform::FolderItem::FromShellPath(folder); });
     App()->RaiseNewDocument();
+    // One alert, naming the file and the cause; not the version message.
     const auto& texts = platform::MsgBoxSeam::Texts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "The document file could not be created.");
-    EXPECT_EQ(texts[1],
-              "The document version could not be properly updated.  The application cannot continue.");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "The document \u201C" + folder + "/Tarvo Database.tarvo\u201D cannot be created: its folder \u201C" +
+                            folder + "\u201D cannot take a new file: a part of its path is not a folder.");
     EXPECT_EQ(platform::Application::WindowCount(), 0);
     EXPECT_TRUE(platform::Application::QuitRequested());  // never a process without a window
     EXPECT_NE(platform::Application::ExitCode(), 0);

@@ -112,11 +112,53 @@ protected:
         ASSERT_FALSE(db->Error()) << db->ErrorMessage();
     }
 
-    std::string bytes() {
-        std::ifstream in(document, std::ios::binary);
+    std::string bytes() { return bytesOf(document); }
+    static std::string bytesOf(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+
+    // A document of the given version with enough trips (about 200 KB) that
+    // a disk with little more room than the document fills while it is
+    // upgraded or rebuilt.
+    void makeLargeVersion(int version) {
+        makeVersion(version);
+        auto db = database(false);
+        for (int i = 0; i < 300; ++i)
+            db->SQLExecute("INSERT INTO trip ( date, label, memo, odo_start, odo_end ) VALUES "
+                           "( '2020-01-01 00:00:00', '02134', ?, 0, 1 )",
+                           {std::string(600, char('a' + i % 26))});
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+
+    // Whether this machine lets a test have a mount namespace of its own
+    // (unshare), where a small full disk or a read-only folder can be made
+    // for one launch without touching anything outside it.
+    static bool namespaces() {
+        static const bool work = std::system("unshare -rm true >/dev/null 2>&1") == 0;
+        return work;
+    }
+
+    // Runs the test build as launch does, inside such a namespace: `setup`
+    // (shell commands) runs first and `after` once the program has ended.
+    Run launchIn(const std::string& setup, const std::string& after, const std::string& seams) {
+        const fs::path reportFile = root / "report.txt";
+        fs::remove(reportFile);
+        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo_test";
+        const fs::path script = root / "launch.sh";
+        std::ofstream(script) << "set -e\n"
+                              << setup << "\nset +e\nTARVO_TEST_REPORT='" << reportFile.string() << "' " << seams
+                              << " timeout 30 '" << binary << "' 2>/dev/null\nstatus=$?\n"
+                              << after << "\nexit $status\n";
+        const int status = std::system(("unshare -rm sh '" + script.string() + "'").c_str());
+        Run run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(reportFile);
+        for (std::string line; std::getline(in, line);) run.report.push_back(line);
+        return run;
     }
 };
 
@@ -276,4 +318,157 @@ TEST_F(LaunchTest, DocumentsWithStringColumnsOpenWithTextColumns) {
     rs = db->SQLSelect("SELECT zip FROM location");
     EXPECT_EQ(rs->IdxField(1)->StringValue(), "02134");
     EXPECT_EQ(setting("version"), "2");
+}
+
+namespace {
+// Shell words for a path.
+std::string quotedPath(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::vector<std::string> alerts(const std::vector<std::string>& report) {
+    std::vector<std::string> found;
+    for (const auto& line : report)
+        if (line.rfind("alert ", 0) == 0) found.push_back(line.substr(6));
+    return found;
+}
+}  // namespace
+
+// A document the program cannot use is told by its path and the real cause
+// in one alert; the program ends with status 1, shows no window, and leaves
+// what is at the path as it was. Only another program's lock is called busy
+// (LaunchTest.DocumentLockedByAnotherProgramIsCalledBusy).
+TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
+    const fs::path staged = root / "staged.tarvo";
+    const fs::path after = root / "after.tarvo";
+    const fs::path listing = root / "listing.txt";
+    const std::string docs = quotedPath(documents);
+    const std::string nowhere = (root / "nowhere" / "trips.tarvo").string();
+    const std::string data = std::getenv("XDG_DATA_HOME");
+    // A small disk for the documents folder, with the staged document on it.
+    auto smallDisk = [&](const std::string& extraKilobytes) {
+        return "size=$(( $(stat -c %s " + quotedPath(staged) + ") / 1024 + " + extraKilobytes +
+               " ))\nmount -t tmpfs -o size=${size}k tmpfs " + docs + "\ncp " + quotedPath(staged) + " " +
+               quotedPath(document);
+    };
+    const std::string readOnly = "mount --bind " + docs + " " + docs + "\nmount -o remount,bind,ro " + docs;
+    const std::string keep =
+        "cp " + quotedPath(document) + " " + quotedPath(after) + " 2>/dev/null || true\nls -A " + docs + " > " + quotedPath(listing);
+    const std::string named = "The document \u201C" + document.string() + "\u201D ";
+    const std::string updated = named + "could not be updated for this version of Tarvo: ";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string setup, alert;  // `setup` non-empty: in a namespace of its own
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", [&] { std::ofstream(document).flush(); }, "",
+         named + "cannot be opened: it is empty (0 bytes) and holds no trips. Restore it from a backup, or move it "
+                 "away to start a new document."},
+        {"a folder", [&] { fs::create_directory(document); }, "",
+         named + "cannot be opened: it is a folder, not a document."},
+        {"a link to nothing", [&] { fs::create_symlink(nowhere, document); }, "",
+         named + "cannot be opened: it is a link to \u201C" + nowhere + "\u201D, where there is no file."},
+        {"a Trash that cannot take the old file",
+         [&] {
+             makeVersion(1);
+             fs::create_directories(data);
+             std::ofstream(data + "/Trash") << "a file where the Trash would be";
+         },
+         "", updated + "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: "},
+        {"a disk that fills during the upgrade", [&] { makeLargeVersion(1); }, smallDisk("24"),
+         updated + "the updated document cannot be written into its folder \u201C" + documents.string() +
+             "\u201D: the disk is full. It is left as it was."},
+        {"a folder that cannot be written, at the upgrade", [&] { makeVersion(1); }, readOnly,
+         updated + "the updated document cannot be written into its folder \u201C" + documents.string() +
+             "\u201D: the disk is read-only. It is left as it was."},
+        {"a folder that cannot be written, for a new document", [] {}, readOnly,
+         named + "cannot be created: its folder \u201C" + documents.string() +
+             "\u201D cannot take a new file: the disk is read-only."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(document);
+        fs::remove_all(data + "/Trash");
+        fs::remove(after);
+        fs::remove(staged);
+        c.make();
+        const auto type = fs::symlink_status(document).type();
+        const std::string before = fs::is_regular_file(document) ? bytes() : std::string();
+        Run run;
+        if (c.setup.empty()) {
+            run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
+        } else if (!namespaces()) {
+            std::printf("[  SKIPPED ] %s: no mount namespace to be had here\n", c.what);
+            continue;
+        } else {
+            if (fs::exists(document)) fs::copy_file(document, staged, fs::copy_options::overwrite_existing);
+            run = launchIn(c.setup, keep, "TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.anyWindow());
+        const auto told = alerts(run.report);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].substr(0, c.alert.size()), c.alert);
+        EXPECT_EQ(told[0].find("busy"), std::string::npos);
+        EXPECT_EQ(told[0].find("version could not"), std::string::npos);
+        // Left as it was.
+        EXPECT_EQ(fs::symlink_status(document).type(), type);
+        if (!before.empty()) {
+            EXPECT_TRUE((c.setup.empty() ? bytes() : bytesOf(after)) == before);
+        }
+        if (fs::is_directory(document)) {
+            EXPECT_TRUE(fs::is_empty(document));
+        }
+        if (!c.setup.empty()) {  // nothing left beside it
+            EXPECT_EQ(bytesOf(listing), fs::exists(staged) ? "Tarvo Database.tarvo\n" : "");
+        }
+    }
+    fs::remove_all(data + "/Trash");
+}
+
+// The rebuild of an earlier program's text columns cannot run (the file
+// cannot be written, the disk is full): one alert says why, the document
+// opens as it is, and nothing of it is changed.
+TEST_F(LaunchTest, ARebuildThatCannotRunIsToldAndTheDocumentStillOpens) {
+    if (!namespaces()) GTEST_SKIP() << "no mount namespace to be had here";
+    const fs::path staged = root / "staged.tarvo";
+    const fs::path after = root / "after.tarvo";
+    const std::string docs = quotedPath(documents);
+    const std::string keep = "cp " + quotedPath(document) + " " + quotedPath(after);
+    struct Case {
+        const char* what;
+        std::string setup, cause;
+    };
+    const Case cases[] = {
+        {"a read-only folder", "mount --bind " + docs + " " + docs + "\nmount -o remount,bind,ro " + docs,
+         "the file cannot be written"},
+        {"a full disk",
+         "size=$(( $(stat -c %s " + quotedPath(staged) + ") / 1024 + 24 ))\nmount -t tmpfs -o size=${size}k tmpfs " +
+             docs + "\ncp " + quotedPath(staged) + " " + quotedPath(document),
+         "the disk is full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(document);
+        makeLargeVersion(2);
+        fs::copy_file(document, staged, fs::copy_options::overwrite_existing);
+        const Run run = launchIn(c.setup, keep, "TARVO_QUIT_AFTER_LAUNCH=1");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.has("window Tarvo"));
+        const auto told = alerts(run.report);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told[0], "The document \u201C" + document.string() +
+                               "\u201D could not be updated to keep every text exactly as typed: " + c.cause +
+                               ". It opens as it is, and Tarvo tries again the next time it starts.");
+        // The trips as they were, in the earlier program's columns (what
+        // the main window stores at its close may have been written).
+        auto db = std::make_unique<platform::SQLDatabase>();
+        db->SetDatabaseFile(platform::FolderItem::FromShellPath(after.string()));
+        ASSERT_TRUE(db->Connect());
+        auto rs = db->SQLSelect("SELECT (SELECT count(*) FROM trip WHERE label = 2134), (SELECT type FROM "
+                                "pragma_table_info('trip') WHERE name = 'label'), (SELECT * FROM pragma_integrity_check)");
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->IdxField(1)->IntegerValue(), 300);
+        EXPECT_EQ(rs->IdxField(2)->StringValue(), "string");
+        EXPECT_EQ(rs->IdxField(3)->StringValue(), "ok");
+    }
 }

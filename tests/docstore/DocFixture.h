@@ -13,6 +13,7 @@
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/testing/FileFaults.h"
 
 class DocFixture : public ::testing::Test {
 protected:
@@ -28,12 +29,12 @@ protected:
             ++providerCalls;
             return folder;
         });
-        TarvoDocument::SetFaultHookForTesting(nullptr);
+        platform::FileFaults::Install(nullptr);
     }
     void TearDown() override {
         TarvoDocument::SetDocumentsFolderProvider(nullptr);
         TarvoDocument::SetDamageReport(nullptr);
-        TarvoDocument::SetFaultHookForTesting(nullptr);
+        platform::FileFaults::Install(nullptr);
     }
 
     // A connection to the document file, made without the document object.

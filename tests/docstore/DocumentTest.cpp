@@ -1,5 +1,12 @@
 #include "DocFixture.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
@@ -93,10 +100,10 @@ TEST_F(DocumentTest, HalfMadeDocumentIsRemovedSoTheNextOperationStartsOver) {
     for (const char* step : {"create:3", "create:6", "create:commit"}) {
         TarvoDocument fresh;
         std::string failing = step;
-        TarvoDocument::SetFaultHookForTesting([&](const std::string& s) { return s == failing; });
+        platform::FileFaults::Install([&](const std::string& s, const std::string&) { return s == failing ? EIO : 0; });
         EXPECT_EQ(fresh.version(), 0) << step;  // the open failed
         EXPECT_FALSE(file->Exists()) << step;
-        TarvoDocument::SetFaultHookForTesting(nullptr);
+        platform::FileFaults::Install(nullptr);
         EXPECT_EQ(fresh.version(), 2) << step;
         EXPECT_EQ(fresh.vehicles().size(), 1u);
         ASSERT_TRUE(file->Delete());
@@ -283,11 +290,16 @@ TEST_F(DocumentTest, LocationsListEachPlaceOnceSavedNamesFirst) {
     auto second = std::make_shared<TRVLocation>();
     second->name = "Office";
     doc.UpdateLocation(second);
+    // Saved locations are each listed, also two whose names differ only in
+    // letter case; only trip places are listed once whatever their case.
+    auto third = std::make_shared<TRVLocation>();
+    third->name = "office";
+    doc.UpdateLocation(third);
     doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 1, "Home", "o'hare airport"));
     doc.UpdateTrip(makeTrip(1, 2026, 1, 2, 0, 1, "OFFICE", "Gym"));
     doc.UpdateTrip(makeTrip(1, 2026, 1, 3, 0, 1, "home", ""));
 
-    EXPECT_EQ(doc.locations(), (std::vector<std::string>{"O'Hare Airport", "Office", "Gym", "Home"}));
+    EXPECT_EQ(doc.locations(), (std::vector<std::string>{"O'Hare Airport", "Office", "office", "Gym", "Home"}));
 
     auto found = doc.FindLocationWithName("O'Hare Airport");
     ASSERT_NE(found, nullptr);
@@ -298,7 +310,7 @@ TEST_F(DocumentTest, LocationsListEachPlaceOnceSavedNamesFirst) {
     found->city = "Chicago";
     doc.UpdateLocation(found);
     EXPECT_EQ(doc.FindLocationWithName("O'Hare Airport")->city, "Chicago");
-    EXPECT_EQ(scalar("SELECT count(*) FROM location"), "2");
+    EXPECT_EQ(scalar("SELECT count(*) FROM location"), "3");
 }
 
 TEST_F(DocumentTest, LabelsAndPurposesAreDistinctNonEmptyAndCaseSensitive) {
@@ -343,4 +355,114 @@ TEST_F(DocumentTest, VehiclesByNameAndDeletes) {
     EXPECT_TRUE(doc.trips(zed->id).empty());
     EXPECT_EQ(doc.trips(1).size(), 1u);
     EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Default"}));
+}
+
+namespace {
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `work` in a child process that ends just before its `n`th file
+// operation, as a kill would end it; true when the work finished first.
+bool finishesBeforeOperation(int n, const std::function<void()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::FileFaults::Install(platform::FileFaults::EndProcessBefore(n, 0));
+        work();
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << n;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 3;
+}
+}  // namespace
+
+// A new document is built beside its name and moved there complete, so a
+// launch ended at any file operation of the creation leaves either no
+// document or a whole one, never an empty file the next launch would refuse.
+TEST_F(DocumentTest, ACreationCutShortAtAnyFileOperationLeavesNoHalfMadeDocument) {
+    int n = 1;
+    for (; n < 200; ++n) {
+        SCOPED_TRACE(n);
+        const bool finished = finishesBeforeOperation(n, [] {
+            TarvoDocument made;
+            made.version();
+        });
+        if (file->Exists()) {
+            EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "2");
+        }
+        TarvoDocument next;
+        EXPECT_TRUE(next.checkOrUpdateVersion());
+        EXPECT_EQ(next.vehicles().size(), 1u);
+        EXPECT_EQ(namesIn(folder->ShellPath()), std::vector<std::string>{"Tarvo Database.tarvo"});
+        ASSERT_TRUE(file->Delete());
+        if (finished) break;
+    }
+    EXPECT_GT(n, 5);  // the creation was cut at each of its file operations
+    EXPECT_LT(n, 200);
+}
+
+// What stands in the way of opening is told by its cause; only another
+// program's lock is called busy. Nothing at the path is changed.
+TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
+    using Kind = TarvoDocument::Problem::Kind;
+    platform::SQLDatabase::SetDefaultBusyTimeout(50);
+    std::unique_ptr<platform::SQLDatabase> holder;
+    std::vector<std::string> damaged;
+    TarvoDocument::SetDamageReport([&](const std::string& path) { damaged.push_back(path); });
+    const std::string elsewhere = folder->ShellPath() + "/gone/trips.tarvo";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool busy;
+        Kind kind;
+        std::string cause;  // how the cause begins
+    };
+    std::vector<Case> cases = {
+        {"held by another program",
+         [&] {
+             TarvoDocument().version();
+             holder = connect();
+             holder->SQLExecute("BEGIN EXCLUSIVE");
+         },
+         true, Kind::None, ""},
+        {"empty file", [&] { writeBytes(""); }, false, Kind::Open, "it is empty (0 bytes)"},
+        {"folder", [&] { file->CreateAsFolder(); }, false, Kind::Open, "it is a folder, not a document"},
+        {"link to nothing", [&] { std::filesystem::create_symlink(elsewhere, file->ShellPath()); }, false, Kind::Open,
+         "it is a link to \u201C" + elsewhere + "\u201D, where there is no file"},
+        {"not a database", [&] { writeBytes(std::string(4096, 'x')); }, false, Kind::None, ""},
+    };
+    if (::geteuid() != 0)  // the superuser reads any file
+        cases.push_back({"unreadable",
+                         [&] {
+                             TarvoDocument().version();
+                             ::chmod(file->ShellPath().c_str(), 0);
+                         },
+                         false, Kind::Open, "permission was denied"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file->ShellPath());
+        damaged.clear();
+        c.make();
+        const auto before = std::filesystem::symlink_status(file->ShellPath()).type();
+        const std::string bytes = fileBytes();
+        TarvoDocument opened;
+        EXPECT_FALSE(opened.checkOrUpdateVersion());
+        EXPECT_EQ(opened.IsBusy(), c.busy);
+        EXPECT_EQ(opened.CheckProblem().kind, c.kind);
+        EXPECT_EQ(opened.CheckProblem().cause.substr(0, c.cause.size()), c.cause);
+        EXPECT_EQ(opened.IsDamaged(), std::string(c.what) == "not a database");
+        EXPECT_EQ(damaged.size(), opened.IsDamaged() ? 1u : 0u);
+        holder.reset();
+        EXPECT_EQ(std::filesystem::symlink_status(file->ShellPath()).type(), before);
+        EXPECT_TRUE(fileBytes() == bytes);
+        EXPECT_EQ(namesIn(folder->ShellPath()), std::vector<std::string>{"Tarvo Database.tarvo"});
+        ::chmod(file->ShellPath().c_str(), 0600);
+    }
+    TarvoDocument::SetDamageReport(nullptr);
 }

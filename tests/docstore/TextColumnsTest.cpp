@@ -1,6 +1,9 @@
 #include "DocFixture.h"
 
 #include "docstore/TextColumns.h"
+#include "platform/MessageDialog.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -74,24 +77,161 @@ TEST_F(TextColumnsTest, StringColumnsBecomeTextWhenAVersion2DocumentOpens) {
     expectTypedTextReadsBack(doc);
 }
 
+// The rebuild cannot finish: the document opens as it was, the check says
+// why (for the launch's one alert), and the next launch rebuilds it.
 TEST_F(TextColumnsTest, ADocumentThatCannotBeWrittenOpensUnchanged) {
-    makeOldDocument();
-    const std::string before = fileBytes();
+    std::unique_ptr<platform::SQLDatabase> other;
+    std::shared_ptr<platform::RecordSet> reading;
+    struct Case {
+        const char* what;
+        std::function<void()> hold;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"another program in the middle of a change",
+         [&] {
+             other = connect();
+             other->SQLExecute("BEGIN IMMEDIATE");
+             ASSERT_FALSE(other->Error());
+         },
+         "another program is using it"},
+        {"another program reading past the busy wait",
+         [&] {
+             other = connect();
+             reading = other->SQLSelect("SELECT id FROM trip");
+             ASSERT_TRUE(reading && !reading->AtEOF());
+         },
+         "another program is using it"},
+        {"the disk fills",
+         [&] {
+             platform::FileFaults::Install([this](const std::string& op, const std::string& path) {
+                 return op == "write" && path.rfind(file->ShellPath(), 0) == 0 ? ENOSPC : 0;
+             });
+         },
+         "the disk is full"},
+    };
     platform::SQLDatabase::SetDefaultBusyTimeout(50);
-    auto writer = connect();  // another program in the middle of a change
-    writer->SQLExecute("BEGIN IMMEDIATE");
-    ASSERT_FALSE(writer->Error());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file->Delete();
+        makeOldDocument();
+        const std::string before = fileBytes();
+        c.hold();
+        TarvoDocument opened;
+        EXPECT_TRUE(opened.checkOrUpdateVersion());
+        EXPECT_EQ(opened.CheckProblem().kind, TarvoDocument::Problem::Kind::TextColumns);
+        EXPECT_EQ(opened.CheckProblem().cause, c.cause);
+        // Reals stored by the earlier program read as SQLite writes them, so
+        // an unchanged save would write the same value back.
+        auto trip = opened.tripWithID(2);
+        ASSERT_NE(trip, nullptr);
+        EXPECT_EQ(trip->label, "3.14159265358979");
+        reading.reset();
+        other.reset();
+        platform::FileFaults::Install(nullptr);
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_EQ(columnType("trip", "label"), "string");
 
-    EXPECT_TRUE(doc.checkOrUpdateVersion());
-    // Reals stored by the earlier program read as SQLite writes them, so an
-    // unchanged save would write the same value back.
-    auto trip = doc.tripWithID(2);
-    ASSERT_NE(trip, nullptr);
-    EXPECT_EQ(trip->label, "3.14159265358979");
-    writer.reset();
+        TarvoDocument next;
+        EXPECT_TRUE(next.checkOrUpdateVersion());
+        EXPECT_EQ(next.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
+        EXPECT_EQ(columnType("trip", "label"), "text");
+    }
     platform::SQLDatabase::SetDefaultBusyTimeout(3000);
-    EXPECT_TRUE(fileBytes() == before);
-    EXPECT_EQ(columnType("trip", "label"), "string");
+}
+
+// Views and triggers of the user's own on the program's tables, and tables
+// of the user's own, survive the rebuild unchanged: on opening a document of
+// the earlier program and in the upgrade of a version-1 document.
+TEST_F(TextColumnsTest, TheUsersViewsTriggersAndTablesAreKeptAsTheyWere) {
+    const char* const extras[] = {
+        "CREATE TABLE my_codes ( code string, note STRING )",
+        "INSERT INTO my_codes VALUES ( '02134', 'kept as it was' )",
+        "CREATE TABLE my_log ( what text )",
+        "CREATE INDEX trip_by_label ON trip ( label )",
+        "CREATE VIEW long_trips AS SELECT id, label FROM trip WHERE odo_end - odo_start > 10",
+        "CREATE VIEW long_labels AS SELECT label FROM long_trips",
+        "CREATE TRIGGER trip_logged AFTER INSERT ON trip BEGIN INSERT INTO my_log VALUES ( 'trip ' || new.label ); END",
+        "CREATE TRIGGER code_to_trip AFTER INSERT ON my_codes BEGIN INSERT INTO \"TRIP\" ( label ) VALUES ( new.code "
+        "); END",
+        "CREATE TRIGGER long_renamed INSTEAD OF UPDATE ON long_trips BEGIN UPDATE trip SET label = new.label WHERE id "
+        "= old.id; END",
+    };
+    struct Fixture {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Fixture fixtures[] = {
+        {"earlier program's document", [this] { makeStringSchemaDocument(); }},
+        {"version 1",
+         [this] {
+             auto db = create();
+             for (const char* sql : {
+                      "CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc string, to_loc "
+                      "string, odo_end integer, odo_start integer, label string, memo string, purpose string )",
+                      "CREATE TABLE location ( id integer primary key autoincrement, name string, street string, "
+                      "street2 string, city string, state string, zip string )",
+                      "CREATE TABLE settings ( key string, value string )",
+                      "INSERT INTO settings ( key, value ) VALUES ( 'version', '1' )",
+                  })
+                 db->SQLExecute(sql);
+             db->Commit();
+         }},
+    };
+    // The user's own part of the schema, as SQLite keeps it.
+    const char* const kUsersSchema =
+        "SELECT group_concat(type || ' ' || name || ' on ' || tbl_name || ': ' || sql, '\n') FROM ( SELECT * FROM "
+        "sqlite_master WHERE name NOT IN ( 'trip', 'location', 'vehicle', 'settings', 'sqlite_sequence' ) ORDER BY "
+        "name )";
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.what);
+        file->Delete();
+        f.make();
+        {
+            auto db = connect();
+            for (const char* sql : extras) {
+                db->SQLExecute(sql);
+                ASSERT_FALSE(db->Error()) << sql << ": " << db->ErrorMessage();
+            }
+            db->SQLExecute("INSERT INTO trip ( label, odo_start, odo_end ) VALUES ( 'far', 0, 50 )");
+            db->Commit();
+        }
+        const std::string usersSchema = scalar(kUsersSchema);
+        const std::string usersRows = scalar("SELECT group_concat(typeof(code) || ':' || code || ',' || note) FROM my_codes") +
+                                      scalar("SELECT group_concat(what) FROM my_log");
+
+        TarvoDocument opened;
+        platform::MessageDialog::SetNextAnswer(platform::MessageDialog::Answer::Action);
+        ASSERT_TRUE(opened.checkOrUpdateVersion());
+        platform::MessageDialog::ResetTestSeam();
+        EXPECT_EQ(opened.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
+        EXPECT_EQ(opened.version(), 2);
+        EXPECT_EQ(columnType("trip", "label"), "text");
+        EXPECT_EQ(columnType("location", "zip"), "text");
+        EXPECT_EQ(columnType("my_codes", "code"), "string");
+        EXPECT_EQ(scalar(kUsersSchema), usersSchema);
+        EXPECT_EQ(scalar("SELECT group_concat(typeof(code) || ':' || code || ',' || note) FROM my_codes") +
+                      scalar("SELECT group_concat(what) FROM my_log"),
+                  usersRows);
+
+        // What the user typed stays text, and the triggers and views work on
+        // the rebuilt table.
+        auto trip = std::make_shared<TRVTrip>();
+        trip->vehicle_id = 1;
+        trip->label = "02134";
+        trip->odometerEnd = 20;
+        opened.UpdateTrip(trip);
+        EXPECT_EQ(opened.tripWithID(trip->id)->label, "02134");
+        EXPECT_EQ(scalar("SELECT what FROM my_log ORDER BY rowid DESC LIMIT 1"), "trip 02134");
+        EXPECT_EQ(scalar("SELECT group_concat(label) FROM long_labels"), "far,02134");
+        auto db = connect();
+        db->SQLExecute("INSERT INTO my_codes VALUES ( '007', '' )");
+        db->SQLExecute("UPDATE long_trips SET label = 'farther' WHERE label = 'far'");
+        db->Commit();
+        EXPECT_FALSE(db->Error()) << db->ErrorMessage();
+        // The user's table keeps its own `string` column: "007" went in as 7.
+        EXPECT_EQ(scalar("SELECT count(*) FROM trip WHERE label IN ( '7', 'farther' )"), "2");
+    }
 }
 
 TEST_F(TextColumnsTest, OnlyColumnTypesThatAreTheWordStringAreRewritten) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/Application.h"
@@ -52,6 +53,18 @@ protected:
     }
 
     std::string copyPath() { return platform::SpecialFolder::Temporary()->Child(file->Name())->ShellPath(); }
+    // What the private temporary folder holds (a copy, a journal).
+    std::vector<std::string> leftInTemporary() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(platform::SpecialFolder::Temporary()->ShellPath()))
+            names.push_back(entry.path().filename());
+        return names;
+    }
+    std::vector<std::string> inFolder() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder->ShellPath())) names.push_back(entry.path().filename());
+        return names;
+    }
     std::vector<std::string> trashed() {
         std::vector<std::string> names;
         const std::string files = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files";
@@ -210,7 +223,8 @@ TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
         file->Delete();
         makeVersion1(2);
         const std::string before = fileBytes();
-        TarvoDocument::SetFaultHookForTesting([&](const std::string& step) { return step == failing; });
+        platform::FileFaults::Install(
+            [&](const std::string& step, const std::string&) { return step == failing ? EIO : 0; });
         TarvoDocument fresh;
         MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
@@ -218,6 +232,7 @@ TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_TRUE(trashed().empty());
         EXPECT_EQ(std::distance(fs::directory_iterator(folder->ShellPath()), fs::directory_iterator()), 1);
+        EXPECT_TRUE(leftInTemporary().empty());
     }
 }
 
@@ -232,9 +247,9 @@ TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) 
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            TarvoDocument::SetFaultHookForTesting([step](const std::string& at) {
+            platform::FileFaults::Install([step](const std::string& at, const std::string&) {
                 if (at == step) _exit(0);
-                return false;
+                return 0;
             });
             MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
             TarvoDocument upgrading;
@@ -282,23 +297,25 @@ TEST_F(UpgradeTest, DocumentReachedThroughALinkIsUpgradedWhereTheLinkLeads) {
     EXPECT_EQ(std::distance(fs::directory_iterator(real->ShellPath()), fs::directory_iterator()), 1);
 }
 
-TEST_F(UpgradeTest, TrashEntryOfTheSameNameStopsTheSwapBeforeTheDocumentMoves) {
+TEST_F(UpgradeTest, TrashEntryOfTheSameNameKeepsItsPlaceAndTheOldFileTakesTheNextName) {
     makeVersion1(2);
-    const std::string before = fileBytes();
+    const std::string old = fileBytes();
     const platform::Date moment(2026, 12, 14, 6, 30, 0);
-    const std::string trashFile = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/Tarvo Database.tarvo" +
-                                  std::to_string(moment.TotalSeconds());
-    fs::create_directories(fs::path(trashFile).parent_path());
-    { std::ofstream(trashFile) << "another document's backup"; }
+    const std::string stamped = "Tarvo Database.tarvo" + std::to_string(moment.TotalSeconds());
+    const std::string files = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/";
+    fs::create_directories(files);
+    { std::ofstream(files + stamped) << "another document's backup"; }
     platform::Date::SetTestNow(moment);
     MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
-    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
     platform::Date::SetTestNow(std::nullopt);
 
-    ASSERT_TRUE(file->Exists());
-    EXPECT_TRUE(fileBytes() == before);
-    std::ifstream in(trashFile, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another document's backup");
+    EXPECT_EQ(doc.version(), 2);
+    std::ifstream other(files + stamped, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "another document's backup");
+    std::ifstream in(files + stamped + "-2", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == old);
+    EXPECT_TRUE(fs::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/" + stamped + "-2.trashinfo"));
 }
 
 TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
@@ -331,9 +348,9 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
         file->Delete();
         makeVersion1(2);
         const std::string before = fileBytes();
-        TarvoDocument::SetFaultHookForTesting([&](const std::string& step) {
+        platform::FileFaults::Install([&](const std::string& step, const std::string&) {
             if (step == "upgrade:copied") c.spoil(copyPath());
-            return false;
+            return 0;
         });
         TarvoDocument fresh;
         MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
@@ -342,4 +359,221 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
         EXPECT_FALSE(fs::exists(copyPath()));
         EXPECT_TRUE(trashed().empty());
     }
+}
+
+namespace {
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+// A run ended at any file operation of the upgrade (the copy, SQLite's
+// writes, syncs and journals, the Trash, the swap) leaves a document that
+// the next launch, within the same second, opens with every trip, and
+// nothing of the cut run is left beside the document or in the temporary
+// folder. The same for the rebuild of an earlier program's text columns.
+TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpensWhole) {
+    struct Fixture {
+        const char* what;
+        std::function<void()> make;
+        bool upgrades;
+    };
+    const Fixture fixtures[] = {
+        {"version 1", [this] { makeVersion1(3); }, true},
+        {"string columns",
+         [this] {
+             makeStringSchemaDocument();
+             auto db = connect();
+             for (int i = 0; i < 3; ++i)
+                 db->SQLExecute("INSERT INTO trip ( date, label, vehicle_id ) VALUES ( '2020-01-01 00:00:00', '0' || ?, 1 )",
+                                {int64_t(i)});
+             db->Commit();
+         },
+         false},
+    };
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    // Every run of a fixture in one second, the next launch's included.
+    platform::Date::SetTestNow(platform::Date(2026, 12, 14, 8, 0, 0));
+    for (const auto& f : fixtures) {
+        int n = 1;
+        for (bool finished = false; !finished && n < 1000; ++n) {
+            SCOPED_TRACE(std::string(f.what) + ", ended before file operation " + std::to_string(n));
+            file->Delete();
+            fs::remove_all(trash);
+            f.make();
+            const std::string old = fileBytes();
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                platform::FileFaults::Install(platform::FileFaults::EndProcessBefore(n, 0));
+                MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+                TarvoDocument upgrading;
+                upgrading.checkOrUpdateVersion();
+                _exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            finished = WEXITSTATUS(status) == 3;
+
+            ASSERT_TRUE(file->Exists());
+            TarvoDocument next;
+            MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);  // asked only while at version 1
+            EXPECT_TRUE(next.checkOrUpdateVersion());
+            MessageDialog::ResetTestSeam();
+            EXPECT_EQ(next.version(), 2);
+            EXPECT_EQ(next.trips(1).size(), 3u);
+            EXPECT_EQ(columnType("trip", "label"), "text");
+            EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
+            EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+            if (f.upgrades) {
+                bool kept = false;
+                for (const auto& name : trashed()) kept = kept || readAll(trash + "/files/" + name) == old;
+                EXPECT_TRUE(kept);
+            }
+        }
+        EXPECT_GT(n, 20) << f.what;  // the runs were cut at each of many operations
+        EXPECT_LT(n, 1000) << f.what;
+    }
+    platform::Date::SetTestNow(std::nullopt);
+}
+
+// SQLite finds the version-1 document damaged while the upgrade works on
+// its copy: the alert names the document the user knows, not the copy.
+TEST_F(UpgradeTest, ADamagedVersion1DocumentIsToldByItsOwnPathAndLeftAsItWas) {
+    makeVersion1(3);
+    {
+        const int64_t page = std::stoll(scalar("SELECT rootpage FROM sqlite_master WHERE name = 'trip'"));
+        const int64_t size = std::stoll(scalar("PRAGMA page_size"));
+        std::string bytes = fileBytes();
+        std::fill(bytes.begin() + (page - 1) * size, bytes.begin() + page * size, '\xAB');
+        writeBytes(bytes);
+    }
+    const std::string before = fileBytes();
+    std::vector<std::string> reported;
+    TarvoDocument::SetDamageReport([&](const std::string& path) { reported.push_back(path); });
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    EXPECT_TRUE(doc.IsDamaged());
+    EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
+    EXPECT_EQ(doc.DocumentPath(), file->ShellPath());
+    EXPECT_TRUE(fileBytes() == before);
+    EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+    EXPECT_TRUE(trashed().empty());
+}
+
+// An upgrade that cannot finish tells why; the document stays as it was and
+// nothing the upgrade made is left: no copy, nothing beside the document,
+// nothing in the Trash.
+TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
+    const std::string temporary = platform::SpecialFolder::Temporary()->ShellPath();
+    const std::string data = std::getenv("XDG_DATA_HOME");
+    bool copied = false;
+    struct Case {
+        const char* what;
+        std::function<int(const std::string& operation, const std::string& path)> fault;
+        std::function<void()> prepare;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"no room for the copy",
+         [&](const std::string& op, const std::string& path) {
+             return op == "write" && path == copyPath() ? ENOSPC : 0;
+         },
+         nullptr, "it could not be copied to the temporary folder \u201C" + temporary + "\u201D: the disk is full"},
+        {"the disk fills while the copy is upgraded",
+         [&](const std::string& op, const std::string& path) {
+             return copied && op == "write" && path.rfind(copyPath(), 0) == 0 ? ENOSPC : 0;
+         },
+         nullptr, "the disk is full"},
+        {"the folder refuses the updated document",
+         [&](const std::string& op, const std::string& path) {
+             return op == "create" && path == folder->ShellPath() + "/.Tarvo Database.tarvo.upgrading" ? EROFS : 0;
+         },
+         nullptr,
+         "the updated document cannot be written into its folder \u201C" + folder->ShellPath() +
+             "\u201D: the disk is read-only"},
+        {"the Trash refuses the old file",
+         [&](const std::string& op, const std::string& path) {
+             return op == "create" && path.rfind(data + "/Trash/", 0) == 0 ? EACCES : 0;
+         },
+         nullptr,
+         "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: permission was denied"},
+        {"no Trash folder can be made",
+         nullptr,
+         [&] {
+             fs::create_directories(data);
+             std::ofstream(data + "/Trash") << "not a folder";
+         },
+         "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file->Delete();
+        fs::remove_all(data + "/Trash");
+        makeVersion1(2);
+        if (c.prepare) c.prepare();
+        const std::string before = fileBytes();
+        copied = false;
+        platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
+            if (op == "upgrade:copied") copied = true;
+            return c.fault ? c.fault(op, path) : 0;
+        });
+        TarvoDocument fresh;
+        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        platform::FileFaults::Install(nullptr);
+        EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
+        EXPECT_EQ(fresh.CheckProblem().cause.substr(0, c.cause.size()), c.cause);
+        EXPECT_GT(fresh.CheckProblem().cause.size(), c.cause.size() - 1);
+        EXPECT_FALSE(fresh.IsBusy());
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
+        EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+        EXPECT_TRUE(trashed().empty());
+    }
+    fs::remove_all(data + "/Trash");
+}
+
+// A run cut short while SQLite changed the temporary copy leaves the copy's
+// journal behind. Should the document change before the next launch (the
+// user goes on with an earlier version of the program), that journal must
+// not be rolled into the next copy: every trip of the document as it now
+// is comes through the upgrade.
+TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
+    makeVersion1(3);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool copied = false;
+        const std::string copy = copyPath();
+        platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
+            if (op == "upgrade:copied") copied = true;
+            // The journal is written and synced: the copy's own pages change next.
+            if (copied && op == "write" && path == copy) _exit(0);
+            return 0;
+        });
+        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        TarvoDocument upgrading;
+        upgrading.checkOrUpdateVersion();
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(copyPath() + "-journal"));
+    {
+        auto db = connect();
+        for (int i = 0; i < 60; ++i)
+            db->SQLExecute("INSERT INTO trip ( date, label, memo ) VALUES ( '2021-01-01 00:00:00', 'later', ? )",
+                           {std::string(500, 'm')});
+        db->Commit();
+        ASSERT_FALSE(db->Error());
+    }
+    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    EXPECT_EQ(doc.trips(1).size(), 63u);
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
 }

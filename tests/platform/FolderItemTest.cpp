@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Date.h"
 #include "platform/FolderItem.h"
 #include "platform/SpecialFolder.h"
+#include "platform/testing/FileFaults.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -87,14 +90,16 @@ TEST(FolderItemTest, TrashKeepsRestoreInformation) {
     auto doc = folder->Child("Tarvo Database.tarvo");
     writeFile(doc->ShellPath(), "old");
     auto target = trash->Child("Tarvo Database.tarvo123");
+    Date::SetTestNow(Date(2026, 3, 4, 5, 6, 7));
     ASSERT_TRUE(doc->MoveFileTo(target));
+    Date::SetTestNow(std::nullopt);
     EXPECT_TRUE(target->Exists());
     EXPECT_FALSE(doc->Exists());
     const std::string info = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/Tarvo Database.tarvo123.trashinfo";
     const std::string text = readFile(info);
-    EXPECT_NE(text.find("[Trash Info]\nPath="), std::string::npos);
-    EXPECT_NE(text.find("/docs/Tarvo%20Database.tarvo\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("DeletionDate="), std::string::npos);
+    // The freedesktop form: the original path percent-encoded, the local
+    // time of the deletion as YYYY-MM-DDThh:mm:ss.
+    EXPECT_EQ(text, "[Trash Info]\nPath=" + root() + "/docs/Tarvo%20Database.tarvo\nDeletionDate=2026-03-04T05:06:07\n");
 
     // Putting it back forgets the record.
     ASSERT_TRUE(target->MoveFileTo(doc));
@@ -129,4 +134,29 @@ TEST(SpecialFolderTest, DocumentsIsCreatedAndApplicationFolderCanBeSet) {
     EXPECT_EQ(GetFolderItem("")->ShellPath(), root() + "/app");
     EXPECT_EQ(SpecialFolder::Resources()->ShellPath(), root() + "/app/Resources");
     SpecialFolder::SetApplicationFolderForTesting("");
+}
+
+// A copy that fails part way (the disk fills at its second write) leaves no
+// file at its target, and the Trash no record of it.
+TEST(FolderItemTest, ACopyThatFailsPartWayLeavesNothing) {
+    auto folder = scratch("partial");
+    auto source = folder->Child("big.bin");
+    writeFile(source->ShellPath(), std::string(200000, 'b'));
+    auto trash = SpecialFolder::Trash();
+    ASSERT_NE(trash, nullptr);
+    for (const auto& target : {folder->Child("copy.bin"), trash->Child("big.bin1")}) {
+        SCOPED_TRACE(target->ShellPath());
+        int writes = 0;
+        FileFaults::Install([&](const std::string& op, const std::string& path) {
+            return op == "write" && path == target->ShellPath() && ++writes == 2 ? ENOSPC : 0;
+        });
+        EXPECT_FALSE(source->CopyFileTo(target));
+        FileFaults::Install(nullptr);
+        EXPECT_EQ(source->LastErrorCode(), ENOSPC);
+        EXPECT_EQ(DescribeFileError(source->LastErrorCode()), "the disk is full");
+        EXPECT_FALSE(target->Exists());
+        EXPECT_FALSE(fs::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/big.bin1.trashinfo"));
+        EXPECT_TRUE(source->CopyFileTo(target));
+        EXPECT_EQ(readFile(target->ShellPath()), std::string(200000, 'b'));
+    }
 }

@@ -1,0 +1,22 @@
+#pragma once
+// A point where a test build watches and steers the program's work on files
+// (see platform/testing/FileFaults.h, linked into tests only). The shipped
+// program installs no hook, and then Before does nothing and answers 0.
+//
+// Before is called ahead of each change that the framework makes to the
+// file system (creating, writing, syncing, renaming and removing files) and
+// ahead of the steps of the program that a test needs to stop at ("create:3",
+// "upgrade:placed"), with the file concerned.
+#include <functional>
+#include <string>
+
+namespace platform::FileHooks {
+
+// Answers 0 to let the operation go on, or an errno value that the
+// operation then fails with.
+using Hook = std::function<int(const char* operation, const std::string& path)>;
+
+void Install(Hook hook);
+int Before(const char* operation, const std::string& path);
+
+}  // namespace platform::FileHooks
