@@ -219,6 +219,45 @@ TEST_F(WindowTest, SheetLeftOpenOrWithoutScriptIsReportedNotHung) {
     EXPECT_NE(failures[1].find("no script"), std::string::npos);
 }
 
+// A sheet that cannot end must fail its test within the seam's time limit,
+// never block the run: its close refused, or its script waiting for a
+// close that never comes.
+TEST_F(WindowTest, SheetThatCannotEndIsClosedAtTheTimeLimit) {
+    struct Case {
+        const char* what;
+        bool refuseClose;
+        ModalSeam::Script script;
+        std::vector<std::string> reported;  // a part of each failure, in order
+    };
+    const std::vector<Case> cases = {
+        {"close refused", true, [](Window&) {}, {"left open", "had not ended 100 ms"}},
+        {"script waits", false,
+         [](Window& s) {
+             while (!s.IsClosed()) Application::DoEvents(10);
+         },
+         {"had not ended 100 ms"}},
+    };
+    auto parent = Window::make<FormWindow>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> failures;
+        auto previous = TestSeams::SetFailureHandler(
+            [&](const std::string& message) { failures.push_back(message); });
+        ModalSeam::TimeLimit(100);
+        auto sheet = Window::make<SheetWindow>();
+        sheet->refuseClose = c.refuseClose;
+        ModalSeam::Push(c.script);
+        sheet->ShowModalWithin(parent);
+        TestSeams::SetFailureHandler(previous);
+        EXPECT_TRUE(sheet->IsClosed());
+        EXPECT_FALSE(sheet->IsModal());
+        ASSERT_EQ(failures.size(), c.reported.size());
+        for (size_t i = 0; i < failures.size(); ++i)
+            EXPECT_NE(failures[i].find(c.reported[i]), std::string::npos) << failures[i];
+    }
+    EXPECT_EQ(Application::WindowCount(), 1);  // only the parent is left
+}
+
 TEST_F(WindowTest, KeysReachControlThenWindow) {
     auto w = Window::make<FormWindow>();
     std::vector<std::string> controlKeys;
