@@ -520,7 +520,7 @@ void Window::ShowModalWithin(Window* parent) {
             Dispatch([this] {
                 TestSeams::ReportFailure("A sheet \"" + Title() + "\" had not ended " +
                                          std::to_string(ModalSeam::TimeLimit()) +
-                                         " ms after it was shown or its script ended; the test seam ended it.");
+                                         " ms after it was shown or its script ended, and was closed.");
                 // A dialog within the sheet that never ended (a sheet of
                 // ours within it has a limit of its own).
                 QWidget* inner = QApplication::activeModalWidget();
