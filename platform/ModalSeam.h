@@ -8,11 +8,10 @@
 // in the order pushed, so nested sheets take the next one.
 //
 // In test mode a sheet's modal loop also has a time limit, counted from
-// the show and again from the end of its script: a sheet still open then
-// (a close its window refuses, a script waiting for something that never
-// comes, a loop whose end was lost) is reported, and closed together with
-// any dialog open within it, so a broken sheet fails its test within
-// seconds instead of blocking the run.
+// its show: a sheet still open then (a close its window refuses, a script
+// waiting for something that never comes, a loop whose end was lost) is
+// reported and closed, so a broken sheet fails its test within seconds
+// instead of blocking the run.
 #include <functional>
 
 namespace platform {

@@ -520,11 +520,7 @@ void Window::ShowModalWithin(Window* parent) {
             Dispatch([this] {
                 TestSeams::ReportFailure("A sheet \"" + Title() + "\" had not ended " +
                                          std::to_string(ModalSeam::TimeLimit()) +
-                                         " ms after it was shown or its script ended, and was closed.");
-                // A dialog within the sheet that never ended (a sheet of
-                // ours within it has a limit of its own).
-                QWidget* inner = QApplication::activeModalWidget();
-                if (inner && inner != mImpl->top.data() && !WindowOfWidget(inner)) inner->close();
+                                         " ms after it was shown, and was closed.");
                 if (!mClosed) FinishClose();  // past a refusing Event_CancelClose
             });
         });
@@ -533,7 +529,7 @@ void Window::ShowModalWithin(Window* parent) {
     Show();
     if (script) {
         std::weak_ptr<Window> weak = self;
-        QTimer::singleShot(0, &loop, [weak, script = std::move(script), &limit] {
+        QTimer::singleShot(0, &loop, [weak, script = std::move(script)] {
             auto sheet = weak.lock();
             if (!sheet || sheet->IsClosed()) return;
             try {
@@ -548,7 +544,6 @@ void Window::ShowModalWithin(Window* parent) {
                                          "\" was left open by its script.");
                 Dispatch([&] { sheet->Close(); });
             }
-            if (limit.isActive()) limit.start();  // counted afresh from the script's end
         });
     }
     if (!mClosed) loop.exec();
