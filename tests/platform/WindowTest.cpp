@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,7 +234,10 @@ TEST_F(WindowTest, SheetThatCannotEndIsClosedAtTheTimeLimit) {
         {"close refused", true, [](Window&) {}, {"left open", "had not ended 100 ms"}},
         {"script waits", false,
          [](Window& s) {
-             while (!s.IsClosed()) Application::DoEvents(10);
+             // Bounded, so that a limit that fails to close it fails the
+             // test rather than hanging it.
+             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             while (!s.IsClosed() && std::chrono::steady_clock::now() < giveUp) Application::DoEvents(10);
          },
          {"had not ended 100 ms"}},
     };
