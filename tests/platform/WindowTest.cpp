@@ -253,6 +253,7 @@ TEST_F(WindowTest, SheetThatCannotEndIsClosedAtTheTimeLimit) {
         ModalSeam::Push(c.script);
         sheet->ShowModalWithin(parent);
         TestSeams::SetFailureHandler(previous);
+        sheet->refuseClose = false;  // so that the fixture can close it, whatever happened
         EXPECT_TRUE(sheet->IsClosed());
         EXPECT_FALSE(sheet->IsModal());
         ASSERT_EQ(failures.size(), c.reported.size());
