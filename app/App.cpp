@@ -173,36 +173,32 @@ void Shutdown() {
 }
 
 namespace {
-std::shared_ptr<platform::Picture> bundlePicture(std::shared_ptr<platform::Picture>& cache,
-                                                 const char* fileName) {
-    if (cache) return cache;
+std::shared_ptr<platform::Picture> readBundlePicture(const std::string& fileName) {
     auto resources = platform::SpecialFolder::Resources();
     if (!resources) return nullptr;
     auto file = resources->Child(fileName);
     if (!file) return nullptr;
-    // The double-size picture on a dense screen, where there is one; nil
-    // leaves the cache empty: retried next time.
-    cache = platform::Picture::OpenForScreen(file->ShellPath());
-    return cache;
+    // The double-size picture on a dense screen, where there is one.
+    return platform::Picture::OpenForScreen(file->ShellPath());
+}
+
+std::shared_ptr<platform::Picture> bundlePicture(const char* fileName) {
+    auto app = App();
+    return app ? app->BundlePicture(fileName) : readBundlePicture(fileName);
 }
 }  // namespace
 
-std::shared_ptr<platform::Picture> iconPic() {
-    static std::shared_ptr<platform::Picture> cache;
-    return bundlePicture(cache, "iconPic.png");
+std::shared_ptr<platform::Picture> App::BundlePicture(const std::string& fileName) {
+    auto& cached = mBundlePictures[fileName];
+    // nil leaves the entry empty: retried next time.
+    if (!cached) cached = readBundlePicture(fileName);
+    return cached;
 }
-std::shared_ptr<platform::Picture> newEntryPic() {
-    static std::shared_ptr<platform::Picture> cache;
-    return bundlePicture(cache, "newEntryPic.png");
-}
-std::shared_ptr<platform::Picture> feedbackPic() {
-    static std::shared_ptr<platform::Picture> cache;
-    return bundlePicture(cache, "feedbackPic.png");
-}
-std::shared_ptr<platform::Picture> locationsPic() {
-    static std::shared_ptr<platform::Picture> cache;
-    return bundlePicture(cache, "locationsPic.png");
-}
+
+std::shared_ptr<platform::Picture> iconPic() { return bundlePicture("iconPic.png"); }
+std::shared_ptr<platform::Picture> newEntryPic() { return bundlePicture("newEntryPic.png"); }
+std::shared_ptr<platform::Picture> feedbackPic() { return bundlePicture("feedbackPic.png"); }
+std::shared_ptr<platform::Picture> locationsPic() { return bundlePicture("locationsPic.png"); }
 
 std::shared_ptr<platform::Picture> SplitBundlePicture(const std::shared_ptr<platform::Picture>& stacked) {
     if (!stacked) return nullptr;

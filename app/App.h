@@ -2,6 +2,7 @@
 // The application object: the launch road to the document and the main
 // window, the application-level menu commands, the feedback address; the
 // global accessor App(); the start-up step; the four bundle pictures.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,13 @@ public:
     virtual std::shared_ptr<platform::FolderItem> GetDocumentsFolder();
     // The maker's feedback page.
     virtual std::string URL_Feedback();
+
+    // A bundle picture by file name, read on first use and kept by this
+    // application object; nullptr (and retried next time) when missing.
+    std::shared_ptr<platform::Picture> BundlePicture(const std::string& fileName);
+
+private:
+    std::map<std::string, std::shared_ptr<platform::Picture>> mBundlePictures;
 };
 
 // The registered application object as an App; nullptr when none is
@@ -54,7 +62,9 @@ extern const char* const kMakerHostName;
 extern const char* const kCopyright;
 
 // Bundle pictures (image above mask), read from the Resources folder on
-// first use and cached; nullptr (and retried next time) when missing.
+// first use and cached by the application object (App::BundlePicture), so
+// a new application reads its bundle afresh; without one they are read at
+// each call. nullptr (and retried next time) when missing.
 std::shared_ptr<platform::Picture> iconPic();
 std::shared_ptr<platform::Picture> newEntryPic();
 std::shared_ptr<platform::Picture> feedbackPic();

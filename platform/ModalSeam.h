@@ -6,6 +6,12 @@
 // (TestSeams::ReportFailure). In test mode a sheet shown with no script
 // waiting is reported and closed at once instead of blocking. Scripts run
 // in the order pushed, so nested sheets take the next one.
+//
+// In test mode a sheet's modal loop also has a time limit, counted from
+// its show: a sheet still open then (a close its window refuses, a script
+// waiting for something that never comes, a loop whose end was lost) is
+// reported and closed, so a broken sheet fails its test within seconds
+// instead of blocking the run.
 #include <functional>
 
 namespace platform {
@@ -18,6 +24,10 @@ public:
     static void Push(Script script);
     static bool HasPending();
     static void Clear();
+    // The time limit in milliseconds (a few seconds unless set; the reset
+    // between tests restores it).
+    static int TimeLimit();
+    static void TimeLimit(int milliseconds);
     // Framework use: the next script, or an empty function.
     static Script TakeNext();
 };

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <deque>
+#include <string>
 
 #include "platform/Application.h"
 #include "platform/Control.h"
@@ -77,13 +79,24 @@ std::deque<ModalSeam::Script>& scripts() {
     static std::deque<ModalSeam::Script> pending;
     return pending;
 }
-const bool gRegistered = (TestSeams::RegisterReset([] { scripts().clear(); }), true);
+// Seconds are plenty: a scripted sheet ends within milliseconds, even
+// under the sanitizers.
+constexpr int kDefaultTimeLimit = 5000;
+int gTimeLimit = kDefaultTimeLimit;
+
+const bool gRegistered = (TestSeams::RegisterReset([] {
+                              scripts().clear();
+                              gTimeLimit = kDefaultTimeLimit;
+                          }),
+                          true);
 
 }  // namespace
 
 void ModalSeam::Push(Script script) { scripts().push_back(std::move(script)); }
 bool ModalSeam::HasPending() { return !scripts().empty(); }
 void ModalSeam::Clear() { scripts().clear(); }
+int ModalSeam::TimeLimit() { return gTimeLimit; }
+void ModalSeam::TimeLimit(int milliseconds) { gTimeLimit = std::max(1, milliseconds); }
 ModalSeam::Script ModalSeam::TakeNext() {
     if (scripts().empty()) return {};
     Script next = std::move(scripts().front());
@@ -494,8 +507,25 @@ void Window::ShowModalWithin(Window* parent) {
         return;
     }
 
+    // The tests' time limit (see ModalSeam.h); declared before the loop so
+    // that it outlives it.
+    QTimer limit;
     QEventLoop loop;
     mModalLoop = &loop;
+    if (TestSeams::TestMode()) {
+        limit.setSingleShot(true);
+        limit.setInterval(ModalSeam::TimeLimit());
+        QObject::connect(&limit, &QTimer::timeout, &loop, [this, &loop] {
+            loop.quit();
+            Dispatch([this] {
+                TestSeams::ReportFailure("A sheet \"" + Title() + "\" had not ended " +
+                                         std::to_string(ModalSeam::TimeLimit()) +
+                                         " ms after it was shown, and was closed.");
+                if (!mClosed) FinishClose();  // past a refusing Event_CancelClose
+            });
+        });
+        limit.start();
+    }
     Show();
     if (script) {
         std::weak_ptr<Window> weak = self;

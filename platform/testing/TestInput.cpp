@@ -43,6 +43,8 @@ KeyPress keyPressFor(const std::string& key) {
             case 127: press.key = Qt::Key_Delete; return press;
             case 1: press.key = Qt::Key_Home; press.text.clear(); return press;
             case 4: press.key = Qt::Key_End; press.text.clear(); return press;
+            case 11: press.key = Qt::Key_PageUp; press.text.clear(); return press;
+            case 12: press.key = Qt::Key_PageDown; press.text.clear(); return press;
             default: break;
         }
         if (c >= 'a' && c <= 'z') {

@@ -143,6 +143,11 @@ TEST_F(MainWindowToolbarTest, DamagedBundlePicturesCostOnlyTheirIcons) {
     for (const char* name : {"locationsPic.png", "feedbackPic.png"})
         fs::copy_file(fs::path(buildFolder()) / "Resources" / name, folder / "Resources" / name);
 
+    // An earlier application's pictures, from the whole bundle, are not
+    // this one's.
+    open(buildFolder())->Close();
+    ASSERT_NE(iconPic(), nullptr);
+
     auto w = open(folder.string());
     auto& bar = *w->MainToolbar;
     ASSERT_EQ(bar.Items().size(), 3u);

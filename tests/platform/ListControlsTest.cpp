@@ -99,13 +99,19 @@ TEST_F(ListControls, ListboxRowsCellsAndTags) {
     EXPECT_EQ(list.RowTag(1).StringValue(), "first");
     list.RemoveRow(0);
     EXPECT_EQ(list.CellTag(0, 0).IntegerValue(), 0);
+    list.InsertRow(3, "end");  // just past the last row: appended
+    EXPECT_EQ(list.ListCount(), 4);
+    EXPECT_EQ(list.List(3), "end");
+    EXPECT_EQ(list.List(2), "d2");
+    list.RemoveRow(3);
 
     const std::vector<std::function<void()>> outside = {
         [&] { list.Cell(3, 0); },        [&] { list.Cell(0, 3); },
         [&] { list.Cell(-1, 0, "x"); },  [&] { list.CellTag(0, -1); },
         [&] { list.RowTag(5); },         [&] { list.RemoveRow(3); },
         [&] { list.Selected(3, true); }, [&] { list.ListIndex(3); },
-        [&] { list.InsertRow(5, "x"); },
+        [&] { list.InsertRow(5, "x"); },  [&] { list.InsertRow(4, "x"); },
+        [&] { list.InsertRow(-1, "x"); },
     };
     for (size_t i = 0; i < outside.size(); ++i)
         EXPECT_THROW(outside[i](), OutOfBoundsException) << "call " << i;
@@ -187,6 +193,24 @@ TEST_F(ListControls, ListboxSelectionRaisesChange) {
     list.Selected(3, true);
     list.DeleteAllRows();  // a selection lost with its rows is a change
     EXPECT_EQ(changes, 5);
+
+    // Several rows selected: ListIndex is the first of them, whatever the
+    // order they were selected in.
+    fill(5);
+    list.SelectionType(Listbox::SelectionMultiple);
+    const struct {
+        int row;
+        bool selected;
+        int first, count;
+    } steps[] = {
+        {3, true, 3, 1}, {1, true, 1, 2}, {4, true, 1, 3}, {0, true, 0, 4},
+        {0, false, 1, 3}, {1, false, 3, 2}, {3, false, 4, 1}, {4, false, -1, 0},
+    };
+    for (const auto& step : steps) {
+        list.Selected(step.row, step.selected);
+        EXPECT_EQ(list.ListIndex(), step.first) << step.row << (step.selected ? " selected" : " deselected");
+        EXPECT_EQ(list.SelCount(), step.count) << step.row << (step.selected ? " selected" : " deselected");
+    }
 }
 
 TEST_F(ListControls, ListboxColumnsAndRowsByPosition) {
@@ -196,6 +220,46 @@ TEST_F(ListControls, ListboxColumnsAndRowsByPosition) {
     EXPECT_EQ(list.ColumnWidth(2), 70);
     EXPECT_GT(list.ColumnWidth(1), 400);  // the rest of the list's width
     EXPECT_EQ(list.Heading(1), "Description");
+
+    // What pixel and percentage widths leave is shared among the "*"
+    // columns by their weights (a missing or empty entry is "*"); the
+    // rounding leftover goes to a shared column, so the row is filled.
+    list.ColumnWidths("0,0,*");
+    const int whole = list.ColumnWidth(2);
+    ASSERT_GT(whole, 600);
+    const struct {
+        const char* widths;
+        int fixed[3];     // pixels, -1 for a shared column
+        double weight[3];
+    } cases[] = {
+        {"120,1*,70", {120, -1, 70}, {0, 1, 0}},
+        {"100,2*,*", {100, -1, -1}, {0, 2, 1}},
+        {"*,*,*", {-1, -1, -1}, {1, 1, 1}},
+        {"*,3*", {-1, -1, -1}, {1, 3, 1}},
+        {"50,,3*", {50, -1, -1}, {0, 1, 3}},
+        {"25%,*", {whole / 4, -1, -1}, {0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.widths);
+        list.ColumnWidths(c.widths);
+        int fixed = 0, sum = 0;
+        double weights = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (c.fixed[i] >= 0) fixed += c.fixed[i];
+            weights += c.weight[i];
+            sum += list.ColumnWidth(i);
+        }
+        EXPECT_EQ(sum, whole);
+        for (int i = 0; i < 3; ++i) {
+            if (c.fixed[i] >= 0) {
+                EXPECT_EQ(list.ColumnWidth(i), c.fixed[i]) << "column " << i;
+            } else {
+                const double share = (whole - fixed) * c.weight[i] / weights;
+                EXPECT_NEAR(list.ColumnWidth(i), share, 1.0) << "column " << i;
+            }
+        }
+    }
+    list.ColumnWidths("120,1*,70");
 
     EXPECT_EQ(list.RowFromXY(60, 5), -1);  // the heading
     const int first = rowY(0);
@@ -276,16 +340,33 @@ TEST_F(ListControls, ListboxKeysMoveFromTheSelectedRowOrStartAtAnEnd) {
         return false;
     };
     const std::string down(1, '\x1F'), up(1, '\x1E');
+    const std::string home(1, '\x01'), end(1, '\x04'), pageUp(1, '\x0B'), pageDown(1, '\x0C');
     list.SetFocus();
     Application::DoEvents();
-    // Nothing selected: Down takes the first row, Up the last, each as a
-    // click on that row.
-    TestInput::Key(list, down);
-    EXPECT_EQ(list.ListIndex(), 0);
-    list.ListIndex(-1);
-    TestInput::Key(list, up);
-    EXPECT_EQ(list.ListIndex(), 4);
-    EXPECT_EQ(pressed, (std::vector<int>{0, 4}));
+    // Nothing selected: the keys that move down (Home too) take the first
+    // row, those that move up (End too) the last; from a selected row they
+    // move from it. Each is a click on the row it goes to.
+    const struct {
+        const char* what;
+        int from;
+        std::string key;
+        int row;
+    } moves[] = {
+        {"down", -1, down, 0},           {"up", -1, up, 4},
+        {"home", -1, home, 0},           {"end", -1, end, 4},
+        {"page down", -1, pageDown, 0},  {"page up", -1, pageUp, 4},
+        {"down from 2", 2, down, 3},     {"up from 2", 2, up, 1},
+        {"home from 2", 2, home, 0},     {"end from 2", 2, end, 4},
+        {"page down from 2", 2, pageDown, 4}, {"page up from 2", 2, pageUp, 0},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        list.ListIndex(move.from);
+        pressed.clear();
+        TestInput::Key(list, move.key);
+        EXPECT_EQ(list.ListIndex(), move.row);
+        EXPECT_EQ(pressed, std::vector<int>{move.row});
+    }
     // A selection made by the program is where the next key starts, and a
     // cleared one starts afresh.
     list.ListIndex(1);
@@ -345,6 +426,58 @@ TEST_F(ListControls, ListboxHeaderPressAndSorting) {
     EXPECT_EQ(list.List(0), "a");
     EXPECT_EQ(list.List(1), "b");
     EXPECT_TRUE(list.Selected(1));  // the selection follows its row
+
+    // A second press on the same heading reverses the order; another
+    // column starts ascending. Letter case does not count.
+    list.Cell(0, 1, "20");
+    list.Cell(1, 1, "3");
+    list.Cell(2, 1, "1");
+    list.Cell(1, 0, "B");
+    const auto order = [&] { return list.List(0) + list.List(1) + list.List(2); };
+    const struct {
+        int x;  // on the heading of column 0 or 1
+        const char* order;
+        int selected;  // where row "B" went
+    } presses[] = {
+        {60, "cBa", 1},   // column 0 again: descending
+        {60, "aBc", 1},   // and back
+        {200, "caB", 2},  // column 1, as text: "1" < "20" < "3"
+        {200, "Bac", 0},  // column 1 again: descending
+        {60, "aBc", 1},   // column 0 anew: ascending
+    };
+    for (const auto& press : presses) {
+        TestInput::Click(list, press.x, 8);
+        EXPECT_EQ(order(), press.order) << "after " << press.order;
+        EXPECT_EQ(list.ListIndex(), press.selected) << "after " << press.order;
+    }
+    EXPECT_EQ(pressed, (std::vector<int>{0, 0, 0, 0, 1, 1, 0}));
+}
+
+TEST_F(ListControls, ListboxTypingSelectsTheNextRowStartingWithTheLetterInAnyCase) {
+    auto& list = *window->List;
+    for (const char* text : {"alpha", "Bravo", "charlie", "beta", "Echo"}) list.AddRow(text);
+    std::vector<int> pressed;
+    list.MouseDown = [&](int x, int y) {
+        pressed.push_back(list.RowFromXY(x, y));
+        return false;
+    };
+    list.SetFocus();
+    Application::DoEvents();
+    const struct {
+        const char* key;
+        int row;
+    } typed[] = {
+        {"b", 1},  // nothing selected: from the top, a capital matched by a small letter
+        {"B", 3},  // the next after the selected one, a small letter matched by a capital
+        {"b", 1},  // round again from the top
+        {"E", 4},  {"x", 4},  // no row starts so: the selection stays
+        {"A", 0},
+    };
+    for (const auto& t : typed) {
+        TestInput::Key(list, t.key);
+        EXPECT_EQ(list.ListIndex(), t.row) << "typed " << t.key;
+    }
+    EXPECT_EQ(pressed, (std::vector<int>{1, 3, 1, 4, 0}));  // each a click on its row
 }
 
 TEST_F(ListControls, ListboxCellBackgroundPaint) {

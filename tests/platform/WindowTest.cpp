@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +218,49 @@ TEST_F(WindowTest, SheetLeftOpenOrWithoutScriptIsReportedNotHung) {
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_NE(failures[0].find("left open"), std::string::npos);
     EXPECT_NE(failures[1].find("no script"), std::string::npos);
+}
+
+// A sheet that cannot end must fail its test within the seam's time limit,
+// never block the run: its close refused, or its script waiting for a
+// close that never comes.
+TEST_F(WindowTest, SheetThatCannotEndIsClosedAtTheTimeLimit) {
+    struct Case {
+        const char* what;
+        bool refuseClose;
+        ModalSeam::Script script;
+        std::vector<std::string> reported;  // a part of each failure, in order
+    };
+    const std::vector<Case> cases = {
+        {"close refused", true, [](Window&) {}, {"left open", "had not ended 100 ms"}},
+        {"script waits", false,
+         [](Window& s) {
+             // Bounded, so that a limit that fails to close it fails the
+             // test rather than hanging it.
+             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             while (!s.IsClosed() && std::chrono::steady_clock::now() < giveUp) Application::DoEvents(10);
+         },
+         {"had not ended 100 ms"}},
+    };
+    auto parent = Window::make<FormWindow>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> failures;
+        auto previous = TestSeams::SetFailureHandler(
+            [&](const std::string& message) { failures.push_back(message); });
+        ModalSeam::TimeLimit(100);
+        auto sheet = Window::make<SheetWindow>();
+        sheet->refuseClose = c.refuseClose;
+        ModalSeam::Push(c.script);
+        sheet->ShowModalWithin(parent);
+        TestSeams::SetFailureHandler(previous);
+        sheet->refuseClose = false;  // so that the fixture can close it, whatever happened
+        EXPECT_TRUE(sheet->IsClosed());
+        EXPECT_FALSE(sheet->IsModal());
+        ASSERT_EQ(failures.size(), c.reported.size());
+        for (size_t i = 0; i < failures.size(); ++i)
+            EXPECT_NE(failures[i].find(c.reported[i]), std::string::npos) << failures[i];
+    }
+    EXPECT_EQ(Application::WindowCount(), 1);  // only the parent is left
 }
 
 TEST_F(WindowTest, KeysReachControlThenWindow) {

@@ -1,6 +1,8 @@
-// Test host: every test process gets its own HOME, XDG folders and TMPDIR
-// under a fresh temporary folder, so no test reads or writes the real home.
-// Qt runs offscreen; the locale is pinned by CTest's environment.
+// Test host: every test gets its own HOME, XDG folders and TMPDIR, fresh
+// for each test under one temporary folder of the process, so no test
+// reads or writes the real home, and a test run with others in one process
+// starts from the same empty folders as one run alone under CTest.
+// Qt runs offscreen; the locale and time zone are pinned.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,12 +27,27 @@ void setPinnedEnvironment() {
     setenv("TARVO_SOURCE_DIR", TARVO_SOURCE_DIR_DEFAULT, 0);
 }
 
-void setPrivateHome() {
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+fs::path gProcessRoot;
+int gTestNumber = 0;
+
+// The folder of the whole process, removed when it ends; Qt's runtime
+// folder stays the same for every test.
+void makeProcessRoot() {
     std::string pattern = (fs::temp_directory_path() / "tarvo-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     if (!made) std::abort();
-    fs::path root(made);
+    gProcessRoot = made;
+    fs::create_directories(gProcessRoot / "runtime");
+    fs::permissions(gProcessRoot / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (gProcessRoot / "runtime").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// A fresh private home for the next test.
+void setPrivateHome() {
+    const fs::path root = gProcessRoot / std::to_string(++gTestNumber);
     fs::create_directories(root / "home");
     fs::create_directories(root / "tmp");
     fs::permissions(root / "tmp", fs::perms::owner_all, fs::perm_options::replace);
@@ -38,33 +55,35 @@ void setPrivateHome() {
     setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root / "home/.cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root / "tmp").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (root / "home/Documents").c_str(), 1);
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
     setenv("TARVO_TEST_ROOT", root.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
-// Seams start clean in every test, and what they see go wrong fails the
-// running test.
-class SeamReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { platform::TestSeams::ResetAll(); }
+// Every test starts in fresh folders with clean seams; what a seam sees go
+// wrong fails the running test.
+class FreshStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        setPrivateHome();
+        platform::TestSeams::ResetAll();
+    }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setPinnedEnvironment();
-    setPrivateHome();
+    makeProcessRoot();
+    setPrivateHome();  // for what runs before the first test
     ::testing::InitGoogleTest(&argc, argv);
     platform::SetCommandLine(argc, argv);
     platform::EnsureQtApplication();
     platform::TestSeams::EnableTestMode();
     platform::TestSeams::SetFailureHandler(
         [](const std::string& message) { ADD_FAILURE() << message; });
-    ::testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStart);
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
-    std::filesystem::remove_all(getenv("TARVO_TEST_ROOT"), ignored);
+    fs::remove_all(gProcessRoot, ignored);
     return result;
 }

@@ -399,3 +399,43 @@ TEST_F(ScrollbarTest, OnlyTheThumbIsDraggedOutsideItsHotSpot) {
         EXPECT_EQ(view->drags, c.drags);
     }
 }
+
+// A range that does not start at 0: the thumb stands and drags relative to
+// the minimum. A vertical bar, track 16 to 120; pressed 4 below the thumb's
+// top and dragged so that the top lands at `to`.
+TEST_F(ScrollbarTest, TheThumbCountsFromTheMinimum) {
+    struct Case {
+        int minimum, maximum, start;
+        int thumbTop, thumbLength;  // at the start value
+        int to;                     // the thumb's top after the drag
+        int value;
+    };
+    const std::vector<Case> cases = {
+        {10, 20, 10, 16, 69, 16, 10},      // 104 x 20 / 30 = 69.3; at the start
+        {10, 20, 15, 33, 69, 16, 10},      // half way: 16 + 35 / 2 = 33.5, truncated
+        {10, 20, 10, 16, 69, 34, 15},      // dragged half way
+        {10, 20, 10, 16, 69, 51, 20},      // to the end of the track
+        {-50, 50, 0, 59, 17, 16, -50},     // 16 + 87 / 2 = 59.5
+        {-50, 50, -50, 16, 17, 60, 1},     // 44 / 0.87 = 50.6: 51 above -50
+        {-50, 50, -50, 16, 17, 103, 50},
+        {100, 300, 300, 104, 16, 60, 200},  // a thumb of the least length 16
+        {100, 300, 100, 16, 16, 82, 250},   // 66 / 0.44 = 150
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.minimum) + " to " + std::to_string(c.maximum) + ", from " +
+                     std::to_string(c.start) + " to top " + std::to_string(c.to));
+        host->clearRecords();
+        auto view = bar();
+        view->Minimum(false, c.minimum);
+        view->Maximum(false, c.maximum);
+        view->Value(true, c.start);
+        auto thumb = spot(view, "thumb");
+        EXPECT_EQ(thumb->top, c.thumbTop);
+        EXPECT_EQ(thumb->height, c.thumbLength);
+        ASSERT_TRUE(view->DoMouseDown(8, thumb->top + 4));
+        view->DoMouseDrag(8, c.to + 4, stop);
+        EXPECT_EQ(view->Value(), c.value);
+        view->DoMouseUp(8, c.to + 4);
+        EXPECT_EQ(reports(), c.value == c.start ? std::vector<int>{} : std::vector<int>{c.value});
+    }
+}
