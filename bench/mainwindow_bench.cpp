@@ -17,16 +17,19 @@
 //   mapped, and until a frame of it shows the rows' tint;
 // - every refill, in this process (offscreen), against the reference doing
 //   the same work, in alternating pairs: the range typed and Return (with
-//   either kind of total), a vehicle change, a save, a delete; and a search
-//   text + Return.
+//   either kind of total), a vehicle change (which both store in the
+//   document's settings), a save, a delete; and a search text + Return.
 // Prints the medians and the ratios. Goals: every time ratio (launch, first
 // frame, refills) at most 1.2, and peak memory at 1,000,000 trips at most
 // 1.3 times the reference's.
 //
-//   build/bench/mainwindow_bench [pairs] [trips ...]
+//   build/bench/mainwindow_bench [--only=launch|frame|refill] [pairs] [trips ...]
+//   build/bench/mainwindow_bench --document=FOLDER [--addresses] trips
 //
 // pairs: the number of alternating pairs (default 7 below 1,000,000 trips
-// and 5 from there). Runs in a private temporary HOME; never touches the
+// and 5 from there); --only runs one part of the measures. With --document
+// it only writes its document of that many trips (address-length places
+// with --addresses) into FOLDER, to try the program on by hand. Runs in a private temporary HOME; never touches the
 // real one. Each program's first run on a document is untimed: it brings
 // the file into the page cache.
 #include <unistd.h>
@@ -246,10 +249,16 @@ void refills(const Home& h, const std::string& filter, bool withSearch) {
         std::abort();
     }
     window->CalculationMode = 1;
-    // From the second vehicle (a handful of trips) to the first.
+    // From the second vehicle (a handful of trips) to the first. The
+    // program stores the chosen vehicle's id in the document's settings at
+    // each change; the reference stores it too.
+    const auto chooseVehicle = [&](int32_t id) {
+        reference.execute("UPDATE settings SET value = '" + std::to_string(id) +
+                          "' WHERE key = 'last_vehicle_selected'");
+        reference.fill(id, filter);
+    };
     refillPairs("vehicle change, \"" + filter + "\"", [&] { window->VehicleMenu->ListIndex(1); },
-                [&] { window->VehicleMenu->ListIndex(0); }, [&] { reference.fill(2, filter); },
-                [&] { reference.fill(1, filter); });
+                [&] { window->VehicleMenu->ListIndex(0); }, [&] { chooseVehicle(2); }, [&] { chooseVehicle(1); });
     checkSameRows(*window, reference, "vehicle change, \"" + filter + "\"");
 
     // A selected trip in the middle, changed and saved, then the refill.
@@ -301,8 +310,35 @@ void refills(const Home& h, const std::string& filter, bool withSearch) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<int> sizes;
-    if (argc > 1) gPairsGiven = std::max(0, std::atoi(argv[1]));
-    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    std::string only;
+    std::string documentFolder;
+    BenchPlaces places = BenchPlaces::Short;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--only=", 0) == 0)
+            only = arg.substr(7);
+        else if (arg.rfind("--document=", 0) == 0)
+            documentFolder = arg.substr(11);
+        else if (arg == "--addresses")
+            places = BenchPlaces::Addresses;
+        else if (!documentFolder.empty())
+            sizes.push_back(std::atoi(argv[i]));
+        else if (positional++ == 0)
+            gPairsGiven = std::max(0, std::atoi(argv[i]));
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
+    const auto runs = [&](const char* part) { return only.empty() || only == part; };
+    if (!documentFolder.empty()) {
+        if (sizes.size() != 1) {
+            std::fprintf(stderr, "usage: mainwindow_bench --document=FOLDER [--addresses] trips\n");
+            return 2;
+        }
+        fs::create_directories(documentFolder);
+        MakeRecentBenchDocument(documentFolder, sizes[0], places);
+        return 0;
+    }
     if (sizes.empty()) sizes = {100000, 1000000};
 
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
@@ -336,9 +372,12 @@ int main(int argc, char** argv) {
             const Home h = makeHome(trips, places);
             std::printf("%d trips, %s places, %d pairs:\n", trips,
                         places == BenchPlaces::Short ? "short" : "address-length", gPairs);
-            for (const char* filter : {"This Year", "All"}) launches(h, trips, filter);
-            for (const char* filter : {"This Year", "All"}) firstFrames(h, filter);
-            for (const char* filter : {"This Year", "All"}) refills(h, filter, std::string(filter) == "All");
+            for (const char* filter : {"This Year", "All"})
+                if (runs("launch")) launches(h, trips, filter);
+            for (const char* filter : {"This Year", "All"})
+                if (runs("frame")) firstFrames(h, filter);
+            for (const char* filter : {"This Year", "All"})
+                if (runs("refill")) refills(h, filter, std::string(filter) == "All");
             std::error_code ignored;
             fs::remove_all(h.home, ignored);
         }
