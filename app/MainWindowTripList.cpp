@@ -78,16 +78,19 @@ void MainWindow::RefreshTripList() {
     std::string longDate;
     // The rows are streamed: a trip that the filter rejects is never kept.
     mDocument->eachTrip(vehicle->id, [&](TRVTrip& trip) {
-        const auto searchableText = [&] {
-            const auto& date = trip.dateOfTrip;
-            const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
-            if (day != lastDay) {
-                longDate = date ? date->LongDate() : std::string();
-                lastDay = day;
-            }
-            return trip.searchableText(longDate);
-        };
-        if (!filter.passes(trip.dateOfTrip, searchableText)) return;
+        // A range or "All" has been applied already, to the date alone.
+        if (filter.isSearch()) {
+            const auto searchableText = [&] {
+                const auto& date = trip.dateOfTrip;
+                const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
+                if (day != lastDay) {
+                    longDate = date ? date->LongDate() : std::string();
+                    lastDay = day;
+                }
+                return trip.searchableText(longDate);
+            };
+            if (!filter.passes(trip.dateOfTrip, searchableText)) return;
+        }
         const int32_t distance = trip.totalTarvo();
         platform::Listbox::ValueRow row;
         row.key = trip.id;
