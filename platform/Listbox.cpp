@@ -390,6 +390,8 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setDragEnabled(false);
         setSortingEnabled(false);
+        // Headings read as a list's do: from the left, never bold.
+        header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header()->setHighlightSections(false);
         header()->setStretchLastSection(false);
         header()->setSectionsMovable(false);

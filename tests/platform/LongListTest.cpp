@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 #include "platform/Listbox.h"
+#include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
 #include "platform/Window.h"
 
@@ -36,6 +37,7 @@ public:
         List->ColumnCount(3);
         List->ColumnWidths("120,1*,70");
         List->HasHeading(true);
+        List->InitialValue("Date\tDescription\tTarvo");
         List->DefaultRowHeight(20);
         List->ValueRowFormatter([](const Listbox::ValueRow& row, int column) {
             switch (column) {
@@ -152,6 +154,22 @@ TEST_F(LongList, KeysMoveByRows) {
     TestInput::Key(list, std::string(1, '\x1D'));
     TestInput::Key(list, std::string(1, '\x1F'));
     EXPECT_EQ(list.ListIndex(), 11);
+}
+
+// Each heading is written from the left of its column.
+TEST_F(LongList, HeadingsStartAtTheLeft) {
+    auto& list = *window->List;
+    window->Show();
+    Application::DoEvents();
+    const auto inkIn = [&](int from, int to) {
+        int ink = 0;
+        for (int y = 3; y < 17; ++y)
+            for (int x = from; x < to; ++x) ink += (TestGrab::PixelAt(list, x, y) & 0xFF) < 128;
+        return ink;
+    };
+    const int description = list.ColumnWidth(0);
+    EXPECT_GT(inkIn(description + 2, description + 60), 20);
+    EXPECT_EQ(inkIn(description + 150, description + 300), 0);
 }
 
 }  // namespace
