@@ -161,12 +161,12 @@ void Window::Construct() {
     Event_Open();
     if (mClosed || !mVisibleAtCreation) return;
     if (mShowWhenIdle)
-        ShowWhenIdleNow();
+        ShowLater();
     else
         Show();
 }
 
-void Window::ShowWhenIdleNow() {
+void Window::ShowLater() {
     mShowPending = true;
     WindowList::BringToFront(this);
     std::weak_ptr<Window> weak = weak_from_this();

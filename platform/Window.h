@@ -200,7 +200,7 @@ private:
     void FinishClose();
     // Shown at creation with ShowWhenIdle on: counts as shown now, appears
     // when control returns to the event loop.
-    void ShowWhenIdleNow();
+    void ShowLater();
 
     std::unique_ptr<Impl> mImpl;
     std::vector<std::shared_ptr<Control>> mControls;
