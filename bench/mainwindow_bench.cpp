@@ -19,9 +19,9 @@
 //   the same work, in alternating pairs: the range typed and Return (with
 //   either kind of total), a vehicle change (which both store in the
 //   document's settings), a save, a delete; and a search text + Return.
-// Prints the medians and the ratios. Goals: every time ratio (launch, first
-// frame, refills) at most 1.2, and peak memory at 1,000,000 trips at most
-// 1.3 times the reference's.
+// Prints the medians of each side and the median of the pairs' ratios.
+// Goals: every time ratio (launch, first frame, refills) at most 1.2, and
+// peak memory at 1,000,000 trips at most 1.3 times the reference's.
 //
 //   build/bench/mainwindow_bench [--only=launch|frame|refill] [pairs] [trips ...]
 //   build/bench/mainwindow_bench --document=FOLDER [--addresses] trips
@@ -132,15 +132,20 @@ void setFilter(const Home& h, const std::string& filter) {
     document.SetOption("lastfilter", filter);
 }
 
+// The medians of each side, and the median of the ratios of the pairs: each
+// pair ran close together in time, so a load that comes and goes on the
+// machine weighs on both of its runs.
 void printPair(const std::string& what, const std::vector<double>& ours, const std::vector<double>& reference,
                const char* unit, double goal) {
-    const double a = median(ours), b = median(reference);
-    const bool over = goal > 0 && a / b > goal;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < reference.size(); ++i) ratios.push_back(ours[i] / reference[i]);
+    const double a = median(ours), b = median(reference), ratio = median(ratios);
+    const bool over = goal > 0 && ratio > goal;
     if (over) gOver.push_back(what);
     char goalText[32] = "";
     if (goal > 0) std::snprintf(goalText, sizeof goalText, "(goal <= %.1f)", goal);
     std::printf("  %-40s tarvo %8.1f %s  reference %8.1f %s  ratio %5.2f  %s%s\n", what.c_str(), a, unit, b, unit,
-                a / b, goalText, over ? "  OVER" : "");
+                ratio, goalText, over ? "  OVER" : "");
 }
 
 void launches(const Home& h, int trips, const std::string& filter) {
