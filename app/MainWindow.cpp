@@ -43,6 +43,9 @@ void MainWindow::Layout() {
     MinimizeButton(true);
     MaximizeButton(false);
     Visible(true);
+    // setup fills the list right after the window is made: the window
+    // appears with its rows, not blank while a long list is read.
+    ShowWhenIdle(true);
 }
 
 void MainWindow::CreateControls() {

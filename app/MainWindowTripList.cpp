@@ -90,16 +90,19 @@ void MainWindow::RefreshTripList() {
     std::string longDate;
     // The rows are streamed: a trip that the filter rejects is never kept.
     const bool read = mDocument->eachTrip(vehicle->id, [&](TRVTrip& trip) {
-        const auto searchableText = [&] {
-            const auto& date = trip.dateOfTrip;
-            const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
-            if (day != lastDay) {
-                longDate = date ? date->LongDate() : std::string();
-                lastDay = day;
-            }
-            return trip.searchableText(longDate);
-        };
-        if (!filter.passes(trip.dateOfTrip, searchableText)) return;
+        // A range or "All" has been applied already, to the date alone.
+        if (filter.isSearch()) {
+            const auto searchableText = [&] {
+                const auto& date = trip.dateOfTrip;
+                const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
+                if (day != lastDay) {
+                    longDate = date ? date->LongDate() : std::string();
+                    lastDay = day;
+                }
+                return trip.searchableText(longDate);
+            };
+            if (!filter.passes(trip.dateOfTrip, searchableText)) return;
+        }
         const int32_t distance = trip.totalTarvo();
         // The reused trip's texts are read anew for the next row: moved.
         listed.push_back({trip.id, trip.dateOfTrip ? trip.dateOfTrip->TotalSeconds() : kNoDate, distance,

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -34,91 +34,186 @@ struct RowCells {
     Variant rowTag;
 };
 
-// One row: an ordinary row holds its cells; a value row (cells nil) only
-// its values, its texts packed in the model's text store.
+// One row, of a fixed size: no allocation of its own. An ordinary row holds
+// its cells in the model's table of ordinary rows (`cells`, counted from
+// 1); a value row (`cells` 0) only its values, its texts by number in the
+// model's table of texts. Plain data: made with ListRow{}.
 struct ListRow {
-    std::unique_ptr<RowCells> cells;
-    const char* texts = nullptr;
-    int64_t numbers[2] = {0, 0};
-    int32_t key = 0;
+    int64_t numbers[2];
+    int32_t key;
+    uint32_t cells;
+    uint32_t texts[4];
 };
 
-// The texts of value rows, packed (a 32-bit length, then the bytes, for
-// each text) in large blocks that never move: no allocation per row.
-class TextStore {
+// The rows, in large blocks that never move: a long list grows without
+// copying its rows (so filling it never holds them twice) and with one
+// allocation per 16,384 rows.
+class RowStore {
 public:
-    const char* add(const std::string_view (&texts)[4]) {
-        size_t need = 0;
-        for (const auto& text : texts) need += sizeof(uint32_t) + text.size();
-        if (need > mCapacity - mUsed) {
-            mCapacity = std::max(kBlock, need);
-            mBlocks.push_back(std::make_unique_for_overwrite<char[]>(mCapacity));
-            mUsed = 0;
-        }
-        char* const start = mBlocks.back().get() + mUsed;
-        char* at = start;
-        for (const auto& text : texts) {
-            const auto length = static_cast<uint32_t>(text.size());
-            std::memcpy(at, &length, sizeof length);
-            if (length) std::memcpy(at + sizeof length, text.data(), length);
-            at += sizeof length + length;
-        }
-        mUsed += need;
-        return start;
+    size_t size() const { return mCount; }
+    ListRow& operator[](size_t row) { return mBlocks[row >> kShift][row & kMask]; }
+    const ListRow& operator[](size_t row) const { return mBlocks[row >> kShift][row & kMask]; }
+    void push_back(const ListRow& row) {
+        if ((mCount >> kShift) == mBlocks.size())
+            mBlocks.push_back(std::make_unique_for_overwrite<ListRow[]>(size_t{1} << kShift));
+        (*this)[mCount++] = row;
     }
-    static void read(const char* packed, std::string_view (&texts)[4]) {
-        for (auto& text : texts) {
-            uint32_t length = 0;
-            std::memcpy(&length, packed, sizeof length);
-            text = std::string_view(packed + sizeof length, length);
-            packed += sizeof length + length;
-        }
+    void insert(size_t at, const ListRow& row) {
+        push_back(row);
+        for (size_t i = mCount - 1; i > at; --i) (*this)[i] = (*this)[i - 1];
+        (*this)[at] = row;
+    }
+    void erase(size_t at) {
+        for (size_t i = at; i + 1 < mCount; ++i) (*this)[i] = (*this)[i + 1];
+        --mCount;
+        if (mBlocks.size() > (mCount + kMask) >> kShift) mBlocks.pop_back();
     }
     void clear() {
+        mBlocks.clear();
+        mCount = 0;
+    }
+
+private:
+    static constexpr size_t kShift = 14;
+    static constexpr size_t kMask = (size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<ListRow[]>> mBlocks;
+    size_t mCount = 0;
+};
+
+// The texts of value rows, each distinct text kept once (a long list
+// repeats a few places, labels and purposes) in large blocks that never
+// move; text 0 is the empty text. Found again through an open-addressing
+// table of text numbers, which a list of 1,000,000 rows asks four times
+// per row.
+class TextTable {
+public:
+    TextTable() { clear(); }
+    uint32_t add(std::string_view text) {
+        if (text.empty()) return 0;
+        const uint64_t hash = hashOf(text);
+        size_t slot = hash & mMask;
+        for (;; slot = (slot + 1) & mMask) {
+            const uint32_t id = mSlots[slot];
+            if (id == 0) break;
+            const Kept& kept = mTexts[id];
+            if (kept.hash == hash && kept.text == text) return id;
+        }
+        const auto id = static_cast<uint32_t>(mTexts.size());
+        mTexts.push_back({keep(text), hash});
+        mSlots[slot] = id;
+        // At most half full, so that a search ends soon.
+        if (mTexts.size() * 2 > mSlots.size()) grow();
+        return id;
+    }
+    std::string_view text(uint32_t id) const { return mTexts[id].text; }
+    void clear() {
+        mTexts.assign(1, Kept{});
+        mSlots.assign(64, 0);
+        mMask = mSlots.size() - 1;
         mBlocks.clear();
         mUsed = mCapacity = 0;
     }
 
 private:
-    static constexpr size_t kBlock = size_t{1} << 20;
+    struct Kept {
+        std::string_view text;
+        uint64_t hash = 0;
+    };
+
+    static uint64_t hashOf(std::string_view text) {
+        uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+        const auto mix = [&hash](uint64_t word) {
+            hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+            hash ^= hash >> 31;
+        };
+        size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + at, 8);
+            mix(word);
+        }
+        if (at < text.size()) {
+            uint64_t word = 0;
+            std::memcpy(&word, text.data() + at, text.size() - at);
+            mix(word);
+        }
+        return hash ^ (hash >> 29);
+    }
+    void grow() {
+        mSlots.assign(mSlots.size() * 2, 0);
+        mMask = mSlots.size() - 1;
+        for (uint32_t id = 1; id < mTexts.size(); ++id) {
+            size_t slot = mTexts[id].hash & mMask;
+            while (mSlots[slot] != 0) slot = (slot + 1) & mMask;
+            mSlots[slot] = id;
+        }
+    }
+    std::string_view keep(std::string_view text) {
+        if (text.size() > mCapacity - mUsed) {
+            mCapacity = std::max(kBlock, text.size());
+            mBlocks.push_back(std::make_unique_for_overwrite<char[]>(mCapacity));
+            mUsed = 0;
+        }
+        char* at = mBlocks.back().get() + mUsed;
+        std::memcpy(at, text.data(), text.size());
+        mUsed += text.size();
+        return {at, text.size()};
+    }
+
+    static constexpr size_t kBlock = size_t{64} << 10;
+    std::vector<Kept> mTexts;
+    std::vector<uint32_t> mSlots;  // text numbers; 0: a free slot
+    size_t mMask = 0;
     std::vector<std::unique_ptr<char[]>> mBlocks;
     size_t mUsed = 0, mCapacity = 0;
 };
 
 // The rows themselves; the view asks only for the rows it shows. Appended
-// rows reach the view in one batch (flush): before the list next does
-// anything with its view, or when control returns to the event loop, so
-// filling a list of 100,000 rows is one insertion for the view, not 100,000.
+// rows reach the view in one batch (flush): before the list next does anything with its view, or when
+// control returns to the event loop, so filling a list of 100,000 rows is
+// one insertion for the view, not 100,000.
 class ListModel final : public QAbstractTableModel {
 public:
-    std::vector<ListRow> rows;
+    RowStore rows;
     std::vector<std::string> headings;
     int columns = 1;
-    TextStore texts;
+    TextTable texts;
     Listbox::ValueFormatter formatter;
 
     std::string cellText(size_t row, int column) const {
         const ListRow& r = rows[row];
         const auto at = static_cast<size_t>(column);
-        if (r.cells) return at < r.cells->cells.size() ? r.cells->cells[at] : std::string();
+        if (r.cells) {
+            const auto& cells = ordinary(r).cells;
+            return at < cells.size() ? cells[at] : std::string();
+        }
         if (!formatter) return std::string();
         Listbox::ValueRow values;
         values.key = r.key;
         values.numbers[0] = r.numbers[0];
         values.numbers[1] = r.numbers[1];
-        TextStore::read(r.texts, values.texts);
+        for (size_t i = 0; i < 4; ++i) values.texts[i] = texts.text(r.texts[i]);
         return formatter(values, column);
     }
-    // Turns a value row into an ordinary one with the same texts and tag.
+    const RowCells& ordinary(const ListRow& row) const { return *mOrdinary[row.cells - 1]; }
+    // The cells of a row, turning a value row into an ordinary one with the
+    // same texts and tag.
     RowCells& cellsOf(size_t row) {
         ListRow& r = rows[row];
         if (!r.cells) {
             auto cells = std::make_unique<RowCells>();
             for (int column = 0; column < columns; ++column) cells->cells.push_back(cellText(row, column));
             cells->tags.emplace_back(r.key);
-            r.cells = std::move(cells);
+            r.cells = keepOrdinary(std::move(cells));
         }
-        return *r.cells;
+        return *mOrdinary[r.cells - 1];
+    }
+    ListRow ordinaryRow(std::vector<std::string>&& cells) {
+        auto kept = std::make_unique<RowCells>();
+        kept->cells = std::move(cells);
+        ListRow row{};
+        row.cells = keepOrdinary(std::move(kept));
+        return row;
     }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : mShown; }
@@ -154,8 +249,8 @@ public:
         mShown = count;
         endInsertRows();
     }
-    void appendRow(ListRow row) {
-        rows.push_back(std::move(row));
+    void appendRow(const ListRow& row) {
+        rows.push_back(row);
         if (!mFlushPosted) {
             mFlushPosted = true;
             QMetaObject::invokeMethod(
@@ -167,25 +262,32 @@ public:
                 Qt::QueuedConnection);
         }
     }
-    void insertRowAt(int at, ListRow row) {
+    void insertRowAt(int at, const ListRow& row) {
         flush();
         beginInsertRows({}, at, at);
-        rows.insert(rows.begin() + at, std::move(row));
+        rows.insert(static_cast<size_t>(at), row);
         ++mShown;
         endInsertRows();
     }
     void removeRowAt(int at) {
         flush();
         beginRemoveRows({}, at, at);
-        rows.erase(rows.begin() + at);
+        const ListRow removed = rows[static_cast<size_t>(at)];
+        rows.erase(static_cast<size_t>(at));
         --mShown;
         endRemoveRows();
+        if (removed.cells) {
+            mOrdinary[removed.cells - 1].reset();
+            mFreeOrdinary.push_back(removed.cells);
+        }
     }
     void clear() {
         replaceRows({});
         texts.clear();
+        mOrdinary.clear();
+        mFreeOrdinary.clear();
     }
-    void replaceRows(std::vector<ListRow> replacement) {
+    void replaceRows(RowStore replacement) {
         beginResetModel();
         rows = std::move(replacement);
         mShown = static_cast<int>(rows.size());
@@ -205,6 +307,20 @@ public:
     void headingsChanged() { emit headerDataChanged(Qt::Horizontal, 0, columns - 1); }
 
 private:
+    uint32_t keepOrdinary(std::unique_ptr<RowCells> cells) {
+        if (!mFreeOrdinary.empty()) {
+            const uint32_t slot = mFreeOrdinary.back();
+            mFreeOrdinary.pop_back();
+            mOrdinary[slot - 1] = std::move(cells);
+            return slot;
+        }
+        mOrdinary.push_back(std::move(cells));
+        return static_cast<uint32_t>(mOrdinary.size());
+    }
+
+    // The cells of the ordinary rows; a removed row's place is reused.
+    std::vector<std::unique_ptr<RowCells>> mOrdinary;
+    std::vector<uint32_t> mFreeOrdinary;
     int mShown = 0;
     bool mFlushPosted = false;
 };
@@ -255,14 +371,18 @@ struct Listbox::Impl {
 
 namespace {
 
-class ListView final : public QTreeView {
+// A table whose rows all have the list's row height: it keeps no layout
+// item per row (a tree view would, for every one of a long list's rows).
+class ListView final : public QTableView {
 public:
     ListView() {
-        setRootIsDecorated(false);
-        setItemsExpandable(false);
-        setIndentation(0);
-        setUniformRowHeights(true);
-        setAllColumnsShowFocus(true);
+        verticalHeader()->hide();
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultSectionSize(20);
+        setShowGrid(false);
+        setWordWrap(false);
+        setCornerButtonEnabled(false);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -270,12 +390,18 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setDragEnabled(false);
         setSortingEnabled(false);
+        // Headings read as a list's do: from the left, never bold.
+        header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        header()->setHighlightSections(false);
         header()->setStretchLastSection(false);
         header()->setSectionsMovable(false);
         header()->setSectionsClickable(false);
         header()->setSectionResizeMode(QHeaderView::Fixed);
         header()->viewport()->installEventFilter(this);
     }
+
+    // The heading row.
+    QHeaderView* header() const { return horizontalHeader(); }
 
     void attach(Listbox::Impl* impl) { mImpl = impl; }
     void detach() { mImpl = nullptr; }
@@ -287,27 +413,27 @@ protected:
     // Whatever the view does next, it does with every row.
     bool event(QEvent* event) override {
         if (mImpl) mImpl->model->flush();
-        return QTreeView::event(event);
+        return QTableView::event(event);
     }
     bool viewportEvent(QEvent* event) override {
         if (mImpl) mImpl->model->flush();
-        return QTreeView::viewportEvent(event);
+        return QTableView::viewportEvent(event);
     }
 
     void resizeEvent(QResizeEvent* event) override {
-        QTreeView::resizeEvent(event);
+        QTableView::resizeEvent(event);
         if (mImpl) mImpl->applyColumnWidths();
     }
 
     void mousePressEvent(QMouseEvent* event) override {
-        if (!mImpl) return QTreeView::mousePressEvent(event);
+        if (!mImpl) return QTableView::mousePressEvent(event);
         mPressConsumed = mImpl->mouseDown(fromViewport(event->position()));
         mSwallowing = mPressConsumed;
         if (mPressConsumed) {
             event->accept();
             return;
         }
-        QTreeView::mousePressEvent(event);
+        QTableView::mousePressEvent(event);
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -324,7 +450,7 @@ protected:
             event->accept();
             return;
         }
-        QTreeView::mouseMoveEvent(event);
+        QTableView::mouseMoveEvent(event);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -336,11 +462,11 @@ protected:
             event->accept();
             return;
         }
-        QTreeView::mouseReleaseEvent(event);
+        QTableView::mouseReleaseEvent(event);
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (!mImpl) return QTreeView::mouseDoubleClickEvent(event);
+        if (!mImpl) return QTableView::mouseDoubleClickEvent(event);
         // The second press of a double click is a press like any other.
         const bool firstConsumed = mPressConsumed;
         mPressConsumed = mImpl->mouseDown(fromViewport(event->position()));
@@ -352,10 +478,10 @@ protected:
         if (firstConsumed) {
             // The first click was the handler's: this one starts afresh and
             // is no double click.
-            QTreeView::mousePressEvent(event);
+            QTableView::mousePressEvent(event);
             return;
         }
-        QTreeView::mouseDoubleClickEvent(event);
+        QTableView::mouseDoubleClickEvent(event);
         Listbox* owner = mImpl->owner;
         Dispatch([owner] { owner->Event_DoubleClick(); });
     }
@@ -363,7 +489,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         // KeyDown has been raised by the Control already; a consumed key
         // never gets here.
-        if (!mImpl) return QTreeView::keyPressEvent(event);
+        if (!mImpl) return QTableView::keyPressEvent(event);
         CursorAction action;
         switch (event->key()) {
             case Qt::Key_Up: action = MoveUp; break;
@@ -381,7 +507,13 @@ protected:
                 if (current.isValid()) mImpl->selectRowAsClick(current.row());
                 return;
             }
-            default: QTreeView::keyPressEvent(event); return;
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                // The selection is of whole rows: a table would step to the
+                // next cell. The keys pass on, to the window.
+                event->ignore();
+                return;
+            default: QTableView::keyPressEvent(event); return;
         }
         event->accept();
         const int target = keyboardTarget(action, event->modifiers());
@@ -404,6 +536,10 @@ protected:
             const bool upward = action == MoveUp || action == MovePageUp || action == MoveEnd;
             return upward ? count - 1 : 0;
         }
+        // A table's Home and End go to the ends of the row; the list's go
+        // to its first and last rows.
+        if (action == MoveHome) return 0;
+        if (action == MoveEnd) return count - 1;
         selectionModel()->setCurrentIndex(model()->index(from, 0), QItemSelectionModel::NoUpdate);
         const QModelIndex target = moveCursor(action, modifiers);
         return target.isValid() ? target.row() : -1;
@@ -413,7 +549,7 @@ protected:
     // outlines it as if half selected. With nothing selected no row is
     // current, so none looks chosen.
     void focusInEvent(QFocusEvent* event) override {
-        QTreeView::focusInEvent(event);
+        QTableView::focusInEvent(event);
         if (mImpl && !selectionModel()->hasSelection()) selectionModel()->clearCurrentIndex();
     }
 
@@ -451,7 +587,7 @@ protected:
                     break;
             }
         }
-        return QTreeView::eventFilter(watched, event);
+        return QTableView::eventFilter(watched, event);
     }
 
 private:
@@ -464,6 +600,9 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
+    // The selection marks a whole row; no single cell of it is outlined as
+    // the table's current cell.
+    opt.state &= ~QStyle::State_HasFocus;
     if (mImpl && mImpl->paintCellBackground(painter, opt.rect, index.row(), index.column())) {
         opt.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
         opt.backgroundBrush = Qt::NoBrush;
@@ -568,9 +707,8 @@ void Listbox::Impl::sortBy(int column) {
     });
     std::vector<bool> wasSelected(order.size(), false);
     for (size_t i = 0; i < order.size(); ++i) wasSelected[i] = owner->Selected(static_cast<int>(i));
-    std::vector<ListRow> sorted;
-    sorted.reserve(order.size());
-    for (size_t i : order) sorted.push_back(std::move(model->rows[i]));
+    RowStore sorted;
+    for (size_t i : order) sorted.push_back(model->rows[i]);
     QSignalBlocker block(view->selectionModel());
     model->replaceRows(std::move(sorted));
     for (size_t i = 0; i < order.size(); ++i) {
@@ -699,7 +837,7 @@ int Listbox::DefaultRowHeight() const { return mImpl->rowHeight; }
 
 void Listbox::DefaultRowHeight(int pixels) {
     mImpl->rowHeight = pixels;
-    if (mImpl->view) mImpl->view->doItemsLayout();
+    if (mImpl->view && pixels > 0) mImpl->view->verticalHeader()->setDefaultSectionSize(pixels);
 }
 
 int Listbox::SelectionType() const { return mImpl->selectionType; }
@@ -712,10 +850,7 @@ void Listbox::SelectionType(int kind) {
 }
 
 void Listbox::GridLines(bool shown) {
-    if (mImpl->view)
-        mImpl->view->setStyleSheet(shown ? "QTreeView::item { border-bottom: 1px solid #d0d0d0; "
-                                           "border-right: 1px solid #d0d0d0; }"
-                                         : "");
+    if (mImpl->view) mImpl->view->setShowGrid(shown);
 }
 
 void Listbox::AddRow(const std::string& firstCell) { AddRow(std::vector<std::string>{firstCell}); }
@@ -723,32 +858,26 @@ void Listbox::AddRow(const std::string& firstCell) { AddRow(std::vector<std::str
 void Listbox::AddRow(const std::vector<std::string>& cells) { AddRow(std::vector<std::string>(cells)); }
 
 void Listbox::AddRow(std::vector<std::string>&& cells) {
-    ListRow row;
-    row.cells = std::make_unique<RowCells>();
-    row.cells->cells = std::move(cells);
-    if (row.cells->cells.size() > static_cast<size_t>(mImpl->model->columns))
-        row.cells->cells.resize(static_cast<size_t>(mImpl->model->columns));
-    mImpl->model->appendRow(std::move(row));
+    if (cells.size() > static_cast<size_t>(mImpl->model->columns))
+        cells.resize(static_cast<size_t>(mImpl->model->columns));
+    mImpl->model->appendRow(mImpl->model->ordinaryRow(std::move(cells)));
 }
 
 void Listbox::InsertRow(int row, const std::string& firstCell) {
     if (row < 0 || row > ListCount())
         throw OutOfBoundsException("The list has no row " + std::to_string(row) + ".");
-    ListRow inserted;
-    inserted.cells = std::make_unique<RowCells>();
-    inserted.cells->cells.push_back(firstCell);
-    mImpl->model->insertRowAt(row, std::move(inserted));
+    mImpl->model->insertRowAt(row, mImpl->model->ordinaryRow({firstCell}));
 }
 
 void Listbox::ValueRowFormatter(ValueFormatter formatter) { mImpl->model->formatter = std::move(formatter); }
 
 void Listbox::AddValueRow(const ValueRow& values) {
-    ListRow row;
+    ListRow row{};
     row.key = values.key;
     row.numbers[0] = values.numbers[0];
     row.numbers[1] = values.numbers[1];
-    row.texts = mImpl->model->texts.add(values.texts);
-    mImpl->model->appendRow(std::move(row));
+    for (size_t i = 0; i < 4; ++i) row.texts[i] = mImpl->model->texts.add(values.texts[i]);
+    mImpl->model->appendRow(row);
 }
 
 void Listbox::RemoveRow(int row) {
@@ -789,7 +918,7 @@ Variant Listbox::CellTag(int row, int column) const {
     mImpl->checkCell(row, column);
     const ListRow& r = mImpl->model->rows[static_cast<size_t>(row)];
     if (!r.cells) return column == 0 ? Variant(r.key) : Variant();
-    const auto& tags = r.cells->tags;
+    const auto& tags = mImpl->model->ordinary(r).tags;
     const auto at = static_cast<size_t>(column);
     return at < tags.size() ? tags[at] : Variant();
 }
@@ -805,7 +934,7 @@ void Listbox::CellTag(int row, int column, Variant tag) {
 Variant Listbox::RowTag(int row) const {
     mImpl->checkRow(row);
     const ListRow& r = mImpl->model->rows[static_cast<size_t>(row)];
-    return r.cells ? r.cells->rowTag : Variant();
+    return r.cells ? mImpl->model->ordinary(r).rowTag : Variant();
 }
 
 void Listbox::RowTag(int row, Variant tag) {

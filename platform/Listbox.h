@@ -1,7 +1,8 @@
 #pragma once
 // A list of rows with one or more columns, an optional heading row and
-// per-cell and per-row tags. The rows live in a model behind a view, so a
-// list of 100,000 rows costs one entry per row, not a widget item per cell.
+// per-cell and per-row tags. The rows live in a model behind a view whose
+// rows all have the same height, so a list of 1,000,000 rows costs one
+// fixed-size entry per row: no widget or layout item per row or cell.
 //
 // Coordinates given to and by the list (RowFromXY, MouseDown) are the
 // list's own: (0, 0) is its top-left corner, border and heading included.
@@ -72,7 +73,8 @@ public:
     // up to four texts, and makes a cell's text with the formatter only
     // when the cell is shown or read. Such a row is a row like any other
     // (Cell, CellTag, selection); setting one of its cells or tags turns it
-    // into an ordinary row. The texts are copied; the formatter must be set
+    // into an ordinary row. The texts are copied, each distinct text once
+    // until the list is emptied (DeleteAllRows); the formatter must be set
     // before the first such row is added.
     struct ValueRow {
         int32_t key = 0;

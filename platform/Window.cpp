@@ -172,7 +172,24 @@ void Window::Construct() {
     }
     if (mClosed) return;
     Event_Open();
-    if (!mClosed && mVisibleAtCreation) Show();
+    if (mClosed || !mVisibleAtCreation) return;
+    if (mShowWhenIdle)
+        ShowLater();
+    else
+        Show();
+}
+
+void Window::ShowLater() {
+    mShowPending = true;
+    WindowList::BringToFront(this);
+    std::weak_ptr<Window> weak = weak_from_this();
+    QMetaObject::invokeMethod(
+        mImpl->top,
+        [weak] {
+            auto window = weak.lock();
+            if (window && window->mShowPending) Dispatch([&] { window->Show(); });
+        },
+        Qt::QueuedConnection);
 }
 
 // Title and geometry.
@@ -294,6 +311,7 @@ void Window::BackColor(uint32_t rgb) {
 
 bool Window::Visible() const {
     if (!mConstructed) return mVisibleAtCreation;
+    if (mShowPending) return true;
     return mImpl->top && mImpl->top->isVisible();
 }
 void Window::Visible(bool on) {
@@ -417,6 +435,7 @@ void Window::SystemSizeLimits(int& minWidth, int& minHeight, int& maxWidth, int&
 
 // Showing and closing.
 void Window::Show() {
+    mShowPending = false;
     if (mClosed || !mImpl->top) return;
     if (!mImpl->top->isVisible()) LaunchHooks::WindowShown(Title());
     if (!mPlaced) {
@@ -444,6 +463,7 @@ void Window::Minimize() {
 bool Window::Minimized() const { return mImpl->top && mImpl->top->isMinimized(); }
 
 void Window::Hide() {
+    mShowPending = false;
     if (mImpl->top) mImpl->top->hide();
 }
 
@@ -476,6 +496,7 @@ void Window::FinishClose() {
     auto keepAlive = shared_from_this();
     mClosed = true;
     mClosing = false;
+    mShowPending = false;
     if (mImpl->top) mImpl->top->hide();
     if (mModalLoop) static_cast<QEventLoop*>(mModalLoop)->quit();
     WindowList::Remove(this);
@@ -492,6 +513,8 @@ void Window::ShowModalWithin(Window* parent) {
     auto* top = mImpl->top.data();
     if (!top) return;
     const bool sheet = parent && parent != this && parent->QtWindow();
+    // A sheet comes over its parent: a parent still to appear appears first.
+    if (sheet && parent->mShowPending) parent->Show();
     if (sheet) {
         top->setParent(parent->QtWindow(), top->windowFlags() | Qt::Sheet);
         top->setWindowModality(Qt::WindowModal);

@@ -9,7 +9,9 @@
 // raises every control's Open event in creation order, then the window's
 // Event_Open, and shows the window when Visible() is on (the default). A
 // sheet that is shown later with ShowModalWithin sets Visible(false) in
-// its Layout.
+// its Layout. A window that its creator fills right after make sets
+// ShowWhenIdle(true) in its Layout: it then appears once control returns
+// to the event loop, with what its creator put in it.
 //
 // Control events are handled by methods of the window named
 // Control_Event; the window installs them on the control's handler members
@@ -97,6 +99,15 @@ public:
     // Shown at creation (true by default); afterwards whether it is shown.
     bool Visible() const;
     void Visible(bool on);
+    // A window shown at creation appears during make, and its first frame
+    // is painted only once control returns to the event loop. With this on,
+    // it appears then, not before: what its creator does right after make
+    // (such as filling a long list) is in its first frame, and no blank
+    // window stands on the screen meanwhile. Until it appears it counts as
+    // shown (Visible, the front window); Show, or a sheet shown within it,
+    // makes it appear at once, and Hide or Close cancels it. Off by default.
+    bool ShowWhenIdle() const { return mShowWhenIdle; }
+    void ShowWhenIdle(bool on) { mShowWhenIdle = on; }
 
     // The window's menu bar (shown above the content area), or nullptr.
     std::shared_ptr<platform::MenuBar> MenuBar() const { return mMenuBar; }
@@ -187,6 +198,9 @@ private:
     void ApplySize();
     void ApplyLocks();
     void FinishClose();
+    // Shown at creation with ShowWhenIdle on: counts as shown now, appears
+    // when control returns to the event loop.
+    void ShowLater();
 
     std::unique_ptr<Impl> mImpl;
     std::vector<std::shared_ptr<Control>> mControls;
@@ -200,6 +214,8 @@ private:
     bool mHasBackColor = false;
     uint32_t mBackColor = 0xFFFFFF;
     bool mVisibleAtCreation = true;
+    bool mShowWhenIdle = false;
+    bool mShowPending = false;  // shown at creation, to appear when idle
     int mPlacement = 0;
     bool mPlaced = false;
     bool mConstructed = false;

@@ -1,12 +1,16 @@
 #pragma once
-// The minimal reference of the main window benchmark: what a plain Qt
+// The lean reference of the main window benchmark: what a plain, careful Qt
 // program pays to show a vehicle's trips. Each fill opens the document with
-// sqlite3, reads the vehicle's trips with the same statement as the
-// document store, keeps the rows that pass the filter in a vector of plain
-// values (id, date, distance, the description's parts) and resets a
-// QTableView whose model formats each cell in data(). The filter is "All",
-// "This Year" or a search text (searched, ignoring case, in the same text
-// as the program's: long date, places, label, memo, readings, purpose).
+// sqlite3 as the program opens it (no per-call locking, the same busy
+// timeout, the same probe of the schema), reads the vehicle's trips with the
+// same statement as the document store, and keeps the rows that pass the
+// filter as plain fixed-size values (id, date, distance and the numbers of
+// its four texts) in storage reserved up front; each distinct text (a place,
+// a label, a purpose) is kept once. A QTableView with fixed row heights
+// shows them through a model that formats each cell in data(), and tints
+// every other row as the program does. The filter is "All", "This Year" or
+// a search text (searched, ignoring case, in the same text as the
+// program's: long date, places, label, memo, readings, purpose).
 //
 // Kept free of Qt in its header so that the benchmark can hold one beside
 // the program's main window.

@@ -1,4 +1,4 @@
-// The minimal reference program of mainwindow_bench: shows a vehicle's
+// The lean reference program of mainwindow_bench: shows a vehicle's
 // trips of a document in a plain QTableView (see ReferenceList.h).
 //
 //   reference_list <document> <filter> [--quit-after-launch]

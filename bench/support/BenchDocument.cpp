@@ -48,7 +48,12 @@ void MakeBenchDocument(const std::string& folder, int trips) {
         trips);
 }
 
-void MakeRecentBenchDocument(const std::string& folder, int trips) {
+void MakeRecentBenchDocument(const std::string& folder, int trips, BenchPlaces places) {
+    const auto place = [places](const std::string& number) {
+        const std::string name = "'Place ' || (" + number + ")";
+        if (places == BenchPlaces::Short) return name;
+        return name + " || ', ' || (1000 + (" + number + ") * 7) || ' Harbourview Avenue, Northfield Heights'";
+    };
     // 3653 days (ten years) and the stride 7919 share no factor: the trips
     // fall on every day of the ten years, in no date order of their ids.
     makeDocument(
@@ -57,8 +62,9 @@ void MakeRecentBenchDocument(const std::string& folder, int trips) {
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
          "INSERT INTO trip ( date, from_loc, to_loc, label, memo, odo_start, odo_end, purpose, vehicle_id ) "
          "SELECT strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime', 'start of day', "
-         "'-' || (i * 7919 % 3653) || ' days', '+' || (7 + i % 12) || ' hours', '+' || (i * 13 % 60) || ' minutes'), "
-         "'Place ' || (i % 300), 'Place ' || ((i * 7) % 300), 'Label ' || (i % 40), 'Memo for trip ' || i, "
-         "i * 10, i * 10 + (i % 97), 'Purpose ' || (i % 25), CASE WHEN i % 100000 = 0 THEN 2 ELSE 1 END FROM n"},
+         "'-' || (i * 7919 % 3653) || ' days', '+' || (7 + i % 12) || ' hours', '+' || (i * 13 % 60) || ' minutes'), " +
+             place("i % 300") + ", " + place("(i * 7) % 300") +
+             ", 'Label ' || (i % 40), 'Memo for trip ' || i, "
+             "i * 10, i * 10 + (i % 97), 'Purpose ' || (i % 25), CASE WHEN i % 100000 = 0 THEN 2 ELSE 1 END FROM n"},
         trips);
 }

@@ -16,6 +16,7 @@
 #include "platform/BevelButton.h"
 #include "platform/Date.h"
 #include "platform/FolderItem.h"
+#include "platform/LaunchHooks.h"
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
 #include "platform/SQLDatabase.h"
@@ -140,6 +141,45 @@ TEST_F(TripListTest, FirstStartListsThisYearOfTheFirstVehicle) {
     ASSERT_EQ(w->EditRange->ListCount(), 9);
     EXPECT_EQ(w->EditRange->List(0), "All");
     EXPECT_EQ(w->EditRange->List(8), "Last Year");
+}
+
+// The window appears once setup has filled its list, so its first frame
+// shows the rows; until then it counts as shown. A window closed or hidden
+// before it appears never does.
+TEST_F(TripListTest, TheWindowAppearsWithItsRows) {
+    addTrips();
+    document->SetOption("lastfilter", "All");
+    std::vector<std::string> shown;
+    std::shared_ptr<RecordingMainWindow> w;
+    platform::LaunchHooks::Hooks hooks;
+    hooks.windowShown = [&](const std::string& title) {
+        shown.push_back(title + " with " + std::to_string(w ? w->TripList->ListCount() : -1) + " rows");
+    };
+    platform::LaunchHooks::Install(hooks);
+    w = platform::Window::make<RecordingMainWindow>();
+    w->setup(document);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(w->Visible());
+    EXPECT_EQ(platform::Application::FrontWindow(), w);
+    platform::Application::DoEvents();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Tarvo with 5 rows"}));
+    EXPECT_EQ(platform::TestGrab::PixelAt(*w->TripList, 300, rowY(*w, 0)), 0xF1F5FAu);
+
+    for (const bool close : {true, false}) {
+        shown.clear();
+        auto gone = platform::Window::make<RecordingMainWindow>();
+        gone->setup(document);
+        if (close)
+            gone->Close();
+        else
+            gone->Hide();
+        EXPECT_FALSE(gone->Visible()) << close;
+        platform::Application::DoEvents();
+        EXPECT_TRUE(shown.empty()) << close;
+        EXPECT_FALSE(gone->Visible()) << close;
+        gone->Close();
+    }
+    platform::LaunchHooks::Install({});
 }
 
 TEST_F(TripListTest, TotalLabelClickSwitchesTheTotalAtTheNextRefill) {

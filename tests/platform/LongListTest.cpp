@@ -1,0 +1,175 @@
+// Lists long enough to span the list's blocks of rows, and the keys that
+// move through a list, offscreen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Listbox.h"
+#include "platform/testing/TestGrab.h"
+#include "platform/testing/TestInput.h"
+#include "platform/Window.h"
+
+using namespace platform;
+
+namespace {
+
+class ListWindow : public Window {
+public:
+    std::shared_ptr<Listbox> List;
+    std::vector<std::string> keys;  // those that reached the window
+
+    bool Event_KeyDown(const std::string& key) override {
+        keys.push_back(key);
+        return false;
+    }
+
+    void Layout() override {
+        Title("Long list");
+        Size(640, 430);
+    }
+    void CreateControls() override {
+        List = std::make_shared<Listbox>();
+        AddControl(List, "List");
+        List->SetBounds(-2, 102, 642, 296);
+        List->ColumnCount(3);
+        List->ColumnWidths("120,1*,70");
+        List->HasHeading(true);
+        List->InitialValue("Date\tDescription\tTarvo");
+        List->DefaultRowHeight(20);
+        List->ValueRowFormatter([](const Listbox::ValueRow& row, int column) {
+            switch (column) {
+                case 0: return std::string(row.texts[0]) + "|" + std::string(row.texts[1]);
+                case 1: return std::string(row.texts[2]) + "|" + std::string(row.texts[3]);
+                default: return std::to_string(row.numbers[0]) + "|" + std::to_string(row.numbers[1]);
+            }
+        });
+    }
+};
+
+class LongList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = Window::make<ListWindow>();
+        Application::DoEvents();
+    }
+    void TearDown() override {
+        while (Application::WindowCount() > 0) Application::Window(0)->Close();
+        Application::DoEvents();
+    }
+
+    std::shared_ptr<ListWindow> window;
+};
+
+// Rows whose texts repeat (a few places, labels), with texts seen once, an
+// empty one, and one that begins another, are read back as they were given,
+// across the list's blocks of rows, also after rows are inserted and
+// removed there and after a refill.
+TEST_F(LongList, ValueRowsKeepTheirTextsAcrossBlocks) {
+    auto& list = *window->List;
+    const int count = 33000;  // two blocks of rows and some
+    const auto place = [](int i) { return "Place " + std::to_string(i % 300) + ", 1084 Harbourview Avenue"; };
+    const auto label = [](int i) { return i % 7 == 0 ? std::string() : "Label " + std::to_string(i % 40); };
+    const auto memo = [](int i) { return "Memo " + std::to_string(i); };  // each its own
+    const auto expected = [&](int i, int column) {
+        switch (column) {
+            case 0: return place(i) + "|" + label(i);
+            case 1: return (i % 2 ? std::string("Place 1") : place(i * 7)) + "|" + memo(i);
+            default: return std::to_string(int64_t(i) * 1000) + "|" + std::to_string(-i);
+        }
+    };
+    const auto fill = [&] {
+        for (int i = 0; i < count; ++i) {
+            const std::string texts[4] = {place(i), label(i), i % 2 ? "Place 1" : place(i * 7), memo(i)};
+            list.AddValueRow({i, {int64_t(i) * 1000, -i}, {texts[0], texts[1], texts[2], texts[3]}});
+        }
+        Application::DoEvents();
+    };
+    fill();
+    ASSERT_EQ(list.ListCount(), count);
+    const std::vector<int> rows = {0, 1, 16383, 16384, 16385, 32767, 32768, count - 1};
+    for (int row : rows)
+        for (int column = 0; column < 3; ++column) EXPECT_EQ(list.Cell(row, column), expected(row, column)) << row;
+    EXPECT_EQ(list.CellTag(32768, 0).IntegerValue(), 32768);
+
+    // An ordinary row inserted at the top shifts every row by one, across
+    // the blocks; removing rows there shifts them back.
+    list.InsertRow(0, "first");
+    ASSERT_EQ(list.ListCount(), count + 1);
+    EXPECT_EQ(list.Cell(0, 0), "first");
+    for (int row : rows) EXPECT_EQ(list.Cell(row + 1, 1), expected(row, 1)) << row;
+    list.RemoveRow(16384);  // the row that was 16383
+    list.RemoveRow(0);
+    ASSERT_EQ(list.ListCount(), count - 1);
+    EXPECT_EQ(list.Cell(16382, 1), expected(16382, 1));
+    EXPECT_EQ(list.Cell(16383, 1), expected(16384, 1));
+    EXPECT_EQ(list.Cell(count - 2, 2), expected(count - 1, 2));
+    // Removing the rows of the last block gives it back; the list goes on
+    // growing.
+    while (list.ListCount() > 32767) list.RemoveRow(list.LastIndex());
+    list.AddValueRow({-1, {1, 2}, {"after", "", "", "removal"}});
+    list.AddValueRow({-2, {3, 4}, {"and", "", "", "more"}});
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 32769);
+    EXPECT_EQ(list.Cell(32766, 2), expected(32767, 2));
+    EXPECT_EQ(list.Cell(32767, 0), "after|");
+    EXPECT_EQ(list.Cell(32768, 1), "|more");
+
+    list.DeleteAllRows();
+    fill();
+    ASSERT_EQ(list.ListCount(), count);
+    for (int row : rows) EXPECT_EQ(list.Cell(row, 0), expected(row, 0)) << row;
+}
+
+// Home and End go to the first and last rows, from wherever the selection
+// is; Left and Right leave it alone (the list selects whole rows) and pass
+// on to the window.
+TEST_F(LongList, KeysMoveByRows) {
+    auto& list = *window->List;
+    for (int i = 0; i < 50; ++i) list.AddRow({std::to_string(i), "row", "1"});
+    Application::DoEvents();
+    list.SetFocus();
+    struct Case {
+        const char* name;
+        int from;
+        std::string key;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Home", 30, std::string(1, '\x01'), 0},  {"End", 3, std::string(1, '\x04'), 49},
+        {"Left", 7, std::string(1, '\x1C'), 7},   {"Right", 7, std::string(1, '\x1D'), 7},
+        {"Down", 49, std::string(1, '\x1F'), 49}, {"Up", 0, std::string(1, '\x1E'), 0},
+    };
+    for (const Case& c : cases) {
+        list.ListIndex(c.from);
+        TestInput::Key(list, c.key);
+        EXPECT_EQ(list.ListIndex(), c.expected) << c.name;
+        EXPECT_EQ(list.SelCount(), 1) << c.name;
+    }
+    EXPECT_EQ(window->keys, (std::vector<std::string>{std::string(1, '\x1C'), std::string(1, '\x1D')}));
+    // Right, then Down: still the next row down.
+    list.ListIndex(10);
+    TestInput::Key(list, std::string(1, '\x1D'));
+    TestInput::Key(list, std::string(1, '\x1F'));
+    EXPECT_EQ(list.ListIndex(), 11);
+}
+
+// Each heading is written from the left of its column.
+TEST_F(LongList, HeadingsStartAtTheLeft) {
+    auto& list = *window->List;
+    window->Show();
+    Application::DoEvents();
+    const auto inkIn = [&](int from, int to) {
+        int ink = 0;
+        for (int y = 3; y < 17; ++y)
+            for (int x = from; x < to; ++x) ink += (TestGrab::PixelAt(list, x, y) & 0xFF) < 128;
+        return ink;
+    };
+    const int description = list.ColumnWidth(0);
+    EXPECT_GT(inkIn(description + 2, description + 60), 20);
+    EXPECT_EQ(inkIn(description + 150, description + 300), 0);
+}
+
+}  // namespace
