@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
+#include "platform/DialogHooks.h"
 #include "platform/MessageDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/testing/TestSeams.h"
@@ -68,4 +69,26 @@ TEST(DialogSeamTest, AlertsCarryTheApplicationsNameAsTitle) {
     ASSERT_EQ(MessageDialogSeam::ShownDialogs().size(), 2u);
     EXPECT_EQ(MessageDialogSeam::ShownDialogs()[0].title, "Tarvo");
     EXPECT_EQ(MessageDialogSeam::ShownDialogs()[1].title, "Its own");
+}
+
+// The shipped program installs no dialog hook. Offscreen nobody can answer,
+// so an alert returns at once and a message dialog takes its safe answer:
+// cancel when it shows that button, else the action button.
+TEST(DialogSeamTest, WithoutHooksOffscreenDialogsReturnAtOnceWithTheSafeAnswer) {
+    const DialogHooks::Hooks seams = DialogHooks::Installed();
+    DialogHooks::Install({});
+    MsgBox("Nobody reads this.");
+    MessageDialog plain, withCancel, withAlternate;
+    withCancel.CancelButton->Visible = true;
+    withAlternate.AlternateActionButton->Visible = true;
+    const auto plainAnswer = plain.ShowModal();
+    const auto cancelAnswer = withCancel.ShowModalWithin(nullptr);
+    const auto alternateAnswer = withAlternate.ShowModal();
+    DialogHooks::Install(seams);
+    EXPECT_EQ(plainAnswer, plain.ActionButton);
+    EXPECT_EQ(cancelAnswer, withCancel.CancelButton);
+    EXPECT_EQ(alternateAnswer, withAlternate.ActionButton);
+    // Nothing reached the seams while they were out.
+    EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+    EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty());
 }
