@@ -5,6 +5,9 @@
 #include "editors/EntryWindow.h"
 #include "editors/TripFormRules.h"
 #include "platform/Text.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/ClockSeam.h"
+#include "platform/testing/DesktopSeam.h"
 #include "EditorFixture.h"
 
 using platform::ModalSeam;
@@ -318,7 +321,7 @@ TEST_F(EntrySheet, DecimalEndingShowsTheDistanceThatIsStored) {
 // A German user: a one-digit day and month, a grouped reading, and text
 // that is no number refused by name with nothing stored.
 TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
-    platform::Date::SetLocaleName("de_DE");
+    platform::ClockSeam::SetLocaleName("de_DE");
     auto trip = storedTrip();
     const bool accepted = edit(trip, [](EntryWindow& w) {
         EXPECT_EQ(w.EditDate->Text(), "15.01.2024");
@@ -358,7 +361,7 @@ TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
 TEST_F(EntrySheet, TheSuggestedDateCanBeTypedInEachLocale) {
     for (const char* locale : {"de_DE", "fr_FR", "en_GB", "ja_JP", "ar_EG", "en_US", "tr_TR", "ko_KR", "bg_BG",
                                "fa_IR", "hu_HU", "sv_SE", "nl_NL", "en_CA", "fr_CA", "lt_LT"}) {
-        platform::Date::SetLocaleName(locale);
+        platform::ClockSeam::SetLocaleName(locale);
         platform::MsgBoxSeam::Reset();
         const std::string prefix = "Invalid date format.\nTry ";
         auto trip = std::make_shared<TRVTrip>();

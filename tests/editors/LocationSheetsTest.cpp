@@ -12,6 +12,8 @@
 #include "platform/Exceptions.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/DesktopSeam.h"
 
 using platform::ModalSeam;
 
