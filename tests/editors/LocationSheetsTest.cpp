@@ -312,6 +312,12 @@ TEST_F(LocationManager, KeyboardDoubleClickAndDragSelectExactlyAsAClickDoes) {
         EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
         clickRow(w, 1);
 
+        // Select All selects nothing more: the fields belong to one row.
+        w.LocationList->SetFocus();
+        platform::TestInput::Shortcut(w, "Ctrl+A");
+        EXPECT_EQ(w.LocationList->SelCount(), 1);
+        EXPECT_EQ(w.LocationList->ListIndex(), 1);
+
         // Space selects the selected row again (no change); with nothing
         // selected there is no row it could mean.
         platform::TestInput::Key(*w.LocationList, " ");
