@@ -143,6 +143,31 @@ TEST_F(EntrySheet, StoredTripOpensWithItsValuesAndAddresses) {
     });
 }
 
+// The four name fields complete what the user starts typing from the
+// document's earlier entries, whatever the letter case typed; a completed
+// place shows its saved address at once.
+TEST_F(EntrySheet, NameFieldsCompleteFromEarlierEntries) {
+    saveLocation("Home", "1 Elm St", "Boston", "MA", "02134");
+    saveLocation("Office", "2 Main St", "Cambridge", "MA", "02139");
+    storedTrip();
+    edit(std::make_shared<TRVTrip>(), [](EntryWindow& w) {
+        struct Case { platform::ComboBox* field; const char* typed; const char* want; };
+        const Case cases[] = {
+            {w.EditLabel.get(), "co", "Commute"},
+            {w.EditPurposeField.get(), "W", "Work"},
+            {w.EditFromField.get(), "ho", "Home"},
+            {w.EditToField.get(), "Of", "Office"},
+        };
+        for (const auto& c : cases) {
+            type(*c.field, c.typed);
+            EXPECT_EQ(c.field->Text(), c.want) << c.typed;
+        }
+        EXPECT_EQ(w.FromAddressField->Text(), "1 Elm St, Boston, MA 02134");
+        EXPECT_EQ(w.ToAddressField->Text(), "2 Main St, Cambridge, MA 02139");
+        w.CancelBtn->Push();
+    });
+}
+
 TEST_F(EntrySheet, DateKeysStepTheFieldAndAreNotTyped) {
     edit(std::make_shared<TRVTrip>(), [](EntryWindow& w) {
         struct Step { const char* before; const char* key; const char* after; int beeps; };
