@@ -55,7 +55,7 @@ protected:
         ASSERT_FALSE(db->Error()) << db->ErrorMessage();
     }
 
-    std::string copyPath() { return platform::SpecialFolder::Temporary()->Child(file->Name())->ShellPath(); }
+    std::string copyPath() { return TarvoDocument::TemporaryCopyOf(file)->ShellPath(); }
     // What the private temporary folder holds (a copy, a journal).
     std::vector<std::string> leftInTemporary() {
         std::vector<std::string> names;
@@ -276,6 +276,42 @@ TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) 
         EXPECT_EQ(next.version(), 2);
         MessageDialogSeam::Reset();
     }
+}
+
+// Two copies of the program, each with its own document, may start side by
+// side: one's upgrade (its clean-up of leftovers included) must not remove
+// or replace the temporary copy the other is upgrading.
+TEST_F(UpgradeTest, TwoDocumentsUpgradedSideBySideKeepTheirOwnCopies) {
+    const auto otherFolder = folder->Child("other");
+    otherFolder->CreateAsFolder();
+    const auto other = otherFolder->Child(file->Name());
+    makeVersion1(3);
+    fs::rename(file->ShellPath(), other->ShellPath());
+    makeVersion1(2);
+    EXPECT_NE(TarvoDocument::TemporaryCopyOf(other)->ShellPath(), copyPath());
+
+    // While this document's copy is being upgraded, the other document's
+    // launch runs its whole check and upgrade.
+    bool otherRan = false, otherUpgraded = false;
+    TarvoDocument otherDoc;
+    platform::FileFaults::Install([&](const std::string& op, const std::string&) {
+        if (op != "upgrade:copied" || otherRan) return 0;
+        otherRan = true;
+        TarvoDocument::SetDocumentsFolderProvider([&] { return otherFolder; });
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        otherUpgraded = otherDoc.checkOrUpdateVersion();
+        return 0;
+    });
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    platform::FileFaults::Install(nullptr);
+    ASSERT_TRUE(otherRan);
+    EXPECT_TRUE(otherUpgraded);
+    EXPECT_EQ(doc.version(), 2);
+    EXPECT_EQ(doc.trips(1).size(), 2u);
+    EXPECT_EQ(otherDoc.version(), 2);
+    EXPECT_EQ(otherDoc.trips(1).size(), 3u);
+    EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
 }
 
 TEST_F(UpgradeTest, DocumentReachedThroughALinkIsUpgradedWhereTheLinkLeads) {

@@ -136,6 +136,14 @@ TEST(SpecialFolderTest, DocumentsIsCreatedAndApplicationFolderCanBeSet) {
     EXPECT_EQ(GetFolderItem("")->ShellPath(), root() + "/app");
     EXPECT_EQ(SpecialFolder::Resources()->ShellPath(), root() + "/app/Resources");
     SpecialFolderSeam::SetApplicationFolder("");
+
+    // A Documents folder that cannot be made (its home is a file) is no
+    // folder at all.
+    const std::string home = std::getenv("HOME");
+    writeFile(root() + "/home-file", "not a folder");
+    setenv("HOME", (root() + "/home-file").c_str(), 1);
+    EXPECT_EQ(SpecialFolder::Documents(), nullptr);
+    setenv("HOME", home.c_str(), 1);
 }
 
 // A copy that fails part way (the disk fills at its second write) leaves no
@@ -161,4 +169,12 @@ TEST(FolderItemTest, ACopyThatFailsPartWayLeavesNothing) {
         EXPECT_TRUE(source->CopyFileTo(target));
         EXPECT_EQ(readFile(target->ShellPath()), std::string(200000, 'b'));
     }
+
+    // A source that cannot be read (a failing disk: this one answers every
+    // read with an input/output error) fails the copy with that reason.
+    auto unreadable = FolderItem::FromShellPath("/proc/self/mem");
+    auto target = folder->Child("unreadable.bin");
+    EXPECT_FALSE(unreadable->CopyFileTo(target));
+    EXPECT_EQ(unreadable->LastErrorCode(), EIO);
+    EXPECT_FALSE(target->Exists());
 }
