@@ -322,6 +322,9 @@ TEST(Graphics, TextMeasuresWrapsAndCondenses) {
     EXPECT_GT(lineHeight, g->TextAscent());
     EXPECT_EQ(g->StringHeight("one line", 0), lineHeight);
     EXPECT_EQ(g->StringHeight("two\rlines", 0), 2 * lineHeight);
+    // A blank line in wrapped text keeps its place.
+    EXPECT_EQ(g->StringHeight("above\r\rbelow", 150), 3 * lineHeight);
+    EXPECT_EQ(g->StringHeight("above\n\nbelow", 0), 3 * lineHeight);
     const std::string words = "alpha beta gamma delta";
     const double oneWord = g->StringWidth("gamma ");
     EXPECT_GE(g->StringHeight(words, oneWord + 2), 3 * lineHeight);
