@@ -94,6 +94,10 @@ TEST(Picture, GraphicsAndSurfaceOutliveThePicture) {
     g->ForeColor(kRed);
     g->FillRect(0, 0, 1, 1);
     EXPECT_EQ(s->Pixel(0, 0), kRed);
+    // The drawing context alone keeps the pixels it draws on.
+    auto alone = newPic(2, 2)->Graphics();
+    alone->FillRect(0, 0, 2, 2);
+    alone->DrawLine(0, 0, 1, 1);
 }
 
 TEST(RGBSurface, PixelsAndTransform) {
