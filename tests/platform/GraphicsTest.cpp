@@ -366,6 +366,21 @@ TEST(Graphics, TextMeasuresWrapsAndCondenses) {
             }
     EXPECT_FALSE(inkRight);
     EXPECT_FALSE(inkBelow);
+
+    // Wrapped text draws the words of each line, line under line, as they
+    // would be drawn one by one.
+    auto wrapped = newPic(120, 60);
+    auto one = newPic(120, 60);
+    for (const auto& p : {wrapped, one}) {
+        p->Graphics()->TextFont("System");
+        p->Graphics()->TextSize(12);
+    }
+    const int ascent = one->Graphics()->TextAscent(), height = one->Graphics()->TextHeight();
+    wrapped->Graphics()->DrawString("alpha beta gamma", 0, ascent, one->Graphics()->StringWidth("alpha beta") + 4);
+    one->Graphics()->DrawString("alpha beta", 0, ascent);
+    one->Graphics()->DrawString("gamma", 0, ascent + height);
+    EXPECT_EQ(shape(wrapped), shape(one));
+    EXPECT_NE(shape(one), shape(newPic(120, 60)));
 }
 
 TEST(Graphics, StandardIconsDrawSomething) {
