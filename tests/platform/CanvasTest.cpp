@@ -114,6 +114,11 @@ TEST_F(CanvasTest, ClaimedPressTracksDragAndRelease) {
         if (entry != "Paint") mouse.push_back(entry);
     EXPECT_EQ(mouse, (std::vector<std::string>{"Down 5,6", "Drag 25,7", "Up 26,8", "Down 30,6"}));
     EXPECT_FALSE(IsContextualClick());
+
+    // The middle button presses nothing.
+    w->log.clear();
+    TestInput::MiddleClick(*w->Board, 5, 6);
+    EXPECT_EQ(std::count_if(w->log.begin(), w->log.end(), [](const std::string& e) { return e != "Paint"; }), 0);
 }
 
 TEST_F(CanvasTest, CloseEventWhenTheWindowCloses) {
