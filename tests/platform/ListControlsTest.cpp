@@ -558,6 +558,25 @@ TEST_F(ListControls, ComboBoxRowsLeaveTheTextAlone) {
     EXPECT_EQ(changes, 2);
 }
 
+// Leaving the field ends its editing as leaving any text field does: the
+// selection goes, and no row is chosen.
+TEST_F(ListControls, ComboBoxLeftByTheFocusKeepsNoSelection) {
+    auto& combo = *window->Combo;
+    int changes = 0;
+    combo.Change = [&] { ++changes; };
+    combo.AddRow("Today");
+    combo.SetFocus();
+    Application::DoEvents();
+    combo.Text("Today");
+    combo.SelectAll();
+    EXPECT_EQ(combo.SelLength(), 5);
+    window->List->SetFocus();
+    Application::DoEvents();
+    EXPECT_EQ(combo.SelLength(), 0);
+    EXPECT_EQ(combo.Text(), "Today");
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(ListControls, ComboBoxAutoCompletesToTheRowsSpelling) {
     auto& combo = *window->Combo;
     combo.AddRow("Home Depot");
