@@ -166,6 +166,9 @@ void MouseDown(Control& control, int x, int y) {
 void MouseDrag(Control& control, int x, int y) {
     mouse(control, QEvent::MouseMove, x, y, Qt::LeftButton);
 }
+void MouseMove(Control& control, int x, int y) {
+    mouse(control, QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+}
 void MouseUp(Control& control, int x, int y) {
     mouse(control, QEvent::MouseButtonRelease, x, y, Qt::NoButton);
 }

@@ -30,6 +30,8 @@ void DoubleClick(Control& control, int x, int y);
 void MouseDown(Control& control, int x, int y);
 void MouseDrag(Control& control, int x, int y);
 void MouseUp(Control& control, int x, int y);
+// The mouse moved over the control with no button down.
+void MouseMove(Control& control, int x, int y);
 // A right-button (contextual) press and release at a point.
 void ContextClick(Control& control, int x, int y);
 // A middle-button press and release at a point.
