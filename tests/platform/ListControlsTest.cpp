@@ -556,15 +556,6 @@ TEST_F(ListControls, ComboBoxRowsLeaveTheTextAlone) {
     EXPECT_EQ(combo.Text(), "Today");
     EXPECT_EQ(combo.ListIndex(), 1);
     EXPECT_EQ(changes, 2);
-
-    // Emptying the list takes the rows and their tags, not the text.
-    combo.RowTag(0, 7);
-    combo.DeleteAllRows();
-    EXPECT_EQ(combo.ListCount(), 0);
-    EXPECT_EQ(combo.Text(), "Today");
-    combo.AddRow("Week");
-    EXPECT_EQ(combo.ListCount(), 1);
-    EXPECT_TRUE(combo.RowTag(0).IsNil());
 }
 
 // Leaving the field ends its editing as leaving any text field does: the

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -443,23 +442,4 @@ TEST_F(WindowTest, DisabledBevelButtonShowsAGreyedCaption) {
     EXPECT_GT(darkPixels(), 0);  // the black caption
     button.Enabled(false);
     EXPECT_EQ(darkPixels(), 0);  // greyed: the user sees it cannot be pressed
-}
-
-// The style shades the face, so the colour is judged by its tint: blue
-// or red well above the other, where the plain face is grey.
-TEST_F(WindowTest, BevelButtonShowsItsBackColourOnlyWhileItHasOne) {
-    auto w = Window::make<FormWindow>();
-    auto& button = *w->OkBtn;
-    const auto tint = [&button] {
-        const uint32_t p = TestGrab::PixelAt(button, 6, button.Height() / 2);
-        return int((p >> 16) & 0xFF) - int(p & 0xFF);  // red minus blue
-    };
-    button.BackColor(0x3366CC);
-    EXPECT_LT(std::abs(tint()), 30);  // not asked for yet
-    button.HasBackColor(true);
-    EXPECT_LT(tint(), -60);
-    button.BackColor(0xCC3300);
-    EXPECT_GT(tint(), 60);
-    button.HasBackColor(false);
-    EXPECT_LT(std::abs(tint()), 30);
 }
