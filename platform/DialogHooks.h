@@ -30,9 +30,15 @@ namespace DialogHooks {
 struct Hooks {
     // MsgBox, with the alert's text and the window title it carries.
     std::function<bool(const std::string& text, const std::string& title)> alert;
-    // MessageDialog::ShowModal and ShowModalWithin, with the dialog and the
-    // window title it carries: `answer` names the button pressed.
-    std::function<bool(const MessageDialog& dialog, const std::string& title, MessageDialog::Answer& answer)>
+    // MessageDialog::ShowModal and ShowModalWithin, with the dialog and what
+    // its window carries (the title, the message, the explanation below it):
+    // `answer` names the button pressed.
+    struct MessageShown {
+        std::string title;
+        std::string message;
+        std::string explanation;
+    };
+    std::function<bool(const MessageDialog& dialog, const MessageShown& shown, MessageDialog::Answer& answer)>
         message;
     // SaveFileDialog::Show: `path` is the file chosen, nothing for cancel.
     std::function<bool(const std::string& fileType, const std::string& defaultName,

@@ -54,7 +54,7 @@ MessageDialog::Answer MessageDialog::SafeAnswer() const {
 std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
     EnsureQtApplication();
     // The dialog is made before anything else, so that a hook sees the
-    // title it carries.
+    // texts it carries.
     // Within a window: a sheet that blocks only that window (and the
     // caller, through exec's nested loop); without one, application-modal.
     QWidget* owner = parent ? parent->QtWindow() : nullptr;
@@ -76,7 +76,9 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
 
     if (const auto& hook = DialogHooks::Installed().message) {
         Answer answer = Answer::Action;
-        if (hook(*this, box.windowTitle().toStdString(), answer)) return buttonFor(answer);
+        const DialogHooks::Hooks::MessageShown shown{box.windowTitle().toStdString(), box.text().toStdString(),
+                                                     box.informativeText().toStdString()};
+        if (hook(*this, shown, answer)) return buttonFor(answer);
     }
     if (offscreen()) {
         // Nobody can see it: say what was asked on stderr, then take the

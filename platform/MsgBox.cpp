@@ -13,15 +13,15 @@ namespace platform {
 
 void MsgBox(const std::string& text) {
     EnsureQtApplication();
-    // The alert is made before anything else, so that a hook sees the title
-    // it carries.
+    // The alert is made before anything else, so that a hook sees the text
+    // and the title it carries.
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(Application::DisplayName()));
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
     box.setStandardButtons(QMessageBox::Ok);
     if (const auto& hook = DialogHooks::Installed().alert) {
-        if (hook(text, box.windowTitle().toStdString())) return;
+        if (hook(box.text().toStdString(), box.windowTitle().toStdString())) return;
     }
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "MsgBox (offscreen): %s\n", text.c_str());

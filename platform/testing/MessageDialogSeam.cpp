@@ -15,8 +15,9 @@ int gUnanswered = 0;
 
 bool offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
-bool answer(const MessageDialog& dialog, const std::string& title, MessageDialog::Answer& answer) {
-    MessageDialogSeam::Shown record{dialog.Message, dialog.Explanation, {}, title};
+bool answer(const MessageDialog& dialog, const DialogHooks::Hooks::MessageShown& shown,
+            MessageDialog::Answer& answer) {
+    MessageDialogSeam::Shown record{shown.message, shown.explanation, {}, shown.title};
     for (const auto& button : {dialog.ActionButton, dialog.AlternateActionButton, dialog.CancelButton})
         if (button && button->Visible) record.buttons.push_back(button->Caption);
     gShown.push_back(record);

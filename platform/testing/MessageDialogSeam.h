@@ -17,6 +17,7 @@ namespace platform {
 
 class MessageDialogSeam {
 public:
+    // What the dialog's window carries, as the user reads it.
     struct Shown {
         std::string message;
         std::string explanation;

@@ -136,6 +136,11 @@ void ContextClick(Control& control, int x, int y) {
     mouse(control, QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::RightButton);
 }
 
+void MiddleClick(Control& control, int x, int y) {
+    mouse(control, QEvent::MouseButtonPress, x, y, Qt::MiddleButton, Qt::MiddleButton);
+    mouse(control, QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::MiddleButton);
+}
+
 bool ContextMenu(Control& control) {
     QWidget* target = focusWithin(control.Widget());
     if (!target) return false;
@@ -160,6 +165,9 @@ void MouseDown(Control& control, int x, int y) {
 }
 void MouseDrag(Control& control, int x, int y) {
     mouse(control, QEvent::MouseMove, x, y, Qt::LeftButton);
+}
+void MouseMove(Control& control, int x, int y) {
+    mouse(control, QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
 }
 void MouseUp(Control& control, int x, int y) {
     mouse(control, QEvent::MouseButtonRelease, x, y, Qt::NoButton);

@@ -30,8 +30,12 @@ void DoubleClick(Control& control, int x, int y);
 void MouseDown(Control& control, int x, int y);
 void MouseDrag(Control& control, int x, int y);
 void MouseUp(Control& control, int x, int y);
+// The mouse moved over the control with no button down.
+void MouseMove(Control& control, int x, int y);
 // A right-button (contextual) press and release at a point.
 void ContextClick(Control& control, int x, int y);
+// A middle-button press and release at a point.
+void MiddleClick(Control& control, int x, int y);
 // The control's own context menu opened as the menu key or a right click
 // opens it (the menu takes the keyboard focus while it is shown); true when
 // a menu is shown. CloseMenus closes every shown menu, as Escape does, and

@@ -7,15 +7,21 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,7 +186,74 @@ protected:
 
 const std::vector<std::string> kHandedOver = {"exit 0"};
 
+// The name of the abstract socket the process listens on for later
+// launches ("" when none): the socket among its open files that
+// /proc/net/unix lists with a name.
+std::string claimSocketOf(pid_t pid) {
+    std::vector<std::string> inodes;
+    const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator(fds, error)) {
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
+    }
+    std::ifstream table("/proc/net/unix");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string slot, refs, protocol, flags, type, state, inode, path;
+        fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> path;
+        if (path.rfind("@tarvo-", 0) == 0 && std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+            return path.substr(1);
+    }
+    return {};
+}
+
+// Connects to an abstract socket; -1 when it cannot.
+int connectAbstract(const std::string& name) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 1));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
+
+// Something other than a launch that connects to the running program (a
+// stray client, a request too long to be one) is cut off at once, and the
+// program goes on taking later launches.
+TEST_F(InstanceClaimTest, AConnectionThatIsNotALaunchIsCutOff) {
+    const pid_t running = startRunning();
+    const std::string name = claimSocketOf(running);
+    ASSERT_FALSE(name.empty());
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a length no request has", std::string("\xFF\xFF\xFF\xFF", 4)},
+        {"a whole message that is not a request", std::string("\0\0\0\x08", 4) + "not ours"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = connectAbstract(name);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+        pollfd answer{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&answer, 1, 20000), 1) << "the connection was kept open";
+        char byte;
+        EXPECT_LE(read(fd, &byte, 1), 0);  // closed, with no answer
+        close(fd);
+    }
+    const fs::path reportFile = root / "later.txt";
+    EXPECT_EQ(finish(start({{"TARVO_TEST_REPORT", reportFile.string()}})), 0);
+    EXPECT_EQ(lines(reportFile), kHandedOver);
+    EXPECT_TRUE(stillRuns(running));
+}
 
 TEST_F(InstanceClaimTest, ALaterLaunchOnTheDocumentHandsOverWhateverItsEnvironment) {
     const pid_t running = startRunning();

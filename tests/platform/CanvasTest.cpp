@@ -40,6 +40,9 @@ public:
         Board->MouseDrag = [this](int x, int y) {
             log.push_back("Drag " + std::to_string(x) + "," + std::to_string(y));
         };
+        Board->MouseMove = [this](int x, int y) {
+            log.push_back("Move " + std::to_string(x) + "," + std::to_string(y));
+        };
         Board->MouseUp = [this](int x, int y) {
             log.push_back("Up " + std::to_string(x) + "," + std::to_string(y));
         };
@@ -114,6 +117,16 @@ TEST_F(CanvasTest, ClaimedPressTracksDragAndRelease) {
         if (entry != "Paint") mouse.push_back(entry);
     EXPECT_EQ(mouse, (std::vector<std::string>{"Down 5,6", "Drag 25,7", "Up 26,8", "Down 30,6"}));
     EXPECT_FALSE(IsContextualClick());
+
+    // The middle button presses nothing; a move with no button down is a
+    // move (a toolbar shows the help of the item under the mouse).
+    w->log.clear();
+    TestInput::MiddleClick(*w->Board, 5, 6);
+    TestInput::MouseMove(*w->Board, 7, 8);
+    mouse.clear();
+    for (const auto& entry : w->log)
+        if (entry != "Paint") mouse.push_back(entry);
+    EXPECT_EQ(mouse, (std::vector<std::string>{"Move 7,8"}));
 }
 
 TEST_F(CanvasTest, CloseEventWhenTheWindowCloses) {

@@ -141,6 +141,9 @@ TEST(DateTest, ParseDateReadsEachLocalesShortFormLeniently) {
         {"nl_NL", "2026-01-05", 0, 0, 0},      {"nl_NL", "5-1-26", 0, 0, 0},
         {"en_CA", "2026-1-5", 2026, 1, 5},     {"fr_CA", "2026-01-05", 2026, 1, 5},
         {"lt_LT", "2026-01-05", 2026, 1, 5},   {"en_CA", "1/5/2026", 0, 0, 0},
+        // No language set (LANG=C): the short form names the month.
+        {"C", "2 Nov 2031", 2031, 11, 2},      {"C", "31 Feb 2031", 0, 0, 0},
+        {"C", "2 Nov 31", 0, 0, 0},            {"C", "2/11/2031", 0, 0, 0},
     };
     for (const auto& c : cases) {
         ClockSeam::SetLocaleName(c.locale);
@@ -153,7 +156,7 @@ TEST(DateTest, ParseDateReadsEachLocalesShortFormLeniently) {
     }
     // Each locale reads back what it writes.
     for (const char* name : {"de_DE", "fr_FR", "en_GB", "ja_JP", "ar_EG", "en_US", "tr_TR", "ko_KR", "bg_BG",
-                             "fa_IR", "hu_HU", "sv_SE", "nl_NL", "en_CA", "fr_CA", "lt_LT"}) {
+                             "fa_IR", "hu_HU", "sv_SE", "nl_NL", "en_CA", "fr_CA", "lt_LT", "C"}) {
         ClockSeam::SetLocaleName(name);
         Date back(2000, 1, 1);
         EXPECT_TRUE(ParseDate(Date(2031, 11, 2).ShortDate(), back)) << name << " " << Date(2031, 11, 2).ShortDate();

@@ -94,6 +94,12 @@ TEST_F(EditorControls, MaskLimitsTypingButNotTheProgram) {
     EXPECT_EQ(w->Masked->Text(), "-10");
     TestInput::Key(*w->Masked, std::string(1, '\x08'));
     EXPECT_EQ(w->Masked->Text(), "-1");
+    // Shortening it in the middle works too.
+    w->Masked->Text("-105");
+    for (char key : {'\x04', '\x1C', '\x1C', '\x08'})  // End, Left, Left, Backspace: the 1 goes
+        TestInput::Key(*w->Masked, std::string(1, key));
+    EXPECT_EQ(w->Masked->Text(), "-05");
+    w->Masked->Text("-1");
     // Typing over it is typing: what the mask refuses stays out.
     w->Masked->SelectAll();
     type(*w->Masked, "x");

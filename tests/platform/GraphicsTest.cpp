@@ -94,6 +94,10 @@ TEST(Picture, GraphicsAndSurfaceOutliveThePicture) {
     g->ForeColor(kRed);
     g->FillRect(0, 0, 1, 1);
     EXPECT_EQ(s->Pixel(0, 0), kRed);
+    // The drawing context alone keeps the pixels it draws on.
+    auto alone = newPic(2, 2)->Graphics();
+    alone->FillRect(0, 0, 2, 2);
+    alone->DrawLine(0, 0, 1, 1);
 }
 
 TEST(RGBSurface, PixelsAndTransform) {
@@ -322,6 +326,9 @@ TEST(Graphics, TextMeasuresWrapsAndCondenses) {
     EXPECT_GT(lineHeight, g->TextAscent());
     EXPECT_EQ(g->StringHeight("one line", 0), lineHeight);
     EXPECT_EQ(g->StringHeight("two\rlines", 0), 2 * lineHeight);
+    // A blank line in wrapped text keeps its place.
+    EXPECT_EQ(g->StringHeight("above\r\rbelow", 150), 3 * lineHeight);
+    EXPECT_EQ(g->StringHeight("above\n\nbelow", 0), 3 * lineHeight);
     const std::string words = "alpha beta gamma delta";
     const double oneWord = g->StringWidth("gamma ");
     EXPECT_GE(g->StringHeight(words, oneWord + 2), 3 * lineHeight);
@@ -359,6 +366,21 @@ TEST(Graphics, TextMeasuresWrapsAndCondenses) {
             }
     EXPECT_FALSE(inkRight);
     EXPECT_FALSE(inkBelow);
+
+    // Wrapped text draws the words of each line, line under line, as they
+    // would be drawn one by one.
+    auto wrapped = newPic(120, 60);
+    auto one = newPic(120, 60);
+    for (const auto& p : {wrapped, one}) {
+        p->Graphics()->TextFont("System");
+        p->Graphics()->TextSize(12);
+    }
+    const int ascent = one->Graphics()->TextAscent(), height = one->Graphics()->TextHeight();
+    wrapped->Graphics()->DrawString("alpha beta gamma", 0, ascent, one->Graphics()->StringWidth("alpha beta") + 4);
+    one->Graphics()->DrawString("alpha beta", 0, ascent);
+    one->Graphics()->DrawString("gamma", 0, ascent + height);
+    EXPECT_EQ(shape(wrapped), shape(one));
+    EXPECT_NE(shape(one), shape(newPic(120, 60)));
 }
 
 TEST(Graphics, StandardIconsDrawSomething) {

@@ -558,6 +558,25 @@ TEST_F(ListControls, ComboBoxRowsLeaveTheTextAlone) {
     EXPECT_EQ(changes, 2);
 }
 
+// Leaving the field ends its editing as leaving any text field does: the
+// selection goes, and no row is chosen.
+TEST_F(ListControls, ComboBoxLeftByTheFocusKeepsNoSelection) {
+    auto& combo = *window->Combo;
+    int changes = 0;
+    combo.Change = [&] { ++changes; };
+    combo.AddRow("Today");
+    combo.SetFocus();
+    Application::DoEvents();
+    combo.Text("Today");
+    combo.SelectAll();
+    EXPECT_EQ(combo.SelLength(), 5);
+    window->List->SetFocus();
+    Application::DoEvents();
+    EXPECT_EQ(combo.SelLength(), 0);
+    EXPECT_EQ(combo.Text(), "Today");
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(ListControls, ComboBoxAutoCompletesToTheRowsSpelling) {
     auto& combo = *window->Combo;
     combo.AddRow("Home Depot");
@@ -602,6 +621,42 @@ TEST_F(ListControls, StaticTextIsPlainAndTracksItsPress) {
     TestInput::MouseDown(label, 10, 5);
     TestInput::MouseUp(label, 300, 5);  // released outside
     EXPECT_EQ(log, (std::vector<std::string>{"down 10,5", "up 183,20", "down 10,5", "up 300,5"}));
+}
+
+// The text sits where its alignment puts it (the main window's total is
+// right-aligned at the bottom right).
+TEST_F(ListControls, StaticTextSitsWhereItsAlignmentPutsIt) {
+    auto& label = *window->Label;
+    label.Text("Total: 12");
+    const int width = label.Width();
+    // The first and the last column with ink in the rows through the text.
+    const auto inkColumns = [&label, width] {
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            for (int y = label.Height() / 2 - 2; y <= label.Height() / 2 + 2; ++y) {
+                const uint32_t p = TestGrab::PixelAt(label, x, y);
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+            }
+        return std::pair{first, last};
+    };
+    for (int align : {StaticText::AlignDefault, StaticText::AlignLeft, StaticText::AlignCenter,
+                      StaticText::AlignRight}) {
+        SCOPED_TRACE(align);
+        label.TextAlign(align);
+        const auto [first, last] = inkColumns();
+        ASSERT_GE(first, 0);
+        if (align == StaticText::AlignRight) {
+            EXPECT_GT(last, width - 8);
+        } else if (align == StaticText::AlignCenter) {
+            EXPECT_NEAR(first + last, width, 8);
+        } else {
+            EXPECT_LT(first, 8);
+        }
+    }
 }
 
 }  // namespace

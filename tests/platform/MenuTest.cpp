@@ -121,6 +121,17 @@ TEST_F(MenuTest, TreeLookupByName) {
     EXPECT_EQ(bar->FindItem("Nope"), nullptr);
     EXPECT_TRUE(bar->FindItem("Sep")->IsSeparator());
     EXPECT_EQ(bar->FindItem("FileMenu")->Text(), "&File");
+
+    // An item kept after its menu is gone (the one chosen from a contextual
+    // menu built for one PopUp) has no parent, not a dangling one.
+    std::shared_ptr<MenuItem> chosen;
+    {
+        auto menu = item("Context", "");
+        chosen = item("ContextCopy", "Copy");
+        menu->Append(chosen);
+        EXPECT_EQ(chosen->Parent(), menu.get());
+    }
+    EXPECT_EQ(chosen->Parent(), nullptr);
 }
 
 TEST_F(MenuTest, EnablingFollowsHandlersThenEnableMenuItemsEvents) {

@@ -276,6 +276,10 @@ TEST(PrintDialog, PdfJobHasThePagesAndTextDrawnAt72Dpi) {
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 2) << info;
     EXPECT_NE(info.find("400 x 300 pts"), std::string::npos) << info;
+    // The document's properties name the program that made it.
+    const auto creator = info.find("Creator:");
+    ASSERT_NE(creator, std::string::npos) << info;
+    EXPECT_NE(info.substr(creator, info.find('\n', creator) - creator).find("Tarvo"), std::string::npos) << info;
     const std::string bbox = run("pdftotext -bbox '" + pdf.string() + "' -");
     // The origin is the printable area's corner: 36 points in from the paper's.
     const auto second = bbox.find(">SecondPage<");
