@@ -70,17 +70,12 @@ void MainWindow::RefreshTripList() {
 
     // The filter's text and the clock are read once for the whole refill.
     const auto filter = EditRange->currentFilter();
-    // The listed trips are read into a list of their own first and replace
-    // the rows only once the whole read succeeded: when another program
-    // holds the document, the list keeps the rows it shows (and the label
-    // its total) instead of showing an empty vehicle.
-    struct ListedTrip {
-        int32_t id;
-        int64_t date;
-        int32_t distance;
-        std::string label, fromLocation, toLocation, purpose;
-    };
-    std::vector<ListedTrip> listed;
+    // The listed trips are read into rows of their own first (the list's
+    // compact rows) and replace the list's rows only once the whole read
+    // succeeded: when another program holds the document, the list keeps
+    // the rows it shows (and the label its total) instead of showing an
+    // empty vehicle.
+    platform::Listbox::ValueRows listed;
     int32_t sum = 0;
     int32_t vehicleTotal = 0;
     std::vector<int> rowsToSelect;
@@ -104,13 +99,18 @@ void MainWindow::RefreshTripList() {
             if (!filter.passes(trip.dateOfTrip, searchableText)) return;
         }
         const int32_t distance = trip.totalTarvo();
-        // The reused trip's texts are read anew for the next row: moved.
-        listed.push_back({trip.id, trip.dateOfTrip ? trip.dateOfTrip->TotalSeconds() : kNoDate, distance,
-                          std::move(trip.label), std::move(trip.fromLocation), std::move(trip.toLocation),
-                          std::move(trip.purpose)});
-        sum = platform::WrapAdd32(sum, distance);
         if (std::find(selectedIds.begin(), selectedIds.end(), trip.id) != selectedIds.end())
-            rowsToSelect.push_back(static_cast<int>(listed.size()) - 1);
+            rowsToSelect.push_back(listed.Count());
+        platform::Listbox::ValueRow row;
+        row.key = trip.id;
+        row.numbers[0] = trip.dateOfTrip ? trip.dateOfTrip->TotalSeconds() : kNoDate;
+        row.numbers[1] = distance;
+        row.texts[0] = trip.label;
+        row.texts[1] = trip.fromLocation;
+        row.texts[2] = trip.toLocation;
+        row.texts[3] = trip.purpose;
+        listed.Add(row);
+        sum = platform::WrapAdd32(sum, distance);
     }, [&](const TRVTrip& trip) {
         // Every trip of the vehicle passes here, listed or not: the vehicle's
         // total comes from this same read, not from a second one.
@@ -125,17 +125,7 @@ void MainWindow::RefreshTripList() {
     TripList->DeleteAllRows();
     mListedVehicleId = vehicle->id;
     TripList->ValueRowFormatter(tripCell);
-    for (const ListedTrip& trip : listed) {
-        platform::Listbox::ValueRow row;
-        row.key = trip.id;
-        row.numbers[0] = trip.date;
-        row.numbers[1] = trip.distance;
-        row.texts[0] = trip.label;
-        row.texts[1] = trip.fromLocation;
-        row.texts[2] = trip.toLocation;
-        row.texts[3] = trip.purpose;
-        TripList->AddValueRow(row);
-    }
+    TripList->AddValueRows(std::move(listed));
     for (const int row : rowsToSelect) TripList->Selected(row, true);
 
     ShowBtn->Enabled(false);

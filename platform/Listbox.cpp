@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
@@ -251,6 +252,27 @@ public:
     }
     void appendRow(const ListRow& row) {
         rows.push_back(row);
+        postFlush();
+    }
+    // Appends rows made apart, with their texts. Into an empty list they
+    // move whole: no row is copied, no text looked up again.
+    void appendRows(RowStore& added, TextTable& addedTexts) {
+        if (rows.size() == 0) {
+            // No row refers to the texts or the ordinary rows kept so far.
+            rows = std::move(added);
+            texts = std::move(addedTexts);
+            mOrdinary.clear();
+            mFreeOrdinary.clear();
+        } else {
+            for (size_t i = 0; i < added.size(); ++i) {
+                ListRow row = added[i];
+                for (uint32_t& text : row.texts) text = texts.add(addedTexts.text(text));
+                rows.push_back(row);
+            }
+        }
+        postFlush();
+    }
+    void postFlush() {
         if (!mFlushPosted) {
             mFlushPosted = true;
             QMetaObject::invokeMethod(
@@ -367,6 +389,13 @@ struct Listbox::Impl {
     void sortBy(int column);
     void selectRowAsClick(int row);
     bool paintCellBackground(QPainter* painter, const QRect& rect, int row, int column);
+};
+
+// Value rows in the making: the list's own kind of rows and texts, so that
+// adding them to an empty list is a move.
+struct Listbox::ValueRows::Store {
+    RowStore rows;
+    TextTable texts;
 };
 
 namespace {
@@ -878,6 +907,36 @@ void Listbox::AddValueRow(const ValueRow& values) {
     row.numbers[1] = values.numbers[1];
     for (size_t i = 0; i < 4; ++i) row.texts[i] = mImpl->model->texts.add(values.texts[i]);
     mImpl->model->appendRow(row);
+}
+
+Listbox::ValueRows::ValueRows() : mStore(std::make_unique<Store>()) {}
+
+Listbox::ValueRows::~ValueRows() = default;
+
+Listbox::ValueRows::ValueRows(ValueRows&& other) noexcept : mStore(std::make_unique<Store>()) {
+    std::swap(mStore, other.mStore);
+}
+
+Listbox::ValueRows& Listbox::ValueRows::operator=(ValueRows&& other) noexcept {
+    std::swap(mStore, other.mStore);
+    return *this;
+}
+
+void Listbox::ValueRows::Add(const ValueRow& values) {
+    ListRow row{};
+    row.key = values.key;
+    row.numbers[0] = values.numbers[0];
+    row.numbers[1] = values.numbers[1];
+    for (size_t i = 0; i < 4; ++i) row.texts[i] = mStore->texts.add(values.texts[i]);
+    mStore->rows.push_back(row);
+}
+
+int Listbox::ValueRows::Count() const { return static_cast<int>(mStore->rows.size()); }
+
+void Listbox::AddValueRows(ValueRows&& added) {
+    // Taken out of `added` first: whatever happens, it is left empty.
+    const std::unique_ptr<ValueRows::Store> store = std::exchange(added.mStore, std::make_unique<ValueRows::Store>());
+    mImpl->model->appendRows(store->rows, store->texts);
 }
 
 void Listbox::RemoveRow(int row) {

@@ -84,6 +84,31 @@ public:
     using ValueFormatter = std::function<std::string(const ValueRow& row, int column)>;
     void ValueRowFormatter(ValueFormatter formatter);
     void AddValueRow(const ValueRow& row);
+
+    // Value rows made apart from any list, in the list's own compact form
+    // (fixed-size rows, each distinct text once), and added to a list in
+    // one step. A list refilled from a read that may fail builds its new
+    // rows here and adds them only once the read succeeded: a failed read
+    // drops them and leaves the list as it was, at no cost per row beyond
+    // the rows themselves.
+    class ValueRows {
+    public:
+        ValueRows();
+        ~ValueRows();
+        ValueRows(ValueRows&& other) noexcept;
+        ValueRows& operator=(ValueRows&& other) noexcept;
+        void Add(const ValueRow& row);
+        int Count() const;
+
+        struct Store;
+
+    private:
+        friend class Listbox;
+        std::unique_ptr<Store> mStore;
+    };
+    // Appends the rows as AddValueRow would, one after the other, and leaves
+    // `rows` empty. Into an empty list they move whole, without a copy.
+    void AddValueRows(ValueRows&& rows);
     void RemoveRow(int row);
     void DeleteAllRows();
     int ListCount() const;
