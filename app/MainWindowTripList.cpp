@@ -80,23 +80,23 @@ void MainWindow::RefreshTripList() {
     int32_t vehicleTotal = 0;
     std::vector<int> rowsToSelect;
     // Trips come in date order, often several a day: during a search the
-    // long date of a day is made once for all its trips.
+    // long date of a day is made once for all its trips, and each trip's
+    // search text is written over the last one's.
     int lastDay = -1;
     std::string longDate;
+    std::string searchableText;
     // The rows are streamed: a trip that the filter rejects is never kept.
     const bool read = mDocument->eachTrip(vehicle->id, [&](TRVTrip& trip) {
         // A range or "All" has been applied already, to the date alone.
         if (filter.isSearch()) {
-            const auto searchableText = [&] {
-                const auto& date = trip.dateOfTrip;
-                const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
-                if (day != lastDay) {
-                    longDate = date ? date->LongDate() : std::string();
-                    lastDay = day;
-                }
-                return trip.searchableText(longDate);
-            };
-            if (!filter.passes(trip.dateOfTrip, searchableText)) return;
+            const auto& date = trip.dateOfTrip;
+            const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
+            if (day != lastDay) {
+                longDate = date ? date->LongDate() : std::string();
+                lastDay = day;
+            }
+            trip.searchableText(longDate, searchableText);
+            if (!filter.searchPasses(searchableText)) return;
         }
         const int32_t distance = trip.totalTarvo();
         if (std::find(selectedIds.begin(), selectedIds.end(), trip.id) != selectedIds.end())
@@ -117,7 +117,7 @@ void MainWindow::RefreshTripList() {
         vehicleTotal = platform::WrapAdd32(vehicleTotal, trip.totalTarvo());
         // A range needs only the date: the trips outside it are not read on.
         return filter.isSearch() || filter.passes(trip.dateOfTrip, nullptr);
-    });
+    }, /* withMemo: the list shows no memo, only a search reads it */ filter.isSearch());
     if (!read) {
         DocumentReadFailed();
         return;

@@ -50,22 +50,27 @@ std::string TRVTrip::searchableText() const {
 
 std::string TRVTrip::searchableText(const std::string& longDate) const {
     std::string text;
-    text.reserve(longDate.size() + fromLocation.size() + label.size() + memo.size() + purpose.size() +
-                 toLocation.size() + 32);
-    text += longDate;
-    for (const std::string* part : {&fromLocation, &label, &memo}) {
-        text += ' ';
-        text += *part;
-    }
-    text += ' ';
-    text += platform::Format(odometerEnd, "#");
-    text += ' ';
-    text += platform::Format(odometerStart, "#");
-    for (const std::string* part : {&purpose, &toLocation}) {
-        text += ' ';
-        text += *part;
-    }
+    searchableText(longDate, text);
     return text;
+}
+
+void TRVTrip::searchableText(std::string_view longDate, std::string& into) const {
+    into.clear();
+    into.reserve(longDate.size() + fromLocation.size() + label.size() + memo.size() + purpose.size() +
+                 toLocation.size() + 32);
+    into += longDate;
+    for (const std::string* part : {&fromLocation, &label, &memo}) {
+        into += ' ';
+        into += *part;
+    }
+    into += ' ';
+    into += platform::Format(odometerEnd, "#");
+    into += ' ';
+    into += platform::Format(odometerStart, "#");
+    for (const std::string* part : {&purpose, &toLocation}) {
+        into += ' ';
+        into += *part;
+    }
 }
 
 std::vector<std::string> TRVTrip::db_fields() {

@@ -49,6 +49,9 @@ public:
     // The same with the long date given (a list of many trips makes it
     // once per day).
     std::string searchableText(const std::string& longDate) const;
+    // The same written into `into`, reusing its storage (a search through
+    // many trips makes one text after the other).
+    void searchableText(std::string_view longDate, std::string& into) const;
     // The description made of its parts (for a list that keeps the parts).
     static std::string description(std::string_view label, std::string_view fromLocation,
                                    std::string_view toLocation, std::string_view purpose);

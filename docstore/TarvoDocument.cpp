@@ -291,7 +291,7 @@ std::vector<std::shared_ptr<TRVTrip>> TarvoDocument::trips(int32_t vehicleId) {
 }
 
 bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip&)>& visit,
-                            const std::function<bool(const TRVTrip&)>& wanted) {
+                            const std::function<bool(const TRVTrip&)>& wanted, bool withMemo) {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return false;
     auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
@@ -331,7 +331,7 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
         }
         fromLocation.ReadString(trip.fromLocation);
         label.ReadString(trip.label);
-        memo.ReadString(trip.memo);
+        if (withMemo) memo.ReadString(trip.memo);
         purpose.ReadString(trip.purpose);
         toLocation.ReadString(trip.toLocation);
         trip.vehicle_id = vehicle.IntegerValue();

@@ -93,10 +93,12 @@ public:
     // that is reused for the next row (valid only during the call), so that
     // a caller that keeps few of them builds none of the others. When given,
     // `wanted` is asked first, with only the trip's id, date and readings
-    // read; a trip it refuses is not read further nor visited. False when
-    // the document cannot be read (nothing visited).
+    // read; a trip it refuses is not read further nor visited. `withMemo`
+    // false leaves every trip's memo empty, for a caller that neither shows
+    // nor searches it. False when the document cannot be read (nothing
+    // visited).
     bool eachTrip(int32_t vehicleId, const std::function<void(TRVTrip& trip)>& visit,
-                  const std::function<bool(const TRVTrip& trip)>& wanted = nullptr);
+                  const std::function<bool(const TRVTrip& trip)>& wanted = nullptr, bool withMemo = true);
     virtual std::shared_ptr<TRVLocation> FindLocationWithName(const std::string& name);
     // Saved location names, then trip destinations and starting places not
     // listed yet (compared ignoring case); no empty names.

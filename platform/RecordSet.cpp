@@ -54,25 +54,46 @@ std::string DatabaseField::StringValue() const {
 
 int32_t DatabaseField::IntegerValue() const { return WrapNarrow32(Int64Value()); }
 
+namespace {
+int64_t realToInt64(double real) {
+    if (real != real) return 0;
+    if (real >= 9.2e18) return INT64_MAX;
+    if (real <= -9.2e18) return INT64_MIN;
+    return int64_t(real);
+}
+// The leading integer of a text, as SQL reads text as a number.
+int64_t leadingInteger(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    uint64_t result = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') result = result * 10 + uint64_t(text[i++] - '0');
+    return negative ? int64_t(0 - result) : int64_t(result);
+}
+}  // namespace
+
 int64_t DatabaseField::Int64Value() const {
+    // Straight from the row when this column has no pending edit: a long
+    // read asks every row for its numbers, and needs no value made for it.
+    if (sqlite3_stmt* stmt = mOwner->rowStatement(mIndex)) {
+        switch (sqlite3_column_type(stmt, mIndex)) {
+            case SQLITE_INTEGER:
+                return sqlite3_column_int64(stmt, mIndex);
+            case SQLITE_FLOAT:
+                return realToInt64(sqlite3_column_double(stmt, mIndex));
+            case SQLITE_NULL:
+                return 0;
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
+                return text ? leadingInteger(std::string_view(text, size_t(sqlite3_column_bytes(stmt, mIndex)))) : 0;
+            }
+        }
+    }
     const SQLValue value = mOwner->columnValue(mIndex);
     if (const auto* number = std::get_if<int64_t>(&value)) return *number;
-    if (const auto* real = std::get_if<double>(&value)) {
-        if (*real != *real) return 0;
-        if (*real >= 9.2e18) return INT64_MAX;
-        if (*real <= -9.2e18) return INT64_MIN;
-        return int64_t(*real);
-    }
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        // The leading integer, as SQL reads text as a number.
-        size_t i = 0;
-        while (i < text->size() && ((*text)[i] == ' ' || (*text)[i] == '\t')) ++i;
-        bool negative = false;
-        if (i < text->size() && ((*text)[i] == '-' || (*text)[i] == '+')) negative = (*text)[i++] == '-';
-        uint64_t result = 0;
-        while (i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9') result = result * 10 + uint64_t((*text)[i++] - '0');
-        return negative ? int64_t(0 - result) : int64_t(result);
-    }
+    if (const auto* real = std::get_if<double>(&value)) return realToInt64(*real);
+    if (const auto* text = std::get_if<std::string>(&value)) return leadingInteger(*text);
     return 0;
 }
 
@@ -208,6 +229,11 @@ bool RecordSet::hasEdit(int index) const {
     for (const auto& edit : mEdits)
         if (edit.first == index) return true;
     return false;
+}
+
+sqlite3_stmt* RecordSet::rowStatement(int index) const {
+    if (mEOF || !mStatement || hasEdit(index)) return nullptr;
+    return mStatement->handle();
 }
 
 SQLValue RecordSet::columnValue(int index) const {

@@ -12,6 +12,8 @@
 
 #include "platform/SQLValue.h"
 
+struct sqlite3_stmt;
+
 namespace platform {
 
 class Date;
@@ -97,6 +99,9 @@ private:
     // Moves to the next row; false on a stepping error (error set).
     bool step();
     SQLValue columnValue(int index) const;
+    // The statement whose current row holds the column's value as read
+    // (no edit pending for it); nil when there is no such row.
+    sqlite3_stmt* rowStatement(int index) const;
     bool hasEdit(int index) const;
 
     std::shared_ptr<detail::SQLConnection> mConnection;
