@@ -1,6 +1,7 @@
 // The trip list, the vehicle popup, the totals and the filter row of the
 // main window.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ std::string tripCell(const platform::Listbox::ValueRow& row, int column) {
     }
 }
 
+// The day of a date's total seconds, counted from 1904 (days before 1904
+// below 0).
+int64_t dayOf(int64_t seconds) { return seconds >= 0 ? seconds / 86400 : -((86399 - seconds) / 86400); }
+
 }  // namespace
 
 void MainWindow::RefreshTripList() {
@@ -82,42 +87,44 @@ void MainWindow::RefreshTripList() {
     // Trips come in date order, often several a day: during a search the
     // long date of a day is made once for all its trips, and each trip's
     // search text is written over the last one's.
-    int lastDay = -1;
+    bool searching = false;          // whether a trip has been searched yet
+    std::optional<int64_t> lastDay;  // the day of the last one (none: no date)
     std::string longDate;
     std::string searchableText;
-    // The rows are streamed: a trip that the filter rejects is never kept.
-    const bool read = mDocument->eachTrip(vehicle->id, [&](TRVTrip& trip) {
-        // A range or "All" has been applied already, to the date alone.
+    TRVTrip trip;
+    // The rows are streamed: a trip that the filter rejects is never kept,
+    // and its texts are never read.
+    const bool read = mDocument->eachTripRow(vehicle->id, [&](const TarvoDocument::TripRow& row) {
+        const int32_t distance = row.totalTarvo();
+        // Every trip of the vehicle passes here, listed or not: the
+        // vehicle's total comes from this same read, not from a second one.
+        vehicleTotal = platform::WrapAdd32(vehicleTotal, distance);
         if (filter.isSearch()) {
-            const auto& date = trip.dateOfTrip;
-            const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
-            if (day != lastDay) {
-                longDate = date ? date->LongDate() : std::string();
+            row.readInto(trip);
+            const auto day = row.dated ? std::optional<int64_t>(dayOf(row.date)) : std::nullopt;
+            if (!searching || day != lastDay) {
+                longDate = trip.dateOfTrip ? trip.dateOfTrip->LongDate() : std::string();
                 lastDay = day;
+                searching = true;
             }
             trip.searchableText(longDate, searchableText);
             if (!filter.searchPasses(searchableText)) return;
+        } else if (!filter.datePasses(row.dated, row.date)) {
+            return;
         }
-        const int32_t distance = trip.totalTarvo();
-        if (std::find(selectedIds.begin(), selectedIds.end(), trip.id) != selectedIds.end())
+        if (std::find(selectedIds.begin(), selectedIds.end(), row.id) != selectedIds.end())
             rowsToSelect.push_back(listed.Count());
-        platform::Listbox::ValueRow row;
-        row.key = trip.id;
-        row.numbers[0] = trip.dateOfTrip ? trip.dateOfTrip->TotalSeconds() : kNoDate;
-        row.numbers[1] = distance;
-        row.texts[0] = trip.label;
-        row.texts[1] = trip.fromLocation;
-        row.texts[2] = trip.toLocation;
-        row.texts[3] = trip.purpose;
-        listed.Add(row);
+        platform::Listbox::ValueRow values;
+        values.key = row.id;
+        values.numbers[0] = row.dated ? row.date : kNoDate;
+        values.numbers[1] = distance;
+        values.texts[0] = row.label();
+        values.texts[1] = row.fromLocation();
+        values.texts[2] = row.toLocation();
+        values.texts[3] = row.purpose();
+        listed.Add(values);
         sum = platform::WrapAdd32(sum, distance);
-    }, [&](const TRVTrip& trip) {
-        // Every trip of the vehicle passes here, listed or not: the vehicle's
-        // total comes from this same read, not from a second one.
-        vehicleTotal = platform::WrapAdd32(vehicleTotal, trip.totalTarvo());
-        // A range needs only the date: the trips outside it are not read on.
-        return filter.isSearch() || filter.passes(trip.dateOfTrip, nullptr);
-    }, /* withMemo: the list shows no memo, only a search reads it */ filter.isSearch());
+    });
     if (!read) {
         DocumentReadFailed();
         return;

@@ -147,9 +147,12 @@ bool RangeSelectionComboBox::Filter::passes(const std::shared_ptr<Date>& date,
         case Kind::Range:
             break;
     }
-    if (!date) return false;
-    const int64_t seconds = date->TotalSeconds();
-    return start <= seconds && seconds <= end;
+    return datePasses(date != nullptr, date ? date->TotalSeconds() : 0);
+}
+
+bool RangeSelectionComboBox::Filter::datePasses(bool dated, int64_t seconds) const {
+    if (kind == Kind::All) return true;
+    return dated && start <= seconds && seconds <= end;
 }
 
 bool RangeSelectionComboBox::Filter::searchPasses(std::string_view text) const {

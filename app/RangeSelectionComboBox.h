@@ -46,6 +46,9 @@ public:
         bool passes(const std::shared_ptr<platform::Date>& date, const std::function<std::string()>& text) const;
         // For a search: whether a trip with this search text passes.
         bool searchPasses(std::string_view text) const;
+        // For "All" and a range: whether a trip dated so (its date's total
+        // seconds; `dated` false: no date) passes.
+        bool datePasses(bool dated, int64_t seconds) const;
     };
     Filter currentFilter();
 };

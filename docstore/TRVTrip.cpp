@@ -6,7 +6,11 @@
 
 using docstore_detail::field;
 
-int32_t TRVTrip::totalTarvo() const { return platform::WrapSub32(odometerEnd, odometerStart); }
+int32_t TRVTrip::totalTarvo() const { return distance(odometerEnd, odometerStart); }
+
+int32_t TRVTrip::distance(int32_t odometerEnd, int32_t odometerStart) {
+    return platform::WrapSub32(odometerEnd, odometerStart);
+}
 
 void TRVTrip::initWithDabaseRecord(const std::shared_ptr<platform::RecordSet>& rs) {
     id = field(rs, "id").IntegerValue();

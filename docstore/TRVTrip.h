@@ -35,6 +35,9 @@ public:
 
     // End reading minus start reading, wrapping at 32 bits.
     virtual int32_t totalTarvo() const;
+    // What totalTarvo gives for these readings (for a list that keeps the
+    // readings of a row, not a trip).
+    static int32_t distance(int32_t odometerEnd, int32_t odometerStart);
     // Copies the record set's current row into the trip. A nil record set or
     // a missing column raises NilObjectException at that column.
     virtual void initWithDabaseRecord(const std::shared_ptr<platform::RecordSet>& rs);

@@ -69,8 +69,10 @@ public:
     void InsertRow(int row, const std::string& firstCell);
 
     // Rows kept as values, for long lists: the list keeps per row a 32-bit
-    // key (which is also the integer cell tag of column 0), two numbers and
-    // up to four texts, and makes a cell's text with the formatter only
+    // key (which is also the integer cell tag of column 0), two numbers (the
+    // second of 32 bits: a larger one raises OutOfBoundsException) and up
+    // to four texts, 32 bytes in all, and makes a cell's text with the
+    // formatter only
     // when the cell is shown or read. Such a row is a row like any other
     // (Cell, CellTag, selection); setting one of its cells or tags turns it
     // into an ordinary row. The texts are copied, each distinct text once

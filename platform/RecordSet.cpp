@@ -71,6 +71,20 @@ int64_t leadingInteger(std::string_view text) {
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') result = result * 10 + uint64_t(text[i++] - '0');
     return negative ? int64_t(0 - result) : int64_t(result);
 }
+// " HH:MM:SS" after a stored day, as ParseSQLDateTime reads it: the
+// seconds from the start of the day.
+bool timeOfDay(const char* p, int64_t& seconds) {
+    const auto digit = [p](int at) { return p[at] >= '0' && p[at] <= '9'; };
+    if (p[0] != ' ' || p[3] != ':' || p[6] != ':') return false;
+    for (int at : {1, 2, 4, 5, 7, 8})
+        if (!digit(at)) return false;
+    const int hour = (p[1] - '0') * 10 + (p[2] - '0');
+    const int minute = (p[4] - '0') * 10 + (p[5] - '0');
+    const int second = (p[7] - '0') * 10 + (p[8] - '0');
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    seconds = hour * 3600 + minute * 60 + second;
+    return true;
+}
 }  // namespace
 
 int64_t DatabaseField::Int64Value() const {
@@ -131,6 +145,46 @@ bool DatabaseField::ReadDate(Date& into) const {
     const SQLValue value = mOwner->columnValue(mIndex);
     const auto* text = std::get_if<std::string>(&value);
     return text && ParseSQLDateTime(*text, into);
+}
+
+bool DatabaseField::ReadTotalSeconds(int64_t& seconds) const {
+    sqlite3_stmt* stmt = mOwner->rowStatement(mIndex);
+    if (!stmt) {
+        Date date(1904, 1, 1);
+        if (!ReadDate(date)) return false;
+        seconds = date.TotalSeconds();
+        return true;
+    }
+    if (sqlite3_column_type(stmt, mIndex) != SQLITE_TEXT) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
+    const auto length = size_t(sqlite3_column_bytes(stmt, mIndex));
+    // What ParseSQLDateTime reads, "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS":
+    // the day read by it once per day, the time of day here.
+    if (!text || (length != 10 && length != 19)) return false;
+    if (!mDayKnown || std::memcmp(text, mDay, sizeof mDay) != 0) {
+        Date day(1904, 1, 1);
+        if (!ParseSQLDateTime(std::string_view(text, sizeof mDay), day)) return false;
+        std::memcpy(mDay, text, sizeof mDay);
+        mDayStart = day.TotalSeconds();
+        mDayKnown = true;
+    }
+    int64_t time = 0;
+    if (length == 19 && !timeOfDay(text + 10, time)) return false;
+    seconds = mDayStart + time;
+    return true;
+}
+
+std::string_view DatabaseField::TextView() const {
+    if (sqlite3_stmt* stmt = mOwner->rowStatement(mIndex)) {
+        const int type = sqlite3_column_type(stmt, mIndex);
+        if (type == SQLITE_NULL) return std::string_view();
+        if (type == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
+            return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt, mIndex))) : std::string_view();
+        }
+    }
+    mText = StringValue();
+    return mText;
 }
 
 void DatabaseField::ReadString(std::string& into) const {

@@ -2,11 +2,13 @@
 // move through a list, offscreen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Exceptions.h"
 #include "platform/Listbox.h"
 #include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
@@ -178,6 +180,21 @@ TEST_F(LongList, ValueRowsMadeApartAreAddedWhole) {
     EXPECT_EQ(row(17000), (std::vector<std::string>{"made|", "after|", "5|6"}));
     list.ListIndex(16500);
     EXPECT_EQ(list.CellTag(list.ListIndex(), 0).IntegerValue(), 16600);
+
+    // A row keeps its second number in 32 bits: one beyond them is refused,
+    // not cut; the ends of the range are kept.
+    for (const int64_t beyond : {int64_t(INT32_MAX) + 1, int64_t(INT32_MIN) - 1}) {
+        EXPECT_THROW(rows.Add({1, {0, beyond}, {}}), OutOfBoundsException) << beyond;
+        EXPECT_THROW(list.AddValueRow({1, {0, beyond}, {}}), OutOfBoundsException) << beyond;
+    }
+    EXPECT_EQ(rows.Count(), 0);
+    rows.Add({2, {INT64_MAX, INT32_MIN}, {}});
+    list.AddValueRow({3, {INT64_MIN, INT32_MAX}, {}});
+    list.AddValueRows(std::move(rows));
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 17003);
+    EXPECT_EQ(list.Cell(17001, 2), std::to_string(INT64_MIN) + "|" + std::to_string(INT32_MAX));
+    EXPECT_EQ(list.Cell(17002, 2), std::to_string(INT64_MAX) + "|" + std::to_string(INT32_MIN));
 }
 
 // Home and End go to the first and last rows, from wherever the selection
