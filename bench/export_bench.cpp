@@ -25,6 +25,8 @@
 #include "platform/SQLDatabase.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/Window.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/SaveFileDialogSeam.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ void makeDocument() {
 std::string exportPath() { return gFolder + "/Tarvo Export.txt"; }
 
 void exportOnce(TarvoDocument& document) {
-    platform::SaveFileDialog::SetNextAnswer(exportPath());
+    platform::SaveFileDialogSeam::SetNextAnswer(exportPath());
     TripExport::Run([&] { return document.trips(1); }, [](const TRVTrip&) { return true; });
 }
 
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
         window->setup(std::make_shared<TarvoDocument>());
         window->EditRange->Text("All");
         const double command = bestMilliseconds(7, [&] {
-            platform::SaveFileDialog::SetNextAnswer(exportPath());
+            platform::SaveFileDialogSeam::SetNextAnswer(exportPath());
             window->FileExport_Action();
         });
         std::printf("the main window's Export command, filter \"All\": %.1f ms, ratio %.2f\n", command,

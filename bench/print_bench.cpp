@@ -16,6 +16,7 @@
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSetup.h"
 #include "platform/QtRuntime.h"
+#include "platform/testing/PrintDialogSeam.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void BM_LayoutAndPrintToPdf(benchmark::State& state) {
     size_t pages = 0;
     for (auto _ : state) {
         auto settings = std::make_shared<platform::PrinterSetup>();
-        platform::PrintDialog::SetNextAnswerPDF(pdfPath());
+        platform::PrintDialogSeam::SetNextAnswerPDF(pdfPath());
         TripPrint::Print(settings, [&] { return trips; }, all);
         pages = TripPrint::Layout(*settings, {}, all)->Page.size();  // keeps the optimiser honest
     }

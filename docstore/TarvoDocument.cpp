@@ -65,6 +65,20 @@ const char* const kNewSuffix = ".new";
 
 const char* const kDocumentName = "Tarvo Database.tarvo";
 
+// FNV-1a, 64 bits: the same on every run and every build, as the name of a
+// copy left by a cut run must be found again by the next launch.
+std::string pathHash(const std::string& path) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : path) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[i] = kDigits[hash & 15];
+    return text;
+}
+
 // Columns that hold text are declared `text`: a column declared `string`
 // gets numeric affinity in SQLite, which would store a postal code "02134"
 // as the number 2134.
@@ -92,6 +106,16 @@ std::string selectList(const std::vector<std::string>& fields, const std::string
 }
 
 }  // namespace
+
+std::shared_ptr<FolderItem> TarvoDocument::TemporaryCopyOf(const std::shared_ptr<FolderItem>& document) {
+    if (!document) return nullptr;
+    auto temporary = platform::SpecialFolder::Temporary();
+    if (!temporary) return nullptr;
+    // A symbolic link is followed: every name of one document leads to
+    // one copy.
+    const auto real = document->Resolved();
+    return temporary->Child(real->Name() + "." + pathHash(real->ShellPath()));
+}
 
 void TarvoDocument::SetDocumentsFolderProvider(FolderProvider provider) { gFolderProvider = std::move(provider); }
 void TarvoDocument::SetQuitRequest(QuitRequest request) { gQuitRequest = std::move(request); }
@@ -768,7 +792,9 @@ void TarvoDocument::removeLeftovers() {
     const auto document = mDocumentFile->Resolved();
     removeWithJournals(besideDocument(document, kUpgradingSuffix));
     removeWithJournals(besideDocument(mDocumentFile, kNewSuffix));
-    if (auto temporary = platform::SpecialFolder::Temporary()) removeWithJournals(temporary->Child(mDocumentFile->Name()));
+    // Only this document's copy: another document's upgrade may be using
+    // its own copy at this moment.
+    removeWithJournals(TemporaryCopyOf(mDocumentFile));
 }
 
 bool TarvoDocument::confirmOkayToUpdateDocumentVersion() {
@@ -798,7 +824,7 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
         return nullptr;
     }
     if (!mFile) return nullptr;
-    auto copyPlace = temporary->Child(mFile->Name());
+    auto copyPlace = TemporaryCopyOf(mFile);
     if (!copyPlace) return nullptr;
     info->backupPath = copyPlace->ShellPath();
     // A symbolic link is followed: the file it leads to is upgraded.

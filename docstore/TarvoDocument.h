@@ -80,6 +80,14 @@ public:
     };
     const Problem& CheckProblem() const { return mProblem; }
 
+    // The place of the format upgrade's temporary copy of `document` in the
+    // private temporary folder: the document's name followed by a short hash
+    // of its real path, so that the upgrades of two documents (two copies
+    // of the program, each with its own document) never share a copy, and
+    // one launch's clean-up never removes another document's copy. Nil when
+    // there is no private temporary folder.
+    static std::shared_ptr<platform::FolderItem> TemporaryCopyOf(const std::shared_ptr<platform::FolderItem>& document);
+
     TarvoDocument() = default;
     virtual ~TarvoDocument() = default;
 

@@ -15,7 +15,6 @@
 #include "platform/MsgBox.h"
 #include "platform/QtRuntime.h"
 #include "platform/InstanceClaim.h"
-#include "platform/TestSeams.h"
 #include "platform/Window.h"
 #include "platform/WindowList.h"
 
@@ -28,12 +27,6 @@ bool gLoopRunning = false;
 bool gQuitRequested = false;
 bool gQuitting = false;
 int gExitCode = 0;
-
-const bool gRegistered = (TestSeams::RegisterReset([] {
-                               gQuitRequested = false;
-                               gExitCode = 0;
-                           }),
-                           true);
 
 std::vector<std::shared_ptr<Window>>& windows() {
     static std::vector<std::shared_ptr<Window>> list;

@@ -3,23 +3,16 @@
 #include <QApplication>
 
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
+#include "platform/SystemHooks.h"
 
 namespace platform {
 
-namespace {
-int gBeeps = 0;
-const bool gRegistered = (TestSeams::RegisterReset([] { gBeeps = 0; }), true);
-}  // namespace
-
 void Beep() {
-    ++gBeeps;
-    if (TestSeams::TestMode()) return;
+    if (const auto& hook = SystemHooks::Installed().beep) {
+        if (hook()) return;
+    }
     EnsureQtApplication();
     QApplication::beep();
 }
-
-int BeepCount() { return gBeeps; }
-void ResetBeepCount() { gBeeps = 0; }
 
 }  // namespace platform

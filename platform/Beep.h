@@ -1,12 +1,8 @@
 #pragma once
-// The system beep: an invalid key press or an impossible command. Every beep
-// is counted so tests can see that one happened.
+// The system beep: an invalid key press or an impossible command. A hook may
+// take it instead of the speaker (platform/SystemHooks.h).
 namespace platform {
 
 void Beep();
-
-// Test seam: beeps since the process started or the last reset.
-int BeepCount();
-void ResetBeepCount();
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTime>
 
-#include "platform/TestSeams.h"
+#include "platform/SystemHooks.h"
 #include "platform/TextLocale.h"
 
 #include <algorithm>
@@ -17,16 +17,12 @@ namespace platform {
 
 namespace {
 
-std::optional<Date> gTestNow;
-std::optional<QLocale> gLocale;
-
-const bool gRegistered = (TestSeams::RegisterReset([] {
-                               gTestNow.reset();
-                               gLocale.reset();
-                           }),
-                           true);
-
-QLocale locale() { return gLocale ? *gLocale : QLocale(); }
+QLocale locale() {
+    if (const auto& hook = SystemHooks::Installed().locale) {
+        if (const QLocale* chosen = hook()) return *chosen;
+    }
+    return QLocale();
+}
 
 }  // namespace
 
@@ -77,9 +73,8 @@ QDate toQDate(const Date& date) { return QDate(date.Year(), date.Month(), date.D
 }  // namespace
 
 Date::Date() {
-    if (gTestNow) {
-        *this = *gTestNow;
-        return;
+    if (const auto& hook = SystemHooks::Installed().now) {
+        if (hook(*this)) return;
     }
     // The C library's local time: it reads the time zone once, where Qt's
     // current local time checks the zone's file on every call (a refill
@@ -165,15 +160,6 @@ std::string Date::SQLDateTime() const {
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", mYear, mMonth, mDay, mHour, mMinute,
                   mSecond);
     return buffer;
-}
-
-void Date::SetTestNow(std::optional<Date> now) { gTestNow = now; }
-
-void Date::SetLocaleName(const std::string& name) {
-    if (name.empty())
-        gLocale.reset();
-    else
-        gLocale = QLocale(QString::fromStdString(name));
 }
 
 namespace {

@@ -4,7 +4,8 @@
 // month, month 13 is January of the next year, second 60 the next minute).
 // Dates are wall-clock local time; TotalSeconds counts whole seconds from
 // 1904-01-01 00:00 on that clock, so it orders dates and grows with time.
-// "Now" comes from the system clock unless a test has fixed it.
+// "Now" comes from the system clock unless a hook answers it
+// (platform/SystemHooks.h).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@ namespace platform {
 
 class Date {
 public:
-    // The current date and time (the test clock when one is set).
+    // The current date and time.
     Date();
     Date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
     Date(const Date&) = default;
@@ -59,13 +60,6 @@ public:
 
     bool operator==(const Date& other) const { return TotalSeconds() == other.TotalSeconds(); }
     bool operator<(const Date& other) const { return TotalSeconds() < other.TotalSeconds(); }
-
-    // Fixes the clock that Date() reads (tests); std::nullopt returns to
-    // the system clock.
-    static void SetTestNow(std::optional<Date> now);
-    // Makes dates use the named locale ("en_US", "de_DE") for their short
-    // and long forms (tests); an empty name returns to the system locale.
-    static void SetLocaleName(const std::string& name);
 
 private:
     void normalise(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second);

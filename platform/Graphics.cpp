@@ -138,6 +138,21 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, do
     return true;
 }
 
+// Fills a rectangle of whole pixels, aliased. On a screen of a fractional
+// scale (1.5) Qt then rounds its edges to device pixel edges, so rectangles
+// side by side (a background painted as one-pixel lines) share no device
+// row, and an opaque fill hides all that was below it. Antialiased, a
+// one-pixel line there covers a device row and a half, and the row it
+// half covers keeps a part of what was drawn before: drawn again and again
+// over a see-through picture, that part builds up into stripes. At whole
+// scales both ways fill the same device pixels.
+void fillPixels(QPainter& p, const QRect& r, const QColor& color) {
+    const bool antialiased = p.testRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(r, color);
+    p.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
 // The pixels a pen of pw x ph covers when dragged from (x1, y1) to (x2, y2):
 // the pen's rectangle hangs below and to the right of the path.
 void strokeSegment(QPainter& p, const QColor& color, int x1, int y1, int x2, int y2, int pw,
@@ -160,7 +175,7 @@ void strokeSegment(QPainter& p, const QColor& color, int x1, int y1, int x2, int
     if (y1 == y2 || x1 == x2) {
         // Axis-aligned: an exact pixel rectangle.
         const int left = std::min(x1, x2), top = std::min(y1, y2);
-        p.fillRect(QRect(left, top, std::abs(x2 - x1) + pw, std::abs(y2 - y1) + ph), color);
+        fillPixels(p, QRect(left, top, std::abs(x2 - x1) + pw, std::abs(y2 - y1) + ph), color);
         return;
     }
     if (!p.testRenderHint(QPainter::Antialiasing)) {
@@ -170,7 +185,7 @@ void strokeSegment(QPainter& p, const QColor& color, int x1, int y1, int x2, int
         const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
         int err = dx + dy;
         for (;;) {
-            p.fillRect(QRect(x, y, pw, ph), color);
+            fillPixels(p, QRect(x, y, pw, ph), color);
             if (x == x2 && y == y2) break;
             const int e2 = 2 * err;
             if (e2 >= dy) { err += dy; x += sx; }
@@ -369,13 +384,13 @@ void Graphics::DrawRect(int x0, int y0, int width0, int height0) {
     if (pw <= 0 || ph <= 0) return;
     mImpl->paint([&](QPainter& p) {
         if (2 * pw >= width || 2 * ph >= height) {
-            p.fillRect(QRect(x, y, width, height), c);
+            fillPixels(p, QRect(x, y, width, height), c);
             return;
         }
-        p.fillRect(QRect(x, y, width, ph), c);
-        p.fillRect(QRect(x, y + height - ph, width, ph), c);
-        p.fillRect(QRect(x, y + ph, pw, height - 2 * ph), c);
-        p.fillRect(QRect(x + width - pw, y + ph, pw, height - 2 * ph), c);
+        fillPixels(p, QRect(x, y, width, ph), c);
+        fillPixels(p, QRect(x, y + height - ph, width, ph), c);
+        fillPixels(p, QRect(x, y + ph, pw, height - 2 * ph), c);
+        fillPixels(p, QRect(x + width - pw, y + ph, pw, height - 2 * ph), c);
     });
 }
 
@@ -383,7 +398,7 @@ void Graphics::FillRect(int x, int y, int width, int height) {
     QRect r;
     if (!limitedRect(x, y, width, height, r)) return;
     const QColor c = mImpl->currentColor();
-    mImpl->paint([&](QPainter& p) { p.fillRect(r, c); });
+    mImpl->paint([&](QPainter& p) { fillPixels(p, r, c); });
 }
 
 void Graphics::ClearRect(int x, int y, int width, int height) {
@@ -393,9 +408,9 @@ void Graphics::ClearRect(int x, int y, int width, int height) {
     mImpl->paint([&](QPainter& p) {
         if (transparent) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(r, Qt::transparent);
+            fillPixels(p, r, Qt::transparent);
         } else {
-            p.fillRect(r, Qt::white);
+            fillPixels(p, r, Qt::white);
         }
     });
 }

@@ -85,18 +85,9 @@ public:
     // Shows this item's children as a pop-up menu with its top-left corner
     // at (x, y) in screen coordinates, waits until the user chooses an item
     // or dismisses the menu, and answers the chosen child or nil. Choosing
-    // does not run the item's command. (Defined in MenuItemPopUp.cpp.)
+    // does not run the item's command. A hook may answer in the user's
+    // place (platform/DialogHooks.h). (Defined in MenuItemPopUp.cpp.)
     std::shared_ptr<MenuItem> PopUp(int x, int y);
-    // Test seam: the next PopUp shows nothing and answers what `answer`
-    // picks (nil: the menu was dismissed); it sees the menu and the place.
-    // In test mode a PopUp without an answer reports a failure and answers nil.
-    using PopUpAnswer = std::function<std::shared_ptr<MenuItem>(MenuItem& menu, int x, int y)>;
-    static void SetNextPopUpAnswer(PopUpAnswer answer);
-    // Test seam for the real menu: the next PopUp shows its QMenu and, from
-    // inside the menu's own loop, types Down index + 1 times and Return
-    // (index -1: Escape), as a person would.
-    static void SetNextPopUpKeys(int index);
-
     // Framework use.
     QAction* Action() const;
     // The item whose shortcut is this key combination (Qt key and

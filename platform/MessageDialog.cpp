@@ -5,20 +5,15 @@
 #include <QPushButton>
 
 #include <cstdio>
-#include <deque>
 
 #include "platform/Application.h"
+#include "platform/DialogHooks.h"
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
 #include "platform/Window.h"
 
 namespace platform {
 
 namespace {
-std::deque<MessageDialog::Answer> gAnswers;
-std::vector<MessageDialog::Shown> gShown;
-int gUnanswered = 0;
-const bool gRegistered = (TestSeams::RegisterReset([] { MessageDialog::ResetTestSeam(); }), true);
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -52,10 +47,14 @@ std::shared_ptr<MessageDialogButton> MessageDialog::buttonFor(Answer answer) con
     return ActionButton;
 }
 
+MessageDialog::Answer MessageDialog::SafeAnswer() const {
+    return CancelButton && CancelButton->Visible ? Answer::Cancel : Answer::Action;
+}
+
 std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
     EnsureQtApplication();
-    // The dialog is made (not shown) also where it is not shown, so that
-    // the record holds what it would carry.
+    // The dialog is made before anything else, so that a hook sees the
+    // title it carries.
     // Within a window: a sheet that blocks only that window (and the
     // caller, through exec's nested loop); without one, application-modal.
     QWidget* owner = parent ? parent->QtWindow() : nullptr;
@@ -75,27 +74,15 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
     default: box.setIcon(QMessageBox::Information); break;
     }
 
-    Shown record{Message, Explanation, {}, box.windowTitle().toStdString()};
-    for (const auto& button : {ActionButton, AlternateActionButton, CancelButton})
-        if (button && button->Visible) record.buttons.push_back(button->Caption);
-    gShown.push_back(record);
-
-    if (!gAnswers.empty()) {
-        const Answer answer = gAnswers.front();
-        gAnswers.pop_front();
-        return buttonFor(answer);
-    }
-    if (TestSeams::TestMode()) {
-        ++gUnanswered;
-        TestSeams::ReportFailure("A message dialog was shown with no answer queued: \"" + Message + "\"");
-        return CancelButton && CancelButton->Visible ? CancelButton : ActionButton;
+    if (const auto& hook = DialogHooks::Installed().message) {
+        Answer answer = Answer::Action;
+        if (hook(*this, box.windowTitle().toStdString(), answer)) return buttonFor(answer);
     }
     if (offscreen()) {
         // Nobody can see it: say what was asked on stderr, then take the
         // safe way out.
-        ++gUnanswered;
         std::fprintf(stderr, "MessageDialog (unanswered, offscreen): %s\n", Message.c_str());
-        return CancelButton && CancelButton->Visible ? CancelButton : ActionButton;
+        return buttonFor(SafeAnswer());
     }
 
     struct Entry {
@@ -117,16 +104,6 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
         if (entry.widget && box.clickedButton() == entry.widget) return entry.button;
     // Closed without a button: the cancel button when there is one.
     return CancelButton && CancelButton->Visible ? CancelButton : nullptr;
-}
-
-void MessageDialog::SetNextAnswer(Answer answer) { gAnswers.push_back(answer); }
-const std::vector<MessageDialog::Shown>& MessageDialog::ShownDialogs() { return gShown; }
-int MessageDialog::UnansweredCount() { return gUnanswered; }
-
-void MessageDialog::ResetTestSeam() {
-    gAnswers.clear();
-    gShown.clear();
-    gUnanswered = 0;
 }
 
 }  // namespace platform

@@ -3,17 +3,11 @@
 // cancel, alternate). ShowModal blocks until a button is pressed and gives
 // that button.
 //
-// Test seam: SetNextAnswer queues which button the next ShowModal or
-// ShowModalWithin presses; that call then shows nothing. Every dialog shown
-// (answered or not) is recorded. In test mode, or where Qt runs offscreen,
-// a dialog with no answer queued is not shown either: the cancel button
-// (else the action button) is pressed and UnansweredCount grows; in test
-// mode the running test also fails (TestSeams::ReportFailure), so a
-// forgotten answer fails a test instead of hanging it. Outside test mode an
-// unanswered offscreen dialog writes its message to stderr.
+// Where Qt runs offscreen nobody can answer: the dialog is not shown, its
+// message goes to stderr and the cancel button (else the action button) is
+// pressed. A hook may answer in the user's place (platform/DialogHooks.h).
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -30,6 +24,7 @@ public:
 class MessageDialog {
 public:
     enum IconKind { GraphicsNote = 0, GraphicsCaution = 1, GraphicsStop = 2, GraphicsQuestion = 3 };
+    // The buttons, as an answer given in the user's place.
     enum class Answer { Action, Cancel, Alternate };
 
     // The action button reads "OK" and is visible and default; the cancel
@@ -50,17 +45,9 @@ public:
     // Modal over `parent` (nil: as ShowModal).
     std::shared_ptr<MessageDialogButton> ShowModalWithin(Window* parent);
 
-    // ---- test seam ----
-    struct Shown {
-        std::string message;
-        std::string explanation;
-        std::vector<std::string> buttons;  // captions of the visible buttons
-        std::string title;                 // the window title it carries
-    };
-    static void SetNextAnswer(Answer answer);
-    static const std::vector<Shown>& ShownDialogs();
-    static int UnansweredCount();
-    static void ResetTestSeam();
+    // The answer taken where nobody can answer: the cancel button when it
+    // is shown, else the action button.
+    Answer SafeAnswer() const;
 
 private:
     std::shared_ptr<MessageDialogButton> show(Window* parent);

@@ -1,14 +1,8 @@
 #pragma once
 // A microsecond clock that only moves forward (monotonic, from an
-// arbitrary start). Tests can set it to fixed values.
+// arbitrary start), unless a hook answers it (platform/SystemHooks.h).
 namespace platform {
 
 double Microseconds();
-
-// Test seam: from now on Microseconds() answers `value` until the next
-// SetMicroseconds or ResetMicroseconds.
-void SetMicroseconds(double value);
-// Back to the real clock.
-void ResetMicroseconds();
 
 }  // namespace platform

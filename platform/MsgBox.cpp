@@ -6,44 +6,28 @@
 #include <cstdio>
 
 #include "platform/Application.h"
+#include "platform/DialogHooks.h"
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
 
 namespace platform {
 
-namespace {
-std::vector<std::string> gTexts;
-std::vector<std::string> gTitles;
-bool gSuppressed = false;
-const bool gRegistered = (TestSeams::RegisterReset([] { MsgBoxSeam::Reset(); }), true);
-}  // namespace
-
 void MsgBox(const std::string& text) {
-    gTexts.push_back(text);
     EnsureQtApplication();
-    // The alert is made (not shown) also where it is not shown, so that
-    // tests see what it would carry.
+    // The alert is made before anything else, so that a hook sees the title
+    // it carries.
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(Application::DisplayName()));
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
     box.setStandardButtons(QMessageBox::Ok);
-    gTitles.push_back(box.windowTitle().toStdString());
-    if (gSuppressed || TestSeams::TestMode()) return;
+    if (const auto& hook = DialogHooks::Installed().alert) {
+        if (hook(text, box.windowTitle().toStdString())) return;
+    }
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "MsgBox (offscreen): %s\n", text.c_str());
         return;
     }
     box.exec();
-}
-
-const std::vector<std::string>& MsgBoxSeam::Texts() { return gTexts; }
-const std::vector<std::string>& MsgBoxSeam::Titles() { return gTitles; }
-void MsgBoxSeam::SetSuppressed(bool suppressed) { gSuppressed = suppressed; }
-void MsgBoxSeam::Reset() {
-    gTexts.clear();
-    gTitles.clear();
-    gSuppressed = false;
 }
 
 }  // namespace platform

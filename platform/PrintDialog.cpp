@@ -10,34 +10,16 @@
 #include <exception>
 #include <optional>
 
+#include "platform/DialogHooks.h"
 #include "platform/GraphicsImpl.h"
 #include "platform/MsgBox.h"
 #include "platform/PrinterSetup.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
 
 namespace platform {
 
-DialogRunner& NextPrintDialogRunner() {
-    static DialogRunner runner;
-    return runner;
-}
-
 namespace {
-
-struct PrintAnswer {
-    bool cancel = true;
-    std::string pdfPath;
-};
-std::optional<PrintAnswer> sNextAnswer;
-int sAnsweredCount = 0;
-const bool gRegistered = (TestSeams::RegisterReset([] {
-                              sNextAnswer.reset();
-                              NextPrintDialogRunner() = {};
-                              sAnsweredCount = 0;
-                          }),
-                          true);
 
 std::string fileFailed(const QString& path) {
     return "Could not print to the file \"" + path.toStdString() + "\".";
@@ -179,26 +161,19 @@ std::shared_ptr<Graphics> startJob(const std::shared_ptr<QPrinter>& printer) {
 std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*,
                                             const std::function<bool()>& ready) {
     EnsureQtApplication();
-    if (sNextAnswer) {
-        PrintAnswer answer = std::move(*sNextAnswer);
-        sNextAnswer.reset();
-        ++sAnsweredCount;
-        if (answer.cancel) return nullptr;
+    const DialogHooks::Hooks& hooks = DialogHooks::Installed();
+    std::optional<std::string> pdfPath;
+    if (hooks.print && hooks.print(pdfPath)) {
+        if (!pdfPath) return nullptr;
         auto printer = newPrinter(settings);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromStdString(answer.pdfPath));
+        printer->setOutputFileName(QString::fromStdString(*pdfPath));
         keepDefaultChoices(settings);
         settings.impl().outputFile = printer->outputFileName();
         if (ready && !ready()) return nullptr;
         return startJob(printer);
     }
 
-    DialogRunner run = std::move(NextPrintDialogRunner());
-    NextPrintDialogRunner() = {};
-    if (!run && TestSeams::TestMode()) {
-        TestSeams::ReportFailure("A print dialog was shown without a next answer.");
-        return nullptr;
-    }
     auto printer = newPrinter(settings);
     if (!settings.impl().outputFile.isEmpty()) {
         // The last job went to a file: the dialog offers that file again.
@@ -215,17 +190,11 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*,
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                       QAbstractPrintDialog::PrintCollateCopies |
                       QAbstractPrintDialog::PrintShowPageSize);
-    const int result = run ? run(dialog) : dialog.exec();
+    const int result = hooks.runPrintDialog ? hooks.runPrintDialog(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return nullptr;
     keepChoices(settings, *printer);
     if (ready && !ready()) return nullptr;
     return startJob(printer);
 }
-
-void PrintDialog::SetNextAnswerCancel() { sNextAnswer = PrintAnswer{true, {}}; }
-
-void PrintDialog::SetNextAnswerPDF(const std::string& path) { sNextAnswer = PrintAnswer{false, path}; }
-
-int PrintDialog::AnsweredCount() { return sAnsweredCount; }
 
 }  // namespace platform

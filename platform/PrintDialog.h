@@ -5,12 +5,10 @@
 // Releasing the context ends the job.
 #include <functional>
 #include <memory>
-#include <string>
 
 namespace platform {
 
 class Graphics;
-class PrintDialogDriver;
 class PrinterSetup;
 class Window;
 
@@ -24,22 +22,9 @@ class Window;
 // replaces it only when the job ends well. Every failure (the job cannot
 // start, a write fails, the job cannot end) is shown in an alert naming the
 // file or printer; a job that cannot start gives nil, and an earlier file of
-// that name is kept as it was.
+// that name is kept as it was. A hook may answer in the user's place or
+// run the dialog (platform/DialogHooks.h).
 std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window* parent = nullptr,
                                             const std::function<bool()>& ready = {});
-
-// Test seams for OpenPrinterDialog.
-class PrintDialog {
-public:
-    // The next call shows nothing and either cancels or prints to the given
-    // PDF file (every page once).
-    static void SetNextAnswerCancel();
-    static void SetNextAnswerPDF(const std::string& path);
-    // The next call shows the real dialog and runs script inside it
-    // (defined with the dialog driver, which only the tests link).
-    static void SetNextDialogScript(std::function<void(PrintDialogDriver&)> script);
-    // How many print dialogs were answered through the answer seam.
-    static int AnsweredCount();
-};
 
 }  // namespace platform

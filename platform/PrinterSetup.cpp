@@ -8,33 +8,14 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
+#include "platform/DialogHooks.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
 
 namespace platform {
 
-DialogRunner& NextPageSetupRunner() {
-    static DialogRunner runner;
-    return runner;
-}
-
 namespace {
-
-struct PageSetupAnswer {
-    bool accept = false;
-    std::function<void(PrinterSetup&)> change;
-};
-std::optional<PageSetupAnswer> sNextAnswer;
-int sAnsweredCount = 0;
-const bool gRegistered = (TestSeams::RegisterReset([] {
-                              sNextAnswer.reset();
-                              NextPageSetupRunner() = {};
-                              sAnsweredCount = 0;
-                          }),
-                          true);
 
 int whole(double points) { return static_cast<int>(std::lround(points)); }
 
@@ -92,24 +73,14 @@ void PrinterSetup::SetPaper(double widthPoints, double heightPoints, double left
 }
 
 bool PrinterSetup::PageSetupDialog(Window*) {
-    if (sNextAnswer) {
-        PageSetupAnswer answer = std::move(*sNextAnswer);
-        sNextAnswer.reset();
-        ++sAnsweredCount;
-        if (answer.accept && answer.change) answer.change(*this);
-        return answer.accept;
-    }
-    DialogRunner run = std::move(NextPageSetupRunner());
-    NextPageSetupRunner() = {};
-    if (!run && TestSeams::TestMode()) {
-        TestSeams::ReportFailure("A page setup dialog was shown without a next answer.");
-        return false;
-    }
+    const DialogHooks::Hooks& hooks = DialogHooks::Installed();
+    bool accepted = false;
+    if (hooks.pageSetup && hooks.pageSetup(*this, accepted)) return accepted;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(mImpl->layout);
     QPageSetupDialog dialog(&printer);
-    const bool accepted =
-        (run ? run(dialog) : dialog.exec()) == QDialog::Accepted;
+    accepted = (hooks.runPageSetupDialog ? hooks.runPageSetupDialog(dialog) : dialog.exec()) ==
+               QDialog::Accepted;
     QPageLayout chosen = printer.pageLayout();
     chosen.setUnits(QPageLayout::Point);
     mImpl->layout = chosen;
@@ -131,12 +102,5 @@ std::vector<int> PrinterSetup::PagesToPrint(int pageCount) const {
     }
     return order;
 }
-
-
-void PrinterSetup::SetNextPageSetupAnswer(bool accept, std::function<void(PrinterSetup&)> change) {
-    sNextAnswer = PageSetupAnswer{accept, std::move(change)};
-}
-
-int PrinterSetup::PageSetupDialogCount() { return sAnsweredCount; }
 
 }  // namespace platform

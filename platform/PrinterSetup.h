@@ -2,13 +2,11 @@
 // Printer settings: the paper and its printable area, measured in device
 // pixels at 72 per inch (the resolution every drawing context uses), and
 // the page setup dialog that edits them.
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform {
 
-class PrintDialogDriver;
 class Window;
 
 class PrinterSetup {
@@ -41,7 +39,9 @@ public:
                   double right, double bottom);
 
     // Shows the page setup dialog (parent may be nil); true when the user
-    // accepted. The settings keep whatever the dialog leaves in them.
+    // accepted. The settings keep whatever the dialog leaves in them. A hook
+    // may answer in the user's place or run the dialog
+    // (platform/DialogHooks.h).
     bool PageSetupDialog(Window* parent = nullptr);
 
     // The pages of a document of pageCount pages to draw on the job the
@@ -50,18 +50,6 @@ public:
     // make itself (collated, or each page's copies together), last page
     // first when the user asked for that. Before any print: every page once.
     std::vector<int> PagesToPrint(int pageCount) const;
-
-    // Test seam: the next PageSetupDialog shows nothing; with accept it
-    // first runs change on the settings (a person picking paper) and
-    // answers true, else answers false leaving the settings alone.
-    static void SetNextPageSetupAnswer(bool accept,
-                                       std::function<void(PrinterSetup&)> change = {});
-    // How many page setup dialogs were answered through the seam.
-    static int PageSetupDialogCount();
-    // Test seam: the next PageSetupDialog shows the real dialog and runs
-    // script inside it, to set its widgets and push its buttons (defined
-    // with the dialog driver, which only the tests link).
-    static void SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script);
 
     struct Impl;
     Impl& impl() { return *mImpl; }

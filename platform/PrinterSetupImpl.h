@@ -2,12 +2,9 @@
 // Private to platform/: the Qt side of PrinterSetup, shared with the print
 // dialog, which prints on the page layout kept here and records here what
 // the user chose for the job.
-#include <QDialog>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QString>
-
-#include <functional>
 
 #include "platform/PrinterSetup.h"
 
@@ -25,13 +22,5 @@ struct PrinterSetup::Impl {
     // The file the last job printed to (empty: none yet, or a printer).
     QString outputFile;
 };
-
-// How the next print or page setup dialog is run: empty runs it as a user
-// does (exec). Tests that drive the real dialogs through their child widgets
-// set these (the dialog driver, which only the tests link); consumed by the
-// next dialog.
-using DialogRunner = std::function<int(QDialog&)>;
-DialogRunner& NextPrintDialogRunner();
-DialogRunner& NextPageSetupRunner();
 
 }  // namespace platform

@@ -119,13 +119,6 @@ double DatabaseField::DoubleValue() const {
     return 0.0;
 }
 
-bool DatabaseField::BooleanValue() const {
-    const SQLValue value = mOwner->columnValue(mIndex);
-    if (const auto* text = std::get_if<std::string>(&value))
-        return EqualsIgnoringCase(*text, "true") || Val(*text) != 0.0;
-    return DoubleValue() != 0.0;
-}
-
 std::shared_ptr<Date> DatabaseField::DateValue() const {
     auto date = std::make_shared<Date>(1904, 1, 1);
     if (!ReadDate(*date)) return nullptr;

@@ -38,7 +38,6 @@ public:
     int32_t IntegerValue() const;
     int64_t Int64Value() const;
     double DoubleValue() const;
-    bool BooleanValue() const;
     // A stored date ("YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD"); nil for NULL
     // or anything else.
     std::shared_ptr<Date> DateValue() const;

@@ -9,13 +9,11 @@
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLStatement.h"
-#include "platform/TestSeams.h"
 
 namespace platform {
 
 namespace {
 int gBusyTimeout = 3000;
-const bool gRegistered = (TestSeams::RegisterReset([] { gBusyTimeout = 3000; }), true);
 }
 
 void SQLDatabase::SetDefaultBusyTimeout(int milliseconds) { gBusyTimeout = milliseconds < 0 ? 0 : milliseconds; }

@@ -4,36 +4,16 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "platform/DialogHooks.h"
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
 
 namespace platform {
 
-namespace {
-// The seam's next answer: a path, or an empty optional for cancel.
-std::optional<std::optional<std::string>> sNextAnswer;
-int sAnsweredCount = 0;
-std::string sLastDefaultName;
-const bool gRegistered = (TestSeams::RegisterReset([] {
-                              sNextAnswer.reset();
-                              sAnsweredCount = 0;
-                              sLastDefaultName.clear();
-                          }),
-                          true);
-}  // namespace
-
 std::optional<std::string> SaveFileDialog::Show(const std::string& fileType,
                                                 const std::string& defaultName) {
-    sLastDefaultName = defaultName;
-    if (sNextAnswer) {
-        std::optional<std::string> answer = *sNextAnswer;
-        sNextAnswer.reset();
-        ++sAnsweredCount;
-        return answer;
-    }
-    if (TestSeams::TestMode()) {
-        TestSeams::ReportFailure("A save dialog was shown without a next answer.");
-        return std::nullopt;
+    if (const auto& hook = DialogHooks::Installed().saveFile) {
+        std::optional<std::string> path;
+        if (hook(fileType, defaultName, path)) return path;
     }
     EnsureQtApplication();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -45,15 +25,5 @@ std::optional<std::string> SaveFileDialog::Show(const std::string& fileType,
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }
-
-void SaveFileDialog::SetNextAnswer(const std::string& path) {
-    sNextAnswer = std::optional<std::string>(path);
-}
-
-void SaveFileDialog::SetNextAnswerCancel() { sNextAnswer = std::optional<std::string>(); }
-
-int SaveFileDialog::AnsweredCount() { return sAnsweredCount; }
-
-std::string SaveFileDialog::LastDefaultName() { return sLastDefaultName; }
 
 }  // namespace platform

@@ -11,14 +11,13 @@
 #include <unistd.h>
 
 #include "platform/FolderItem.h"
+#include "platform/SystemHooks.h"
 
 namespace fs = std::filesystem;
 
 namespace platform {
 
 namespace {
-
-std::string gApplicationFolderOverride;
 
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
@@ -79,15 +78,14 @@ bool SpecialFolder::IsInTrash(const std::string& path) {
 }
 
 std::shared_ptr<FolderItem> SpecialFolder::ApplicationFolder() {
-    const std::string path = gApplicationFolderOverride.empty() ? executableFolder() : gApplicationFolderOverride;
-    return FolderItem::FromShellPath(path);
+    std::string path;
+    if (const auto& hook = SystemHooks::Installed().applicationFolder) path = hook();
+    return FolderItem::FromShellPath(path.empty() ? executableFolder() : path);
 }
 
 std::shared_ptr<FolderItem> SpecialFolder::Resources() {
     auto app = ApplicationFolder();
     return app ? app->Child("Resources") : nullptr;
 }
-
-void SpecialFolder::SetApplicationFolderForTesting(const std::string& path) { gApplicationFolderOverride = path; }
 
 }  // namespace platform

@@ -22,14 +22,11 @@ public:
     static std::shared_ptr<FolderItem> Trash();
     // The path of the Trash's "files" folder, whether or not it exists.
     static std::string TrashPath();
-    // The folder that holds the application's executable.
+    // The folder that holds the application's executable (or the one a
+    // hook names instead: platform/SystemHooks.h).
     static std::shared_ptr<FolderItem> ApplicationFolder();
     // The "Resources" folder beside the executable.
     static std::shared_ptr<FolderItem> Resources();
-
-    // Makes ApplicationFolder answer with this path (tests); empty restores
-    // the executable's folder.
-    static void SetApplicationFolderForTesting(const std::string& path);
 
     // True when `path` names a file inside the Trash's files folder.
     static bool IsInTrash(const std::string& path);

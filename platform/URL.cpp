@@ -5,29 +5,17 @@
 #include <QUrl>
 
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
+#include "platform/SystemHooks.h"
 
 namespace platform {
 
-namespace {
-std::vector<std::string>& shown() {
-    static std::vector<std::string> urls;
-    return urls;
-}
-const bool gRegistered = (TestSeams::RegisterReset([] { shown().clear(); }), true);
-}  // namespace
-
 void ShowURL(const std::string& url) {
-    if (TestSeams::TestMode()) {
-        shown().push_back(url);
-        return;
+    if (const auto& hook = SystemHooks::Installed().showURL) {
+        if (hook(url)) return;
     }
     EnsureQtApplication();
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
-
-const std::vector<std::string>& ShownURLs() { return shown(); }
-void ClearShownURLs() { shown().clear(); }
 
 std::string EncodeURLComponent(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";

@@ -7,22 +7,19 @@
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <deque>
 #include <string>
 
 #include "platform/Application.h"
 #include "platform/Control.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuBarWidget.h"
+#include "platform/DialogHooks.h"
 #include "platform/LaunchHooks.h"
-#include "platform/ModalSeam.h"
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
 #include "platform/WindowList.h"
 
 namespace platform {
@@ -75,34 +72,7 @@ protected:
     }
 };
 
-std::deque<ModalSeam::Script>& scripts() {
-    static std::deque<ModalSeam::Script> pending;
-    return pending;
-}
-// Seconds are plenty: a scripted sheet ends within milliseconds, even
-// under the sanitizers.
-constexpr int kDefaultTimeLimit = 5000;
-int gTimeLimit = kDefaultTimeLimit;
-
-const bool gRegistered = (TestSeams::RegisterReset([] {
-                              scripts().clear();
-                              gTimeLimit = kDefaultTimeLimit;
-                          }),
-                          true);
-
 }  // namespace
-
-void ModalSeam::Push(Script script) { scripts().push_back(std::move(script)); }
-bool ModalSeam::HasPending() { return !scripts().empty(); }
-void ModalSeam::Clear() { scripts().clear(); }
-int ModalSeam::TimeLimit() { return gTimeLimit; }
-void ModalSeam::TimeLimit(int milliseconds) { gTimeLimit = std::max(1, milliseconds); }
-ModalSeam::Script ModalSeam::TakeNext() {
-    if (scripts().empty()) return {};
-    Script next = std::move(scripts().front());
-    scripts().pop_front();
-    return next;
-}
 
 Window* WindowOfWidget(const QWidget* widget) {
     while (widget) {
@@ -523,52 +493,22 @@ void Window::ShowModalWithin(Window* parent) {
     }
     if (!WindowList::Contains(this)) WindowList::Add(self);
 
-    ModalSeam::Script script = ModalSeam::TakeNext();
-    if (!script && TestSeams::TestMode()) {
-        TestSeams::ReportFailure("A sheet \"" + Title() + "\" was shown with no script to run it.");
-        Close();
-        return;
-    }
-
-    // The tests' time limit (see ModalSeam.h); declared before the loop so
-    // that it outlives it.
-    QTimer limit;
     QEventLoop loop;
-    mModalLoop = &loop;
-    if (TestSeams::TestMode()) {
-        limit.setSingleShot(true);
-        limit.setInterval(ModalSeam::TimeLimit());
-        QObject::connect(&limit, &QTimer::timeout, &loop, [this, &loop] {
+    // A hook watching sheets (the tests') may end the loop and close the
+    // sheet for good; its watch is declared after the loop so that it goes
+    // first.
+    std::shared_ptr<void> watch;
+    if (const auto& hook = DialogHooks::Installed().sheet) {
+        auto end = [this, &loop] {
             loop.quit();
             Dispatch([this] {
-                TestSeams::ReportFailure("A sheet \"" + Title() + "\" had not ended " +
-                                         std::to_string(ModalSeam::TimeLimit()) +
-                                         " ms after it was shown, and was closed.");
                 if (!mClosed) FinishClose();  // past a refusing Event_CancelClose
             });
-        });
-        limit.start();
+        };
+        if (!hook(*this, end, watch)) return;
     }
+    mModalLoop = &loop;
     Show();
-    if (script) {
-        std::weak_ptr<Window> weak = self;
-        QTimer::singleShot(0, &loop, [weak, script = std::move(script)] {
-            auto sheet = weak.lock();
-            if (!sheet || sheet->IsClosed()) return;
-            try {
-                script(*sheet);
-            } catch (const std::exception& e) {
-                TestSeams::ReportFailure(std::string("A sheet script raised: ") + e.what());
-            } catch (...) {
-                TestSeams::ReportFailure("A sheet script raised an unknown exception.");
-            }
-            if (!sheet->IsClosed()) {
-                TestSeams::ReportFailure("A sheet \"" + sheet->Title() +
-                                         "\" was left open by its script.");
-                Dispatch([&] { sheet->Close(); });
-            }
-        });
-    }
     if (!mClosed) loop.exec();
     mModalLoop = nullptr;
     // A loop ended by Quit leaves the sheet open; it is closed with the rest.

@@ -24,8 +24,8 @@
 //
 // ShowModalWithin(parent) shows the window as a sheet that blocks the
 // parent (window-modal) and returns when the sheet closes; the caller is
-// blocked in a nested event loop meanwhile. Tests drive such a sheet with
-// platform::ModalSeam (ModalSeam.h).
+// blocked in a nested event loop meanwhile. A hook may watch and drive such
+// a sheet (platform/DialogHooks.h).
 //
 // An open window is held by the framework's window list; after Close the
 // list lets it go (later, never while its own handler runs), so the window

@@ -8,11 +8,12 @@
 
 #include "platform/Application.h"
 #include "platform/LaunchHooks.h"
-#include "platform/MessageDialog.h"
-#include "platform/MsgBox.h"
-#include "platform/testing/TestInput.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "platform/testing/MessageDialogSeam.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 
 namespace platform::LaunchSeam {
 
@@ -66,9 +67,9 @@ bool RunEmptyWindowInstead(int& exitCode) {
 
 void BeforeLaunch() {
     for (const std::string& answer : list("TARVO_TEST_ANSWERS")) {
-        if (answer == "Action") MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
-        if (answer == "Cancel") MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
-        if (answer == "Alternate") MessageDialog::SetNextAnswer(MessageDialog::Answer::Alternate);
+        if (answer == "Action") MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        if (answer == "Cancel") MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
+        if (answer == "Alternate") MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Alternate);
     }
 }
 
@@ -99,13 +100,16 @@ void AtExit(int exitCode) {
     std::ofstream out(path, std::ios::trunc);
     for (const std::string& title : shown()) out << "window " << oneLine(title) << "\n";
     for (const std::string& text : MsgBoxSeam::Texts()) out << "alert " << oneLine(text) << "\n";
-    for (const auto& dialog : MessageDialog::ShownDialogs()) {
+    for (const auto& dialog : MessageDialogSeam::ShownDialogs()) {
         out << "dialog " << oneLine(dialog.message) << "\n";
     }
     out << "exit " << exitCode << "\n";
 }
 
 void Install() {
+    // The dialogs' seams record what the report lists; with test mode off
+    // they let every dialog show as it would.
+    TestSeams::Install();
     LaunchHooks::Install(
         {RunEmptyWindowInstead, BeforeLaunch, AfterLaunch, AtExit, NoteWindowShown, AfterLaterLaunch});
 }

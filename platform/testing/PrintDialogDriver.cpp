@@ -9,9 +9,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "platform/PrintDialog.h"
-#include "platform/PrinterSetupImpl.h"
-#include "platform/TestSeams.h"
+#include "platform/testing/TestSeams.h"
 
 namespace platform {
 
@@ -145,18 +143,6 @@ int PrintDialogDriver::Exec(QDialog& dialog, const Script& script) {
         }
     });
     return dialog.exec();
-}
-
-void PrintDialog::SetNextDialogScript(std::function<void(PrintDialogDriver&)> script) {
-    NextPrintDialogRunner() = [script = std::move(script)](QDialog& dialog) {
-        return PrintDialogDriver::Exec(dialog, script);
-    };
-}
-
-void PrinterSetup::SetNextPageSetupScript(std::function<void(PrintDialogDriver&)> script) {
-    NextPageSetupRunner() = [script = std::move(script)](QDialog& dialog) {
-        return PrintDialogDriver::Exec(dialog, script);
-    };
 }
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 #pragma once
 // Test seam: real Qt input events for headless tests, so that tests written
 // in program terms need no Qt. Keys use the key text of Control::KeyDown
-// ("\r" Return, chr(3) keypad Enter, chr(127) delete, ...) or a shortcut
-// such as "Ctrl+W"; the event goes where the keyboard focus is.
+// ("\r" Return, chr(3) keypad Enter, chr(127) delete, ...); a shortcut
+// such as "Ctrl+W" goes through Shortcut(). The event goes where the
+// keyboard focus is.
 #include <string>
 
 namespace platform {

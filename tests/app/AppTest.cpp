@@ -14,6 +14,9 @@
 #include "platform/Picture.h"
 #include "platform/SpecialFolder.h"
 #include "platform/URL.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/SpecialFolderSeam.h"
+#include "platform/testing/DesktopSeam.h"
 
 namespace {
 
@@ -102,7 +105,7 @@ TEST_F(AppTest, BundlePicturesAreReadOnceAndRetriedWhileMissing) {
     namespace fs = std::filesystem;
     const fs::path app = fs::path(std::getenv("TARVO_TEST_ROOT")) / "bundle";
     fs::create_directories(app / "Resources");
-    platform::SpecialFolder::SetApplicationFolderForTesting(app.string());
+    platform::SpecialFolderSeam::SetApplicationFolder(app.string());
     EXPECT_EQ(locationsPic(), nullptr);  // missing: nil, not cached
     fs::copy_file(fs::path(std::getenv("TARVO_BUILD_DIR")) / "Resources" / "locationsPic.png",
                   app / "Resources" / "locationsPic.png");
@@ -111,7 +114,7 @@ TEST_F(AppTest, BundlePicturesAreReadOnceAndRetriedWhileMissing) {
     EXPECT_EQ(picture->Height(), 2 * picture->Width());  // image above mask
     fs::remove(app / "Resources" / "locationsPic.png");
     EXPECT_EQ(locationsPic(), picture);  // cached from now on
-    platform::SpecialFolder::SetApplicationFolderForTesting("");
+    platform::SpecialFolderSeam::SetApplicationFolder("");
 }
 
 TEST_F(AppTest, ADocumentThatCannotBeCreatedEndsTheLaunchSayingWhy) {

@@ -8,9 +8,10 @@
 #include "app/App.h"
 #include "platform/Picture.h"
 #include "platform/SpecialFolder.h"
+#include "platform/testing/SpecialFolderSeam.h"
 
 TEST(DenseScreen, BundlePicturesAreDoubleSizeWhereTheScreenIsDense) {
-    platform::SpecialFolder::SetApplicationFolderForTesting(std::getenv("TARVO_BUILD_DIR"));
+    platform::SpecialFolderSeam::SetApplicationFolder(std::getenv("TARVO_BUILD_DIR"));
     const char* factor = std::getenv("QT_SCALE_FACTOR");
     const int scale = factor && std::atof(factor) > 1.0 ? 2 : 1;
     const struct {
@@ -25,5 +26,5 @@ TEST(DenseScreen, BundlePicturesAreDoubleSizeWhereTheScreenIsDense) {
         EXPECT_EQ(split->Height(), p.size);
         EXPECT_TRUE(split->HasMask());
     }
-    platform::SpecialFolder::SetApplicationFolderForTesting("");
+    platform::SpecialFolderSeam::SetApplicationFolder("");
 }

@@ -8,18 +8,20 @@
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/SpecialFolder.h"
+#include "platform/testing/SpecialFolderSeam.h"
 
 using platform::FolderItem;
 using platform::SpecialFolder;
+using platform::SpecialFolderSeam;
 
 namespace {
 struct AppFolderGuard {
     explicit AppFolderGuard(const std::string& path) {
         FolderItem::FromShellPath(path)->CreateAsFolder();
-        SpecialFolder::SetApplicationFolderForTesting(path);
+        SpecialFolderSeam::SetApplicationFolder(path);
     }
     ~AppFolderGuard() {
-        SpecialFolder::SetApplicationFolderForTesting("");
+        SpecialFolderSeam::SetApplicationFolder("");
         TarvoDocument::SetDocumentsFolderProvider(nullptr);
     }
 };

@@ -16,8 +16,12 @@
 #include "platform/Exceptions.h"
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
+#include "platform/testing/MessageDialogSeam.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/DesktopSeam.h"
 
 using platform::MessageDialog;
+using platform::MessageDialogSeam;
 using platform::ModalSeam;
 
 namespace {
@@ -320,7 +324,7 @@ TEST_F(MainCommands, WithNoVehicleSelectedCommandsBeepAndChangeNothing) {
     command("EditEditVehicle");
     command("EditDeleteVehicle");
     EXPECT_EQ(platform::BeepCount(), 3);
-    EXPECT_TRUE(MessageDialog::ShownDialogs().empty());
+    EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty());
     EXPECT_TRUE(unhandled.empty());
     EXPECT_EQ(doc->trips(car).size(), 0u);
     EXPECT_EQ(doc->vehicles().size(), 3u);
@@ -339,21 +343,21 @@ TEST_F(MainCommands, DeleteTripAsksFirstAndIsEnabledOnlyWithASelection) {
     w->TripList->ListIndex(1);
     w->Event_EnableMenuItems();
     EXPECT_TRUE(w->EditDeleteTrip()->Enabled());
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
     command("EditDeleteTrip");
     EXPECT_EQ(doc->trips(car).size(), 2u);
-    ASSERT_EQ(MessageDialog::ShownDialogs().size(), 1u);
-    const auto& asked = MessageDialog::ShownDialogs()[0];
+    ASSERT_EQ(MessageDialogSeam::ShownDialogs().size(), 1u);
+    const auto& asked = MessageDialogSeam::ShownDialogs()[0];
     EXPECT_EQ(asked.message, "Are you sure you want to delete this item?");
     EXPECT_EQ(asked.explanation, "This will alter your records and cannot be undone.");
     EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
     EXPECT_EQ(asked.title, "Tarvo");
 
     // Backspace on the selected trip asks the same and deletes it.
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     w->TripList->SetFocus();
     platform::TestInput::Key(*w->TripList, std::string(1, '\x08'));
-    EXPECT_EQ(MessageDialog::ShownDialogs().size(), 2u);
+    EXPECT_EQ(MessageDialogSeam::ShownDialogs().size(), 2u);
     EXPECT_FALSE(doc->tripWithID(second));
     EXPECT_EQ(w->TripList->ListCount(), 1);
 }
@@ -362,9 +366,9 @@ TEST_F(MainCommands, RefusedDeletionsAreReportedAndChangeNothing) {
     addTrip(car, "Kept");
     open(std::make_shared<FailingDocument>());
     w->TripList->ListIndex(0);
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     command("EditDeleteTrip");
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     command("EditDeleteVehicle");
     EXPECT_EQ(platform::MsgBoxSeam::Texts(),
               std::vector<std::string>(2, "There was a problem and the item couldn't be deleted."));
@@ -398,17 +402,17 @@ TEST_F(MainCommands, NewEditAndDeleteVehicle) {
     // Deleting asks; Cancel keeps everything, Delete takes the trips along.
     w->VehicleMenu->ListIndex(3);
     ASSERT_EQ(selectedVehicleName(), "Van");
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
     command("EditDeleteVehicle");
     EXPECT_EQ(doc->vehicles().size(), 4u);
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     command("EditDeleteVehicle");
-    ASSERT_EQ(MessageDialog::ShownDialogs().size(), 2u);
-    EXPECT_EQ(MessageDialog::ShownDialogs()[1].message, "Are you sure you want to delete this vehicle?");
-    EXPECT_EQ(MessageDialog::ShownDialogs()[1].explanation,
+    ASSERT_EQ(MessageDialogSeam::ShownDialogs().size(), 2u);
+    EXPECT_EQ(MessageDialogSeam::ShownDialogs()[1].message, "Are you sure you want to delete this vehicle?");
+    EXPECT_EQ(MessageDialogSeam::ShownDialogs()[1].explanation,
               "This will alter your records and cannot be undone.  You may consider exporting the data and then "
               "choosing delete.");
-    EXPECT_EQ(MessageDialog::ShownDialogs()[1].buttons, (std::vector<std::string>{"Delete", "Cancel"}));
+    EXPECT_EQ(MessageDialogSeam::ShownDialogs()[1].buttons, (std::vector<std::string>{"Delete", "Cancel"}));
     EXPECT_EQ(popupRows(), (std::vector<std::string>{"Alpha", "Car", "Default"}));
     EXPECT_EQ(selectedVehicleName(), "Alpha");
     EXPECT_TRUE(doc->trips(van).empty());
@@ -417,13 +421,13 @@ TEST_F(MainCommands, NewEditAndDeleteVehicle) {
 TEST_F(MainCommands, TheOnlyVehicleCannotBeDeleted) {
     open();
     while (w->VehicleMenu->ListCount() > 1) {
-        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         command("EditDeleteVehicle");
     }
     command("EditDeleteVehicle");
     EXPECT_EQ(platform::MsgBoxSeam::Texts().back(),
               "You cannot delete your only vehicle. You can add a new vehicle and then delete this one.");
-    EXPECT_EQ(MessageDialog::ShownDialogs().size(), 2u);  // no question the last time
+    EXPECT_EQ(MessageDialogSeam::ShownDialogs().size(), 2u);  // no question the last time
     EXPECT_EQ(doc->vehicles().size(), 1u);
 }
 

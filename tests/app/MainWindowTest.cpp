@@ -25,6 +25,7 @@
 #include "platform/SQLDatabase.h"
 #include "platform/StaticText.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/MsgBoxSeam.h"
 #include "zn/AboutWindow.h"
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNToolbar.h"

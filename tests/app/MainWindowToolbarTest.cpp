@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "docstore/TRVTrip.h"
 #include "editors/LocationWindow.h"
-#include "platform/ModalSeam.h"
+#include "platform/testing/ModalSeam.h"
 #include "platform/Application.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
@@ -19,6 +19,8 @@
 #include "platform/testing/TestInput.h"
 #include "platform/URL.h"
 #include "platform/Canvas.h"
+#include "platform/testing/SpecialFolderSeam.h"
+#include "platform/testing/DesktopSeam.h"
 #include "zn/AboutWindow.h"
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNToolbar.h"
@@ -51,11 +53,11 @@ protected:
     void TearDown() override {
         while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
         platform::Application::DoEvents();
-        platform::SpecialFolder::SetApplicationFolderForTesting("");
+        platform::SpecialFolderSeam::SetApplicationFolder("");
         platform::Application::Register(nullptr);
     }
     std::shared_ptr<ProbeWindow> open(const std::string& applicationFolder) {
-        platform::SpecialFolder::SetApplicationFolderForTesting(applicationFolder);
+        platform::SpecialFolderSeam::SetApplicationFolder(applicationFolder);
         Startup();
         auto w = platform::Window::make<ProbeWindow>();
         platform::Application::DoEvents();

@@ -23,8 +23,10 @@
 #include "platform/StaticText.h"
 #include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/ClockSeam.h"
 
 using platform::Date;
+using platform::ClockSeam;
 
 namespace {
 
@@ -50,7 +52,7 @@ protected:
         TarvoDocument::SetDocumentsFolderProvider(
             [path = folder.string()] { return platform::FolderItem::FromShellPath(path); });
         // Monday, December 14, 2026.
-        Date::SetTestNow(Date(2026, 12, 14, 10));
+        ClockSeam::SetTestNow(Date(2026, 12, 14, 10));
         document = std::make_shared<TarvoDocument>();
         ASSERT_TRUE(document->checkOrUpdateVersion());
         car = vehicle("Car");
@@ -59,7 +61,7 @@ protected:
     void TearDown() override {
         while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
         platform::Application::DoEvents();
-        Date::SetTestNow(std::nullopt);
+        ClockSeam::SetTestNow(std::nullopt);
         platform::Application::Register(nullptr);
     }
 

@@ -5,16 +5,18 @@
 
 #include "app/RangeSelectionComboBox.h"
 #include "platform/Date.h"
+#include "platform/testing/ClockSeam.h"
 
 using platform::Date;
+using platform::ClockSeam;
 
 namespace {
 
 class RangeFilter : public ::testing::Test {
 protected:
     void TearDown() override {
-        Date::SetTestNow(std::nullopt);
-        Date::SetLocaleName("");
+        ClockSeam::SetTestNow(std::nullopt);
+        ClockSeam::SetLocaleName("");
     }
 
     bool passes(const std::string& filter, const Date& trip, const std::string& search = "") {
@@ -81,13 +83,13 @@ TEST_F(RangeFilter, NamedRangesOverClockDates) {
          Date(2025, 12, 31, 23, 59, 59), false},
     };
     for (const auto& c : cases) {
-        Date::SetTestNow(c.now);
+        ClockSeam::SetTestNow(c.now);
         EXPECT_EQ(passes(c.filter, c.trip), c.passes) << c.what;
     }
 }
 
 TEST_F(RangeFilter, TypedRangesIncludeBothEndDays) {
-    Date::SetTestNow(Date(2026, 6, 1, 12));
+    ClockSeam::SetTestNow(Date(2026, 6, 1, 12));
     const std::string march = Date(2026, 3, 1).ShortDate() + " to " + Date(2026, 3, 31).ShortDate();
     EXPECT_TRUE(passes(march, Date(2026, 3, 1)));
     EXPECT_TRUE(passes(march, Date(2026, 3, 31)));
@@ -109,7 +111,7 @@ TEST_F(RangeFilter, TypedRangesIncludeBothEndDays) {
 // Ranges typed as people in each locale write dates; a range that does not
 // read as two dates is a search text.
 TEST_F(RangeFilter, TypedRangesInEachLocalesShortForm) {
-    Date::SetTestNow(Date(2026, 6, 1, 12));
+    ClockSeam::SetTestNow(Date(2026, 6, 1, 12));
     struct {
         const char* locale;
         const char* filter;
@@ -133,7 +135,7 @@ TEST_F(RangeFilter, TypedRangesInEachLocalesShortForm) {
         {"de_DE", "drive to work", nullptr, nullptr},
     };
     for (const auto& c : cases) {
-        Date::SetLocaleName(c.locale);
+        ClockSeam::SetLocaleName(c.locale);
         combo.Text(c.filter);
         const auto start = combo.GetStartDate(), end = combo.GetEndDate();
         if (!c.start) {
@@ -145,7 +147,7 @@ TEST_F(RangeFilter, TypedRangesInEachLocalesShortForm) {
         EXPECT_EQ(end->SQLDateTime(), c.end) << c.locale << " " << c.filter;
         EXPECT_TRUE(passes(c.filter, Date(2026, 3, 31, 18))) << c.locale << " " << c.filter;
     }
-    Date::SetLocaleName("");
+    ClockSeam::SetLocaleName("");
 }
 
 TEST_F(RangeFilter, BoundsOfNamedRanges) {
@@ -162,7 +164,7 @@ TEST_F(RangeFilter, BoundsOfNamedRanges) {
         {Date(2027, 1, 1, 10), "Last Year", "2026-01-01 00:00:00", "2026-12-31 23:59:59"},
     };
     for (const auto& c : cases) {
-        Date::SetTestNow(c.now);
+        ClockSeam::SetTestNow(c.now);
         combo.Text(c.filter);
         ASSERT_TRUE(combo.GetStartDate() && combo.GetEndDate()) << c.filter;
         EXPECT_EQ(combo.GetStartDate()->SQLDateTime(), c.start) << c.filter;
@@ -175,7 +177,7 @@ TEST_F(RangeFilter, BoundsOfNamedRanges) {
 }
 
 TEST_F(RangeFilter, SearchTextAndAll) {
-    Date::SetTestNow(Date(2026, 12, 14, 9));
+    ClockSeam::SetTestNow(Date(2026, 12, 14, 9));
     const Date old(2001, 5, 5);
     const std::string trip = "Saturday, May 5, 2001 Home Commute  12500 12380 Drive to Work Office";
     struct {
@@ -220,9 +222,9 @@ TEST_F(RangeFilter, SearchTextAndAll) {
 TEST_F(RangeFilter, EachCallReadsTheClock) {
     combo.Text("Today");
     const auto trip = std::make_shared<Date>(2026, 12, 14, 10);
-    Date::SetTestNow(Date(2026, 12, 14, 23, 59, 59));
+    ClockSeam::SetTestNow(Date(2026, 12, 14, 23, 59, 59));
     EXPECT_TRUE(combo.withinRange(trip, ""));
-    Date::SetTestNow(Date(2026, 12, 15, 0, 0, 1));
+    ClockSeam::SetTestNow(Date(2026, 12, 15, 0, 0, 1));
     EXPECT_FALSE(combo.withinRange(trip, ""));
 }
 

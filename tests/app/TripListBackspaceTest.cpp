@@ -8,8 +8,10 @@
 #include "app/MainWindow.h"
 #include "docstore/TRVVehicle.h"
 #include "platform/Listbox.h"
+#include "platform/testing/MessageDialogSeam.h"
 
 using platform::MessageDialog;
+using platform::MessageDialogSeam;
 
 namespace {
 
@@ -75,12 +77,12 @@ TEST_F(TripListBackspace, DeletesTheSelectedRowAfterAskingFirstRowIncluded) {
         w = platform::Window::make<MainWindow>();
         w->setup(doc);
         ASSERT_EQ(listed(), (std::vector<std::string>{"First", "Second", "Third"}));
-        MessageDialog::ResetTestSeam();
+        MessageDialogSeam::Reset();
         w->TripList->SetFocus();
         w->TripList->ListIndex(c.selected);
-        if (c.asked) MessageDialog::SetNextAnswer(c.answer);
+        if (c.asked) MessageDialogSeam::SetNextAnswer(c.answer);
         platform::TestInput::Key(*w->TripList, std::string(1, '\x08'));
-        EXPECT_EQ(MessageDialog::ShownDialogs().size(), c.asked);
+        EXPECT_EQ(MessageDialogSeam::ShownDialogs().size(), c.asked);
         EXPECT_EQ(listed(), c.left);
         EXPECT_EQ(doc->trips(car).size(), c.left.size());
         w->Close();

@@ -1,5 +1,7 @@
 #include "DocFixture.h"
 
+#include <functional>
+
 #include "platform/Exceptions.h"
 
 using platform::DatabaseException;
@@ -32,6 +34,16 @@ protected:
     std::vector<std::string> reported;
 };
 
+// The words a failed save raises, for the alert that tells it.
+std::string saveFailure(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const DatabaseException& error) {
+        return error.what();
+    }
+    return "<saved>";
+}
+
 }  // namespace
 
 TEST_F(DamagedDocumentTest, DamagedTripsAreReportedOnceAndNothingIsWritten) {
@@ -40,18 +52,23 @@ TEST_F(DamagedDocumentTest, DamagedTripsAreReportedOnceAndNothingIsWritten) {
     TarvoDocument opened;
     EXPECT_TRUE(opened.checkOrUpdateVersion());  // the pages read at opening are whole
     EXPECT_TRUE(opened.trips(1).empty());
+    // An empty list that is no answer: the window keeps what it shows.
+    EXPECT_TRUE(opened.LastReadFailed());
     EXPECT_TRUE(opened.IsDamaged());
     EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
 
     // What can still be read is read; nothing is written, and saying so
     // once is enough.
     EXPECT_EQ(opened.vehicles().size(), 1u);
+    EXPECT_FALSE(opened.LastReadFailed());
     EXPECT_EQ(opened.TotalTarvo(1), 0);
     auto trip = std::make_shared<TRVTrip>();
     trip->vehicle_id = 1;
-    EXPECT_THROW(opened.UpdateTrip(trip), DatabaseException);
+    // The alert says why, not SQLite's words for the read-only connection.
+    const std::string refused = "The document is damaged: nothing is written into it.";
+    EXPECT_EQ(saveFailure([&] { opened.UpdateTrip(trip); }), refused);
     EXPECT_EQ(trip->id, -1);
-    EXPECT_THROW(opened.UpdateVehicle(opened.vehicles()[0]), DatabaseException);
+    EXPECT_EQ(saveFailure([&] { opened.UpdateVehicle(opened.vehicles()[0]); }), refused);
     opened.SetOption("lastfilter", "All");
     EXPECT_FALSE(opened.DeleteVehicleWithID(1));
     EXPECT_EQ(reported.size(), 1u);

@@ -97,14 +97,33 @@ TEST_F(DocumentTest, RemovedFileIsCreatedAgainAndFolderErrorsRaise) {
 }
 
 TEST_F(DocumentTest, HalfMadeDocumentIsRemovedSoTheNextOperationStartsOver) {
-    for (const char* step : {"create:3", "create:6", "create:commit"}) {
+    struct Case {
+        const char* failing;
+        int error;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"create:3", EIO, "its tables could not be made"},
+        {"create:6", EIO, "its tables could not be made"},
+        {"create:commit", EIO, "its tables could not be made"},
+        // The finished document cannot take its name (a full disk can
+        // refuse a rename).
+        {"rename", ENOSPC, "the disk is full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
         TarvoDocument fresh;
-        std::string failing = step;
-        platform::FileFaults::Install([&](const std::string& s, const std::string&) { return s == failing ? EIO : 0; });
-        EXPECT_EQ(fresh.version(), 0) << step;  // the open failed
-        EXPECT_FALSE(file->Exists()) << step;
+        platform::FileFaults::Install([&](const std::string& s, const std::string&) {
+            return s == c.failing ? c.error : 0;
+        });
+        EXPECT_EQ(fresh.version(), 0);  // the open failed
+        EXPECT_FALSE(file->Exists());
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Open);
+        EXPECT_EQ(fresh.CheckProblem().cause, c.cause);
+        EXPECT_TRUE(std::filesystem::is_empty(folder->ShellPath()));
         platform::FileFaults::Install(nullptr);
-        EXPECT_EQ(fresh.version(), 2) << step;
+        EXPECT_EQ(fresh.version(), 2);
         EXPECT_EQ(fresh.vehicles().size(), 1u);
         ASSERT_TRUE(file->Delete());
     }
@@ -237,6 +256,23 @@ TEST_F(DocumentTest, TripsReadAreSeparateObjectsAndRefusedTripsAreSkipped) {
         1, [&](TRVTrip& trip) { visited.push_back(trip.label + "|" + trip.purpose + "|" + trip.dateOfTrip->SQLDate()); },
         [](const TRVTrip& trip) { return trip.dateOfTrip->Month() != 3; }));
     EXPECT_EQ(visited, (std::vector<std::string>{"first||2026-01-02", "third||2026-05-06"}));
+
+    // A trip of an earlier program's document, whose unset columns are NULL:
+    // they read as empty text and the others as stored.
+    {
+        auto db = connect();
+        db->SQLExecute("INSERT INTO trip ( vehicle_id, date, from_loc, to_loc, label, memo, odo_start, odo_end ) "
+                       "VALUES ( 1, '2026-07-01 00:00:00', 'E', NULL, 'fourth', 'M', NULL, 4 )");
+        db->Commit();
+        ASSERT_FALSE(db->Error());
+    }
+    const auto all = doc.trips(1);
+    ASSERT_EQ(all.size(), 4u);
+    const auto& old = *all[3];
+    EXPECT_EQ(old.fromLocation + "|" + old.toLocation + "|" + old.label + "|" + old.memo + "|" + old.purpose,
+              "E||fourth|M|");
+    EXPECT_EQ(old.odometerStart, 0);
+    EXPECT_EQ(old.totalTarvo(), 4);
 }
 
 // The rows of a long list read the stored values as the trips do: dates

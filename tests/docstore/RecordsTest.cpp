@@ -9,6 +9,7 @@
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/testing/ClockSeam.h"
 
 TEST(RecordsTest, NewRecordsAreEmptyAndUnstored) {
     TRVTrip trip;
@@ -58,7 +59,7 @@ TEST(RecordsTest, TripDescription) {
 }
 
 TEST(RecordsTest, TripSearchableTextAndDistance) {
-    platform::Date::SetLocaleName("en_US");
+    platform::ClockSeam::SetLocaleName("en_US");
     TRVTrip trip;
     trip.dateOfTrip = std::make_shared<platform::Date>(2026, 3, 7);
     trip.fromLocation = "Home";

@@ -2,6 +2,7 @@
 
 #include "docstore/TextColumns.h"
 #include "platform/MessageDialog.h"
+#include "platform/testing/MessageDialogSeam.h"
 
 #include <cerrno>
 
@@ -201,9 +202,9 @@ TEST_F(TextColumnsTest, TheUsersViewsTriggersAndTablesAreKeptAsTheyWere) {
                                       scalar("SELECT group_concat(what) FROM my_log");
 
         TarvoDocument opened;
-        platform::MessageDialog::SetNextAnswer(platform::MessageDialog::Answer::Action);
+        platform::MessageDialogSeam::SetNextAnswer(platform::MessageDialog::Answer::Action);
         ASSERT_TRUE(opened.checkOrUpdateVersion());
-        platform::MessageDialog::ResetTestSeam();
+        platform::MessageDialogSeam::Reset();
         EXPECT_EQ(opened.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
         EXPECT_EQ(opened.version(), 2);
         EXPECT_EQ(columnType("trip", "label"), "text");

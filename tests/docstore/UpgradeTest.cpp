@@ -10,8 +10,11 @@
 #include "platform/Date.h"
 #include "platform/MessageDialog.h"
 #include "platform/SpecialFolder.h"
+#include "platform/testing/MessageDialogSeam.h"
+#include "platform/testing/ClockSeam.h"
 
 using platform::MessageDialog;
+using platform::MessageDialogSeam;
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,7 +25,7 @@ protected:
         DocFixture::SetUp();
         quitRequests = 0;
         TarvoDocument::SetQuitRequest([this] { ++quitRequests; });
-        MessageDialog::ResetTestSeam();
+        MessageDialogSeam::Reset();
         // The Trash and the temporary folder are the process's; start clean
         // also when one process runs every test.
         fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
@@ -52,7 +55,7 @@ protected:
         ASSERT_FALSE(db->Error()) << db->ErrorMessage();
     }
 
-    std::string copyPath() { return platform::SpecialFolder::Temporary()->Child(file->Name())->ShellPath(); }
+    std::string copyPath() { return TarvoDocument::TemporaryCopyOf(file)->ShellPath(); }
     // What the private temporary folder holds (a copy, a journal).
     std::vector<std::string> leftInTemporary() {
         std::vector<std::string> names;
@@ -81,7 +84,7 @@ protected:
 TEST_F(UpgradeTest, MissingDocumentIsCreatedCurrentWithoutAsking) {
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     EXPECT_TRUE(file->Exists());
-    EXPECT_TRUE(MessageDialog::ShownDialogs().empty());
+    EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty());
     EXPECT_FALSE(fs::exists(copyPath()));
 }
 
@@ -113,7 +116,7 @@ TEST_F(UpgradeTest, DocumentsThatAreNotVersion1Or2AreRefusedUntouched) {
         TarvoDocument fresh;
         EXPECT_FALSE(fresh.checkOrUpdateVersion()) << c.what;
         EXPECT_TRUE(fileBytes() == before) << c.what;
-        EXPECT_TRUE(MessageDialog::ShownDialogs().empty()) << c.what;
+        EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty()) << c.what;
         EXPECT_FALSE(fs::exists(copyPath())) << c.what;
     }
 }
@@ -126,7 +129,7 @@ TEST_F(UpgradeTest, LockedDocumentWaitsThenFailsUntouched) {
     holder->SQLExecute("BEGIN EXCLUSIVE");  // another process writing
     ASSERT_FALSE(holder->Error());
     EXPECT_FALSE(doc.checkOrUpdateVersion());
-    EXPECT_TRUE(MessageDialog::ShownDialogs().empty());
+    EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty());
     holder.reset();
     EXPECT_TRUE(fileBytes() == before);
     platform::SQLDatabase::SetDefaultBusyTimeout(3000);
@@ -135,11 +138,11 @@ TEST_F(UpgradeTest, LockedDocumentWaitsThenFailsUntouched) {
 TEST_F(UpgradeTest, DecliningAsksTheApplicationToQuitAndChangesNothing) {
     makeVersion1(2);
     const std::string before = fileBytes();
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Cancel);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
     EXPECT_FALSE(doc.checkOrUpdateVersion());
     EXPECT_EQ(quitRequests, 1);
-    ASSERT_EQ(MessageDialog::ShownDialogs().size(), 1u);
-    const auto& shown = MessageDialog::ShownDialogs()[0];
+    ASSERT_EQ(MessageDialogSeam::ShownDialogs().size(), 1u);
+    const auto& shown = MessageDialogSeam::ShownDialogs()[0];
     EXPECT_EQ(shown.message, "Tarvo database must be updated to use this version.");
     EXPECT_EQ(shown.explanation,
               "The document will be updated and will no longer work with earlier versions of Tarvo.  Are you sure "
@@ -159,11 +162,11 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
         const std::string old = fileBytes();
         // A copy left by an earlier attempt is replaced.
         { std::ofstream(copyPath()) << "stale"; }
-        platform::Date::SetTestNow(platform::Date(2026, 12, 14, 6, 0, 0));
+        platform::ClockSeam::SetTestNow(platform::Date(2026, 12, 14, 6, 0, 0));
         TarvoDocument fresh;
-        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         EXPECT_TRUE(fresh.checkOrUpdateVersion());
-        platform::Date::SetTestNow(std::nullopt);
+        platform::ClockSeam::SetTestNow(std::nullopt);
 
         EXPECT_EQ(fresh.version(), 2);
         EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "2");
@@ -190,7 +193,7 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
         EXPECT_FALSE(fs::exists(copyPath()));
 
         EXPECT_TRUE(fresh.checkOrUpdateVersion());
-        EXPECT_EQ(MessageDialog::ShownDialogs().size(), size_t(trips == 3 ? 1 : 2));
+        EXPECT_EQ(MessageDialogSeam::ShownDialogs().size(), size_t(trips == 3 ? 1 : 2));
         if (trips == 3) expectTypedTextReadsBack(fresh);
     }
 }
@@ -198,7 +201,7 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
 TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
     makeVersion1(2, /*withVehicleColumn=*/true);  // the first statement fails
     const std::string before = fileBytes();
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     EXPECT_FALSE(doc.checkOrUpdateVersion());
     EXPECT_TRUE(fileBytes() == before);
     EXPECT_FALSE(fs::exists(copyPath()));
@@ -210,7 +213,7 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
     makeVersion1(1);
     const std::string before = fileBytes();
     fs::create_directories(copyPath() + "/inside");  // a folder that will not go
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     EXPECT_FALSE(doc.checkOrUpdateVersion());
     EXPECT_TRUE(fileBytes() == before);
     EXPECT_TRUE(fs::is_empty(copyPath() + "/inside"));
@@ -226,7 +229,7 @@ TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
         platform::FileFaults::Install(
             [&](const std::string& step, const std::string&) { return step == failing ? EIO : 0; });
         TarvoDocument fresh;
-        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         ASSERT_TRUE(file->Exists());
         EXPECT_TRUE(fileBytes() == before);
@@ -251,7 +254,7 @@ TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) 
                 if (at == step) _exit(0);
                 return 0;
             });
-            MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+            MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
             TarvoDocument upgrading;
             upgrading.checkOrUpdateVersion();
             _exit(3);  // the step never came
@@ -264,15 +267,51 @@ TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) 
         // and ends with every trip in a current one.
         // (A later launch: its Trash name differs from the child's.)
         ASSERT_TRUE(file->Exists());
-        platform::Date::SetTestNow(platform::Date(2026, 12, 14, 7, 0, 0));
+        platform::ClockSeam::SetTestNow(platform::Date(2026, 12, 14, 7, 0, 0));
         TarvoDocument next;
-        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         EXPECT_TRUE(next.checkOrUpdateVersion());
-        platform::Date::SetTestNow(std::nullopt);
+        platform::ClockSeam::SetTestNow(std::nullopt);
         EXPECT_EQ(next.trips(1).size(), 3u);
         EXPECT_EQ(next.version(), 2);
-        MessageDialog::ResetTestSeam();
+        MessageDialogSeam::Reset();
     }
+}
+
+// Two copies of the program, each with its own document, may start side by
+// side: one's upgrade (its clean-up of leftovers included) must not remove
+// or replace the temporary copy the other is upgrading.
+TEST_F(UpgradeTest, TwoDocumentsUpgradedSideBySideKeepTheirOwnCopies) {
+    const auto otherFolder = folder->Child("other");
+    otherFolder->CreateAsFolder();
+    const auto other = otherFolder->Child(file->Name());
+    makeVersion1(3);
+    fs::rename(file->ShellPath(), other->ShellPath());
+    makeVersion1(2);
+    EXPECT_NE(TarvoDocument::TemporaryCopyOf(other)->ShellPath(), copyPath());
+
+    // While this document's copy is being upgraded, the other document's
+    // launch runs its whole check and upgrade.
+    bool otherRan = false, otherUpgraded = false;
+    TarvoDocument otherDoc;
+    platform::FileFaults::Install([&](const std::string& op, const std::string&) {
+        if (op != "upgrade:copied" || otherRan) return 0;
+        otherRan = true;
+        TarvoDocument::SetDocumentsFolderProvider([&] { return otherFolder; });
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        otherUpgraded = otherDoc.checkOrUpdateVersion();
+        return 0;
+    });
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    platform::FileFaults::Install(nullptr);
+    ASSERT_TRUE(otherRan);
+    EXPECT_TRUE(otherUpgraded);
+    EXPECT_EQ(doc.version(), 2);
+    EXPECT_EQ(doc.trips(1).size(), 2u);
+    EXPECT_EQ(otherDoc.version(), 2);
+    EXPECT_EQ(otherDoc.trips(1).size(), 3u);
+    EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
 }
 
 TEST_F(UpgradeTest, DocumentReachedThroughALinkIsUpgradedWhereTheLinkLeads) {
@@ -283,7 +322,7 @@ TEST_F(UpgradeTest, DocumentReachedThroughALinkIsUpgradedWhereTheLinkLeads) {
     fs::rename(file->ShellPath(), target);
     fs::create_symlink(target, file->ShellPath());
 
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     EXPECT_TRUE(fs::is_symlink(file->ShellPath()));
     EXPECT_EQ(fs::read_symlink(file->ShellPath()), target);
@@ -305,10 +344,10 @@ TEST_F(UpgradeTest, TrashEntryOfTheSameNameKeepsItsPlaceAndTheOldFileTakesTheNex
     const std::string files = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/";
     fs::create_directories(files);
     { std::ofstream(files + stamped) << "another document's backup"; }
-    platform::Date::SetTestNow(moment);
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    platform::ClockSeam::SetTestNow(moment);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
-    platform::Date::SetTestNow(std::nullopt);
+    platform::ClockSeam::SetTestNow(std::nullopt);
 
     EXPECT_EQ(doc.version(), 2);
     std::ifstream other(files + stamped, std::ios::binary);
@@ -353,7 +392,7 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
             return 0;
         });
         TarvoDocument fresh;
-        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_FALSE(fs::exists(copyPath()));
@@ -394,7 +433,7 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
     };
     const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
     // Every run of a fixture in one second, the next launch's included.
-    platform::Date::SetTestNow(platform::Date(2026, 12, 14, 8, 0, 0));
+    platform::ClockSeam::SetTestNow(platform::Date(2026, 12, 14, 8, 0, 0));
     for (const auto& f : fixtures) {
         int n = 1;
         for (bool finished = false; !finished && n < 1000; ++n) {
@@ -407,7 +446,7 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
             ASSERT_GE(child, 0);
             if (child == 0) {
                 platform::FileFaults::Install(platform::FileFaults::EndProcessBefore(n, 0));
-                MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+                MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
                 TarvoDocument upgrading;
                 upgrading.checkOrUpdateVersion();
                 _exit(3);
@@ -419,9 +458,9 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
 
             ASSERT_TRUE(file->Exists());
             TarvoDocument next;
-            MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);  // asked only while at version 1
+            MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);  // asked only while at version 1
             EXPECT_TRUE(next.checkOrUpdateVersion());
-            MessageDialog::ResetTestSeam();
+            MessageDialogSeam::Reset();
             EXPECT_EQ(next.version(), 2);
             EXPECT_EQ(next.trips(1).size(), 3u);
             EXPECT_EQ(columnType("trip", "label"), "text");
@@ -436,7 +475,7 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
         EXPECT_GT(n, 20) << f.what;  // the runs were cut at each of many operations
         EXPECT_LT(n, 1000) << f.what;
     }
-    platform::Date::SetTestNow(std::nullopt);
+    platform::ClockSeam::SetTestNow(std::nullopt);
 }
 
 // SQLite finds the version-1 document damaged while the upgrade works on
@@ -453,7 +492,7 @@ TEST_F(UpgradeTest, ADamagedVersion1DocumentIsToldByItsOwnPathAndLeftAsItWas) {
     const std::string before = fileBytes();
     std::vector<std::string> reported;
     TarvoDocument::SetDamageReport([&](const std::string& path) { reported.push_back(path); });
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     EXPECT_FALSE(doc.checkOrUpdateVersion());
     EXPECT_TRUE(doc.IsDamaged());
     EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
@@ -521,7 +560,7 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
             return c.fault ? c.fault(op, path) : 0;
         });
         TarvoDocument fresh;
-        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         platform::FileFaults::Install(nullptr);
         EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
@@ -554,7 +593,7 @@ TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
             if (copied && op == "write" && path == copy) _exit(0);
             return 0;
         });
-        MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         TarvoDocument upgrading;
         upgrading.checkOrUpdateVersion();
         _exit(3);
@@ -571,7 +610,7 @@ TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
         db->Commit();
         ASSERT_FALSE(db->Error());
     }
-    MessageDialog::SetNextAnswer(MessageDialog::Answer::Action);
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     EXPECT_EQ(doc.trips(1).size(), 63u);
     EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");

@@ -17,11 +17,14 @@
 #include "platform/Date.h"
 #include "platform/FolderItem.h"
 #include "platform/MessageDialog.h"
-#include "platform/ModalSeam.h"
+#include "platform/testing/ModalSeam.h"
 #include "platform/MsgBox.h"
 #include "platform/testing/TestInput.h"
 #include "platform/URL.h"
 #include "platform/Window.h"
+#include "platform/testing/MessageDialogSeam.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/ClockSeam.h"
 
 class EditorFixture : public ::testing::Test {
 protected:
@@ -37,10 +40,10 @@ protected:
                                                      info->test_suite_name() + "." + info->name());
         folder->CreateAsFolder();
         TarvoDocument::SetDocumentsFolderProvider([f = folder] { return f; });
-        platform::Date::SetLocaleName("en_US");
-        platform::Date::SetTestNow(platform::Date(2024, 3, 1, 9, 30, 0));
+        platform::ClockSeam::SetLocaleName("en_US");
+        platform::ClockSeam::SetTestNow(platform::Date(2024, 3, 1, 9, 30, 0));
         platform::MsgBoxSeam::Reset();
-        platform::MessageDialog::ResetTestSeam();
+        platform::MessageDialogSeam::Reset();
         platform::SetUnhandledAlert([this](const std::string& text) { unhandled.push_back(text); });
         doc = std::make_shared<TarvoDocument>();
         ASSERT_TRUE(doc->checkOrUpdateVersion());
@@ -51,8 +54,8 @@ protected:
         while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
         platform::Application::DoEvents();
         platform::SetUnhandledAlert(nullptr);
-        platform::Date::SetTestNow(std::nullopt);
-        platform::Date::SetLocaleName("");
+        platform::ClockSeam::SetTestNow(std::nullopt);
+        platform::ClockSeam::SetLocaleName("");
         TarvoDocument::SetDocumentsFolderProvider(nullptr);
     }
 

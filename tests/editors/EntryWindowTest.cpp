@@ -5,6 +5,9 @@
 #include "editors/EntryWindow.h"
 #include "editors/TripFormRules.h"
 #include "platform/Text.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/ClockSeam.h"
+#include "platform/testing/DesktopSeam.h"
 #include "EditorFixture.h"
 
 using platform::ModalSeam;
@@ -136,6 +139,31 @@ TEST_F(EntrySheet, StoredTripOpensWithItsValuesAndAddresses) {
     trip->dateOfTrip = nullptr;
     edit(trip, [](EntryWindow& w) {
         EXPECT_EQ(w.EditDate->Text(), "");
+        w.CancelBtn->Push();
+    });
+}
+
+// The four name fields complete what the user starts typing from the
+// document's earlier entries, whatever the letter case typed; a completed
+// place shows its saved address at once.
+TEST_F(EntrySheet, NameFieldsCompleteFromEarlierEntries) {
+    saveLocation("Home", "1 Elm St", "Boston", "MA", "02134");
+    saveLocation("Office", "2 Main St", "Cambridge", "MA", "02139");
+    storedTrip();
+    edit(std::make_shared<TRVTrip>(), [](EntryWindow& w) {
+        struct Case { platform::ComboBox* field; const char* typed; const char* want; };
+        const Case cases[] = {
+            {w.EditLabel.get(), "co", "Commute"},
+            {w.EditPurposeField.get(), "W", "Work"},
+            {w.EditFromField.get(), "ho", "Home"},
+            {w.EditToField.get(), "Of", "Office"},
+        };
+        for (const auto& c : cases) {
+            type(*c.field, c.typed);
+            EXPECT_EQ(c.field->Text(), c.want) << c.typed;
+        }
+        EXPECT_EQ(w.FromAddressField->Text(), "1 Elm St, Boston, MA 02134");
+        EXPECT_EQ(w.ToAddressField->Text(), "2 Main St, Cambridge, MA 02139");
         w.CancelBtn->Push();
     });
 }
@@ -318,7 +346,7 @@ TEST_F(EntrySheet, DecimalEndingShowsTheDistanceThatIsStored) {
 // A German user: a one-digit day and month, a grouped reading, and text
 // that is no number refused by name with nothing stored.
 TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
-    platform::Date::SetLocaleName("de_DE");
+    platform::ClockSeam::SetLocaleName("de_DE");
     auto trip = storedTrip();
     const bool accepted = edit(trip, [](EntryWindow& w) {
         EXPECT_EQ(w.EditDate->Text(), "15.01.2024");
@@ -358,7 +386,7 @@ TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
 TEST_F(EntrySheet, TheSuggestedDateCanBeTypedInEachLocale) {
     for (const char* locale : {"de_DE", "fr_FR", "en_GB", "ja_JP", "ar_EG", "en_US", "tr_TR", "ko_KR", "bg_BG",
                                "fa_IR", "hu_HU", "sv_SE", "nl_NL", "en_CA", "fr_CA", "lt_LT"}) {
-        platform::Date::SetLocaleName(locale);
+        platform::ClockSeam::SetLocaleName(locale);
         platform::MsgBoxSeam::Reset();
         const std::string prefix = "Invalid date format.\nTry ";
         auto trip = std::make_shared<TRVTrip>();

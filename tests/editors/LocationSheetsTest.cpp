@@ -12,6 +12,8 @@
 #include "platform/Exceptions.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/DesktopSeam.h"
 
 using platform::ModalSeam;
 
@@ -312,6 +314,12 @@ TEST_F(LocationManager, KeyboardDoubleClickAndDragSelectExactlyAsAClickDoes) {
         EXPECT_EQ(w.EditAddrField->Text(), "1 Elm St");
         clickRow(w, 1);
 
+        // Select All selects nothing more: the fields belong to one row.
+        w.LocationList->SetFocus();
+        platform::TestInput::Shortcut(w, "Ctrl+A");
+        EXPECT_EQ(w.LocationList->SelCount(), 1);
+        EXPECT_EQ(w.LocationList->ListIndex(), 1);
+
         // Space selects the selected row again (no change); with nothing
         // selected there is no row it could mean.
         platform::TestInput::Key(*w.LocationList, " ");
@@ -330,7 +338,9 @@ TEST_F(LocationManager, KeyboardDoubleClickAndDragSelectExactlyAsAClickDoes) {
         platform::TestInput::Key(*w.EditCityField, std::string(1, '\x1B'));
         EXPECT_FALSE(w.IsClosed());
         EXPECT_TRUE(w.ApplyBtn->Enabled());
-        EXPECT_TRUE(w.FileClose_Action());
+        // The File menu's Close closes the manager, dropping the edit.
+        EXPECT_TRUE(w.HandleMenuCommand("FileClose"));
+        EXPECT_TRUE(w.IsClosed());
     });
     auto gym = doc->FindLocationWithName("Gym");
     ASSERT_TRUE(gym);
@@ -371,6 +381,7 @@ TEST_F(LocationManager, ApplyRevertAndMap) {
         w.EditStateField->Text("");
         w.RevertBtn->Push();
         EXPECT_EQ(w.EditStateField->Text(), "MA");
+        EXPECT_FALSE(w.ApplyBtn->Enabled());
         EXPECT_FALSE(w.RevertBtn->Enabled());
 
         // Map uses the fields as they stand, never the second line.
@@ -384,6 +395,25 @@ TEST_F(LocationManager, ApplyRevertAndMap) {
     const std::string base = std::string(TripFormRules::MapServiceURL) + "/maps?q=";
     EXPECT_EQ(platform::ShownURLs(),
               (std::vector<std::string>{base + "1%20Elm%20St%2C%20Boston%2C%20MA%20", base + "%2C%20%2C%20%20"}));
+}
+
+// Apply stores each of the five fields as it stands, in place of the saved
+// location of the selected row's name.
+TEST_F(LocationManager, ApplyStoresEveryFieldInPlace) {
+    manage([](LocationWindow& w) {
+        clickRow(w, 0);
+        w.EditAddrField->Text("7 Oak Ave");
+        w.EditAddr2Field->Text("Unit 3");
+        w.EditCityField->Text("Salem");
+        w.EditStateField->Text("NH");
+        w.EditZipField->Text("03079");
+        w.ApplyBtn->Push();
+        w.CloseBtn->Push();
+    });
+    EXPECT_EQ(storedLocations(folder, "Home"), 1);
+    auto home = doc->FindLocationWithName("Home");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->formattedAddress(0), "7 Oak Ave, Unit 3, Salem, NH 03079");
 }
 
 TEST_F(LocationManager, AFailedApplyKeepsTheEditsAndReportsIt) {

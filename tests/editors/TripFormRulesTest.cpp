@@ -73,6 +73,7 @@ TEST(TripFormRules, MapLinksEncodeEveryReservedCharacter) {
 }  // namespace
 
 #include "platform/Date.h"
+#include "platform/testing/ClockSeam.h"
 
 namespace {
 
@@ -98,14 +99,14 @@ TEST(TripFormRules, ReadingsFollowTheLocalesGroupingAndRefuseJunk) {
         {"nl_NL", "12.5", {}},        {"sv_SE", "12.5", {}},        {"en_US", "12.85", 12},
     };
     for (const auto& c : cases) {
-        platform::Date::SetLocaleName(c.locale);
+        platform::ClockSeam::SetLocaleName(c.locale);
         EXPECT_EQ(TripFormRules::StoredReading(c.text), c.stored) << c.locale << " " << c.text;
     }
-    platform::Date::SetLocaleName("de_DE");
+    platform::ClockSeam::SetLocaleName("de_DE");
     std::string s = "12.300", e = "12.345", t;
     EXPECT_TRUE(TripFormRules::GuessMilage(s, e, t));
     EXPECT_EQ(t, "45");
-    platform::Date::SetLocaleName("");
+    platform::ClockSeam::SetLocaleName("");
 }
 
 }  // namespace
@@ -115,12 +116,12 @@ namespace {
 class DateKeys : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Date::SetLocaleName("en_US");
-        platform::Date::SetTestNow(platform::Date(2024, 3, 1, 15, 30, 0));
+        platform::ClockSeam::SetLocaleName("en_US");
+        platform::ClockSeam::SetTestNow(platform::Date(2024, 3, 1, 15, 30, 0));
     }
     void TearDown() override {
-        platform::Date::SetTestNow(std::nullopt);
-        platform::Date::SetLocaleName("");
+        platform::ClockSeam::SetTestNow(std::nullopt);
+        platform::ClockSeam::SetLocaleName("");
     }
 };
 
@@ -168,7 +169,7 @@ TEST_F(DateKeys, MinusIsTypedWhileADashedDateIsBeingWritten) {
         {"de_DE", "-", "1.3", Outcome::Beep, ""},
     };
     for (const auto& c : cases) {
-        platform::Date::SetLocaleName(c.locale);
+        platform::ClockSeam::SetLocaleName(c.locale);
         std::string out;
         EXPECT_EQ(TripFormRules::DateKey(c.key, c.text, out), c.outcome) << c.locale << " " << c.key << " " << c.text;
         EXPECT_EQ(out, c.want) << c.locale << " " << c.key << " " << c.text;

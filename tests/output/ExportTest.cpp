@@ -19,6 +19,8 @@
 #include "platform/MsgBox.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/Text.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/SaveFileDialogSeam.h"
 
 namespace fs = std::filesystem;
 
@@ -131,7 +133,7 @@ std::vector<std::string> exportInChildWithFileSizeLimit(const fs::path& path, rl
         getrlimit(RLIMIT_FSIZE, &small);
         small.rlim_cur = limit;
         setrlimit(RLIMIT_FSIZE, &small);
-        platform::SaveFileDialog::SetNextAnswer(path.string());
+        platform::SaveFileDialogSeam::SetNextAnswer(path.string());
         TripExport::Run(manyTrips, all);
         std::string out;
         for (const auto& text : platform::MsgBoxSeam::Texts()) out += text + '\n';
@@ -155,18 +157,18 @@ std::vector<std::string> exportInChildWithFileSizeLimit(const fs::path& path, rl
 
 TEST(Export, WritesTheFileByteForByte) {
     const fs::path out = target("Tarvo Export.txt");
-    platform::SaveFileDialog::SetNextAnswer(out.string());
+    platform::SaveFileDialogSeam::SetNextAnswer(out.string());
     TripExport::Run(threeTrips, all);
     const fs::path expected =
         fs::path(std::getenv("TARVO_SOURCE_DIR")) / "tests/output/data/export_three.txt";
     EXPECT_EQ(slurp(out), slurp(expected));
     EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
-    EXPECT_EQ(platform::SaveFileDialog::LastDefaultName(), "Tarvo Export.txt");
+    EXPECT_EQ(platform::SaveFileDialogSeam::LastDefaultName(), "Tarvo Export.txt");
 }
 
 TEST(Export, KeepsOnlyListedTripsInOrderWithoutTrailingLineEnd) {
     const fs::path out = target("one.txt");
-    platform::SaveFileDialog::SetNextAnswer(out.string());
+    platform::SaveFileDialogSeam::SetNextAnswer(out.string());
     TripExport::Run(threeTrips, [](const TRVTrip& t) { return t.label == "Commute"; });
     const std::string text = slurp(out);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
@@ -184,18 +186,18 @@ TEST(Export, NothingListedSaysSoAndAsksForNoFile) {
     TripExport::Run([] { return TripExport::TripList{}; }, all);
     TripExport::Run(threeTrips, [](const TRVTrip&) { return false; });
     EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kNoData, kNote, kNoData}));
-    EXPECT_EQ(platform::SaveFileDialog::AnsweredCount(), 0);
+    EXPECT_EQ(platform::SaveFileDialogSeam::AnsweredCount(), 0);
 }
 
 TEST(Export, CancelledDialogWritesAndSaysNothingMore) {
-    platform::SaveFileDialog::SetNextAnswerCancel();
+    platform::SaveFileDialogSeam::SetNextAnswerCancel();
     TripExport::Run(threeTrips, all);
     EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
-    EXPECT_EQ(platform::SaveFileDialog::AnsweredCount(), 1);
+    EXPECT_EQ(platform::SaveFileDialogSeam::AnsweredCount(), 1);
 }
 
 TEST(Export, FileThatCannotBeCreatedIsReported) {
-    platform::SaveFileDialog::SetNextAnswer("/nonexistent-folder/Tarvo Export.txt");
+    platform::SaveFileDialogSeam::SetNextAnswer("/nonexistent-folder/Tarvo Export.txt");
     TripExport::Run(threeTrips, all);
     EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kFailed}));
 }
@@ -206,7 +208,7 @@ TEST(Export, WriteFailingAfterCreationIsReportedAndKeepsTheEarlierFile) {
         std::ofstream old(out);
         old << "earlier export";
     }
-    platform::SaveFileDialog::SetNextAnswer(out.string());
+    platform::SaveFileDialogSeam::SetNextAnswer(out.string());
     // Files may not grow past 64 bytes during the export, as on a full disk.
     struct rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -257,7 +259,7 @@ TEST(Export, TabsAndLineBreaksInFieldsAreWrittenAsSpacesOneLinePerTrip) {
         list.push_back(trip(2026, 1, 1 + int(i), t, t, t, t, 10, 15, t));
     }
     const fs::path out = target("breaks.txt");
-    platform::SaveFileDialog::SetNextAnswer(out.string());
+    platform::SaveFileDialogSeam::SetNextAnswer(out.string());
     TripExport::Run([&] { return list; }, all);
     EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
 
@@ -301,7 +303,7 @@ TEST(Export, InPlaceExportThatFailsKeepsTheEarlierFileAndTellsWhy) {
 
         std::vector<std::string> shown;
         if (c.fullDisk) {
-            platform::SaveFileDialog::SetNextAnswer(out.string());
+            platform::SaveFileDialogSeam::SetNextAnswer(out.string());
             TripExport::Run(manyTrips, all);
             shown = alerts();
         } else {

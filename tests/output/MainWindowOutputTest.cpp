@@ -21,6 +21,10 @@
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSetup.h"
 #include "platform/SaveFileDialog.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/SaveFileDialogSeam.h"
+#include "platform/testing/PrintDialogSeam.h"
+#include "platform/testing/PrinterSetupSeam.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +94,7 @@ protected:
 
 TEST_F(MainWindowOutputTest, ExportWritesTheListedTripsByDateAndFollowsTheFilter) {
     const fs::path out = folder / "all.txt";
-    platform::SaveFileDialog::SetNextAnswer(out.string());
+    platform::SaveFileDialogSeam::SetNextAnswer(out.string());
     EXPECT_TRUE(window->FileExport_Action());
     EXPECT_EQ(slurp(out),
               "Date\tFrom\tTo\tLabel\tMemo\tOdometer Start\tOdometer End\tPurpose\tTarvo\n"
@@ -100,7 +104,7 @@ TEST_F(MainWindowOutputTest, ExportWritesTheListedTripsByDateAndFollowsTheFilter
 
     window->EditRange->Text("market");  // a search text, as in the trip list
     const fs::path found = folder / "found.txt";
-    platform::SaveFileDialog::SetNextAnswer(found.string());
+    platform::SaveFileDialogSeam::SetNextAnswer(found.string());
     window->FileExport_Action();
     const std::string text = slurp(found);
     EXPECT_NE(text.find("\n2026-02-20\t\t\tMarket"), std::string::npos);
@@ -109,7 +113,7 @@ TEST_F(MainWindowOutputTest, ExportWritesTheListedTripsByDateAndFollowsTheFilter
 
 TEST_F(MainWindowOutputTest, PrintShowsTheListedTripsAndKeepsItsSettings) {
     const fs::path pdf = folder / "trips.pdf";
-    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
     EXPECT_TRUE(window->FilePrint_Action());
     ASSERT_TRUE(window->mLastPrintSettings);
     const std::string text = pdfText(pdf);
@@ -121,9 +125,9 @@ TEST_F(MainWindowOutputTest, PrintShowsTheListedTripsAndKeepsItsSettings) {
 
     // Page Setup edits the settings Print made; cancelling Print keeps them.
     auto settings = window->mLastPrintSettings;
-    platform::PrinterSetup::SetNextPageSetupAnswer(true, {});
+    platform::PrinterSetupSeam::SetNextPageSetupAnswer(true, {});
     EXPECT_TRUE(window->FilePageSetup_Action());
-    platform::PrintDialog::SetNextAnswerCancel();
+    platform::PrintDialogSeam::SetNextAnswerCancel();
     EXPECT_TRUE(window->FilePrint_Action());
     EXPECT_EQ(window->mLastPrintSettings, settings);
 }
@@ -138,7 +142,7 @@ TEST_F(MainWindowOutputTest, WithNoVehicleSelectedBothWorkOnAnEmptyList) {
     EXPECT_EQ(platform::MsgBoxSeam::Texts()[1], "No data was found for export.");
 
     const fs::path pdf = folder / "empty.pdf";
-    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
     EXPECT_TRUE(window->FilePrint_Action());
     const std::string text = pdfText(pdf);
     EXPECT_NE(text.find("Description"), std::string::npos);

@@ -20,6 +20,8 @@
 #include "platform/Picture.h"
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSetup.h"
+#include "platform/testing/PrintDialogSeam.h"
+#include "platform/testing/PrinterSetupSeam.h"
 
 namespace fs = std::filesystem;
 
@@ -69,12 +71,12 @@ protected:
     // Chooses Letter paper with the given unprintable strips (points) in
     // Page Setup, then prints to a PDF file.
     fs::path printWithStrips(double left, double top, double right, double bottom) {
-        platform::PrinterSetup::SetNextPageSetupAnswer(true, [=](platform::PrinterSetup& s) {
+        platform::PrinterSetupSeam::SetNextPageSetupAnswer(true, [=](platform::PrinterSetup& s) {
             s.SetPaper(612, 792, left, top, right, bottom);
         });
         EXPECT_TRUE(window->FilePageSetup_Action());
         const fs::path pdf = folder / "trips.pdf";
-        platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+        platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
         EXPECT_TRUE(window->FilePrint_Action());
         return pdf;
     }

@@ -22,6 +22,9 @@
 #include "platform/testing/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/RGBSurface.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/PrintDialogSeam.h"
+#include "platform/testing/PrinterSetupSeam.h"
 
 namespace fs = std::filesystem;
 
@@ -123,7 +126,7 @@ TEST(PrintLayout, NothingListedPrintsHeadingAndZeroTotal) {
 TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
     const fs::path pdf = pdfPath("trips.pdf");
     std::shared_ptr<platform::PrinterSetup> settings;
-    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
     TripPrint::Print(settings, [] { return trips(120); }, all);
     ASSERT_TRUE(settings);  // made silently, kept for later commands
     const double left = -settings->PageLeft(), top = -settings->PageTop();
@@ -186,18 +189,18 @@ TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
 
 TEST(Print, PageSetupPaperAppliesToTheNextPrintAndCancelPrintsNothing) {
     std::shared_ptr<platform::PrinterSetup> settings;
-    platform::PrintDialog::SetNextAnswerCancel();
+    platform::PrintDialogSeam::SetNextAnswerCancel();
     TripPrint::Print(settings, [] { return trips(3); }, all);
     ASSERT_TRUE(settings);
     auto made = settings.get();
 
-    platform::PrinterSetup::SetNextPageSetupAnswer(
+    platform::PrinterSetupSeam::SetNextPageSetupAnswer(
         true, [](platform::PrinterSetup& s) { s.SetPaper(360, 504, 36, 36, 36, 36); });
     TripPrint::PageSetup(settings);
     EXPECT_EQ(settings.get(), made);  // the same settings, edited
 
     const fs::path pdf = pdfPath("custom.pdf");
-    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
     TripPrint::Print(settings, [] { return trips(3); }, all);
     EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("360 x 504 pts"), std::string::npos);
     const auto words = pdfWords(pdf, 1);
@@ -233,7 +236,7 @@ TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsLeftToRight) {
     }
     const fs::path pdf = pdfPath("scripts.pdf");
     std::shared_ptr<platform::PrinterSetup> settings;
-    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
     TripPrint::Print(settings, [&] { return list; }, all);
     const double left = -settings->PageLeft(), third = settings->Width() / 3.0;
     const double descriptionLeft = left + third;
@@ -290,14 +293,14 @@ TEST(Print, RealDialogsPageChosenInThePrintDialogRangeAndCopies) {
     const fs::path pdf = pdfPath("dialogs.pdf");
     { std::ofstream(pdf) << "an earlier print"; }
     std::shared_ptr<platform::PrinterSetup> settings;
-    platform::PrinterSetup::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
+    platform::PrinterSetupSeam::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
         d.Check("landscape");
         d.Push("OK");
     });
     TripPrint::PageSetup(settings);
     ASSERT_GT(settings->PageWidth(), settings->PageHeight());
 
-    platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+    platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
         d.Push("Properties", [](platform::PrintDialogDriver& p) {
             p.Check("portrait");
             p.Push("OK");
@@ -357,7 +360,7 @@ TEST(Print, PageRangePastTheLastPagePrintsNothingAndSaysSo) {
         fs::create_directories(dir);
         const fs::path pdf = dir / "trips.pdf";
         std::shared_ptr<platform::PrinterSetup> settings;
-        platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
             d.Type("filename", pdf.string());
             d.Push("Options >>");
             d.Check("printRange");

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/Date.h"
+#include "platform/testing/ClockSeam.h"
 
 using namespace platform;
 
 namespace {
 struct ClockGuard {
     ~ClockGuard() {
-        Date::SetTestNow(std::nullopt);
-        Date::SetLocaleName("");
+        ClockSeam::SetTestNow(std::nullopt);
+        ClockSeam::SetLocaleName("");
     }
 };
 
@@ -62,19 +63,19 @@ TEST(DateTest, TotalSecondsCountFrom1904AndRoundTrip) {
 
 TEST(DateTest, TextForms) {
     ClockGuard guard;
-    Date::SetLocaleName("en_US");
+    ClockSeam::SetLocaleName("en_US");
     const Date d(2026, 3, 7, 14, 5, 9);
     EXPECT_EQ(d.ShortDate(), "3/7/2026");
     EXPECT_EQ(d.LongDate(), "Saturday, March 7, 2026");
     EXPECT_EQ(d.SQLDate(), "2026-03-07");
     EXPECT_EQ(d.SQLDateTime(), "2026-03-07 14:05:09");
-    Date::SetLocaleName("de_DE");
+    ClockSeam::SetLocaleName("de_DE");
     EXPECT_EQ(d.ShortDate(), "07.03.2026");
 }
 
 TEST(DateTest, ParseDateAcceptsTheShortFormWithFourDigitYear) {
     ClockGuard guard;
-    Date::SetLocaleName("en_US");
+    ClockSeam::SetLocaleName("en_US");
     struct Case {
         const char* text;
         bool ok;
@@ -142,7 +143,7 @@ TEST(DateTest, ParseDateReadsEachLocalesShortFormLeniently) {
         {"lt_LT", "2026-01-05", 2026, 1, 5},   {"en_CA", "1/5/2026", 0, 0, 0},
     };
     for (const auto& c : cases) {
-        Date::SetLocaleName(c.locale);
+        ClockSeam::SetLocaleName(c.locale);
         Date result(2000, 1, 1, 8, 0, 0);
         EXPECT_EQ(ParseDate(c.text, result), c.y != 0) << c.locale << " " << c.text;
         if (c.y != 0)
@@ -153,7 +154,7 @@ TEST(DateTest, ParseDateReadsEachLocalesShortFormLeniently) {
     // Each locale reads back what it writes.
     for (const char* name : {"de_DE", "fr_FR", "en_GB", "ja_JP", "ar_EG", "en_US", "tr_TR", "ko_KR", "bg_BG",
                              "fa_IR", "hu_HU", "sv_SE", "nl_NL", "en_CA", "fr_CA", "lt_LT"}) {
-        Date::SetLocaleName(name);
+        ClockSeam::SetLocaleName(name);
         Date back(2000, 1, 1);
         EXPECT_TRUE(ParseDate(Date(2031, 11, 2).ShortDate(), back)) << name << " " << Date(2031, 11, 2).ShortDate();
         expectFields(back, 2031, 11, 2);
@@ -174,7 +175,7 @@ TEST(DateTest, ShortDateUsesCharacterTellsTheLocalesSeparators) {
         {"ja_JP", "/", "-."},  {"ko_KR", ".", "-/"}, {"hu_HU", ".", "-/"}, {"bg_BG", ".", "-/"},
     };
     for (const auto& c : cases) {
-        Date::SetLocaleName(c.locale);
+        ClockSeam::SetLocaleName(c.locale);
         for (const char* ch = c.uses; *ch; ++ch) EXPECT_TRUE(ShortDateUsesCharacter({*ch})) << c.locale << " " << *ch;
         for (const char* ch = c.not_used; *ch; ++ch)
             EXPECT_FALSE(ShortDateUsesCharacter({*ch})) << c.locale << " " << *ch;
@@ -197,9 +198,9 @@ TEST(DateTest, ParseSQLDateTimeReadsOnlyTheStoredForms) {
 
 TEST(DateTest, TestClockFixesNow) {
     ClockGuard guard;
-    Date::SetTestNow(Date(2026, 6, 15, 9, 30, 0));
+    ClockSeam::SetTestNow(Date(2026, 6, 15, 9, 30, 0));
     expectFields(Date(), 2026, 6, 15, 9, 30, 0);
     expectFields(*Date::NewNow(), 2026, 6, 15, 9, 30, 0);
-    Date::SetTestNow(std::nullopt);
+    ClockSeam::SetTestNow(std::nullopt);
     EXPECT_GE(Date().Year(), 2024);
 }

@@ -191,3 +191,36 @@ TEST_F(DenseScreen, OpenForScreenPrefersTheDoubleSizeFileAndFallsBack) {
     // Open itself reads any file at single size, "@2x" in its name or not.
     EXPECT_EQ(Picture::Open((dir / "sample@2x.png").string())->Width(), 2 * kWidth);
 }
+
+// Rectangles and straight lines of whole pixels cover whole device pixels at
+// any screen scale: painted side by side over a black board they leave no
+// trace of it, also at 1.5, where a one-pixel strip spans a device row and a
+// half and a strip drawn with soft edges would let the black show through
+// the rows it half covers.
+TEST_F(DenseScreen, WholePixelStripsSideBySideHideAllThatWasBelow) {
+    struct Case {
+        const char* name;
+        int strips;
+        void (*draw)(Graphics& g, int i);
+    } cases[] = {
+        {"lines across", kHeight, [](Graphics& g, int i) { g.DrawLine(0, i, kWidth, i); }},
+        {"lines down", kWidth, [](Graphics& g, int i) { g.DrawLine(i, 0, i, kHeight); }},
+        {"filled columns", kWidth, [](Graphics& g, int i) { g.FillRect(i, 0, 1, kHeight); }},
+        {"framed rings", kHeight / 2,
+         [](Graphics& g, int i) { g.DrawRect(i, i, kWidth - 2 * i, kHeight - 2 * i); }},
+    };
+    auto w = Window::make<Board>();
+    auto g = w->Surface->Graphics();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->ForeColor(0x000000);
+        g->FillRect(0, 0, kWidth, kHeight);
+        g->ForeColor(0xFFFFFF);
+        for (int i = 0; i < c.strips; ++i) c.draw(*g, i);
+        auto shot = w->Surface->Snapshot();
+        int notWhite = 0;
+        for (int y = 0; y < kHeight * shot->Scale(); ++y)
+            for (int x = 0; x < kWidth * shot->Scale(); ++x) notWhite += shot->RGBSurface()->Pixel(x, y) != 0xFFFFFF;
+        EXPECT_EQ(notWhite, 0) << screenScale();
+    }
+}

@@ -6,7 +6,8 @@
 
 #include "platform/Application.h"
 #include "platform/MsgBox.h"
-#include "platform/TestSeams.h"
+#include "platform/testing/TestSeams.h"
+#include "platform/testing/MsgBoxSeam.h"
 
 using namespace platform;
 

@@ -12,6 +12,8 @@
 #include "platform/FolderItem.h"
 #include "platform/SpecialFolder.h"
 #include "platform/testing/FileFaults.h"
+#include "platform/testing/ClockSeam.h"
+#include "platform/testing/SpecialFolderSeam.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -90,9 +92,9 @@ TEST(FolderItemTest, TrashKeepsRestoreInformation) {
     auto doc = folder->Child("Tarvo Database.tarvo");
     writeFile(doc->ShellPath(), "old");
     auto target = trash->Child("Tarvo Database.tarvo123");
-    Date::SetTestNow(Date(2026, 3, 4, 5, 6, 7));
+    ClockSeam::SetTestNow(Date(2026, 3, 4, 5, 6, 7));
     ASSERT_TRUE(doc->MoveFileTo(target));
-    Date::SetTestNow(std::nullopt);
+    ClockSeam::SetTestNow(std::nullopt);
     EXPECT_TRUE(target->Exists());
     EXPECT_FALSE(doc->Exists());
     const std::string info = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/Tarvo Database.tarvo123.trashinfo";
@@ -130,10 +132,18 @@ TEST(SpecialFolderTest, DocumentsIsCreatedAndApplicationFolderCanBeSet) {
     EXPECT_EQ(docs->ShellPath(), std::string(std::getenv("HOME")) + "/Documents");
 
     EXPECT_TRUE(SpecialFolder::ApplicationFolder()->Child("test_platform")->Exists());
-    SpecialFolder::SetApplicationFolderForTesting(root() + "/app");
+    SpecialFolderSeam::SetApplicationFolder(root() + "/app");
     EXPECT_EQ(GetFolderItem("")->ShellPath(), root() + "/app");
     EXPECT_EQ(SpecialFolder::Resources()->ShellPath(), root() + "/app/Resources");
-    SpecialFolder::SetApplicationFolderForTesting("");
+    SpecialFolderSeam::SetApplicationFolder("");
+
+    // A Documents folder that cannot be made (its home is a file) is no
+    // folder at all.
+    const std::string home = std::getenv("HOME");
+    writeFile(root() + "/home-file", "not a folder");
+    setenv("HOME", (root() + "/home-file").c_str(), 1);
+    EXPECT_EQ(SpecialFolder::Documents(), nullptr);
+    setenv("HOME", home.c_str(), 1);
 }
 
 // A copy that fails part way (the disk fills at its second write) leaves no
@@ -159,4 +169,12 @@ TEST(FolderItemTest, ACopyThatFailsPartWayLeavesNothing) {
         EXPECT_TRUE(source->CopyFileTo(target));
         EXPECT_EQ(readFile(target->ShellPath()), std::string(200000, 'b'));
     }
+
+    // A source that cannot be read (a failing disk: this one answers every
+    // read with an input/output error) fails the copy with that reason.
+    auto unreadable = FolderItem::FromShellPath("/proc/self/mem");
+    auto target = folder->Child("unreadable.bin");
+    EXPECT_FALSE(unreadable->CopyFileTo(target));
+    EXPECT_EQ(unreadable->LastErrorCode(), EIO);
+    EXPECT_FALSE(target->Exists());
 }

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/MenuItem.h"
+#include "platform/testing/MenuItemSeam.h"
 
 using platform::MenuItem;
+using platform::MenuItemSeam;
 
 namespace {
 
@@ -21,11 +23,11 @@ std::shared_ptr<MenuItem> menuOf(const std::vector<std::string>& texts) {
 TEST(MenuPopUp, TheRealMenuAnswersTheChosenItemOrNil) {
     auto menu = menuOf({"Car", "-", "Van", "Bike"});
     menu->Item(2)->Checked(true);
-    MenuItem::SetNextPopUpKeys(2);  // the separator is passed over: Car, Van, Bike
+    MenuItemSeam::SetNextPopUpKeys(2);  // the separator is passed over: Car, Van, Bike
     EXPECT_EQ(menu->PopUp(40, 40), menu->Item(3));
-    MenuItem::SetNextPopUpKeys(0);
+    MenuItemSeam::SetNextPopUpKeys(0);
     EXPECT_EQ(menu->PopUp(40, 40), menu->Item(0));
-    MenuItem::SetNextPopUpKeys(-1);
+    MenuItemSeam::SetNextPopUpKeys(-1);
     EXPECT_EQ(menu->PopUp(40, 40), nullptr);
     EXPECT_TRUE(menu->Item(2)->Checked());  // the items are left as they were
 }
@@ -33,7 +35,7 @@ TEST(MenuPopUp, TheRealMenuAnswersTheChosenItemOrNil) {
 TEST(MenuPopUp, TheAnswerSeamSeesTheMenuAndThePlace) {
     auto menu = menuOf({"One", "Two"});
     int seenX = 0, seenY = 0, seenCount = 0;
-    MenuItem::SetNextPopUpAnswer([&](MenuItem& shown, int x, int y) {
+    MenuItemSeam::SetNextPopUpAnswer([&](MenuItem& shown, int x, int y) {
         seenX = x;
         seenY = y;
         seenCount = shown.Count();

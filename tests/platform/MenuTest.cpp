@@ -8,10 +8,11 @@
 #include "platform/Beep.h"
 #include "platform/ComboBox.h"
 #include "platform/MenuBar.h"
-#include "platform/ModalSeam.h"
+#include "platform/testing/ModalSeam.h"
 #include "platform/testing/TestInput.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
+#include "platform/testing/DesktopSeam.h"
 
 using namespace platform;
 

@@ -20,6 +20,9 @@
 #include "platform/testing/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
 #include "platform/TextOutputStream.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/PrintDialogSeam.h"
+#include "platform/testing/PrinterSetupSeam.h"
 
 namespace fs = std::filesystem;
 
@@ -236,29 +239,29 @@ TEST(PrinterSetup, DefaultsAndChosenPaperIn72DpiPixels) {
 
 TEST(PrinterSetup, PageSetupSeamAppliesOrCancels) {
     platform::PrinterSetup settings;
-    platform::PrinterSetup::SetNextPageSetupAnswer(
+    platform::PrinterSetupSeam::SetNextPageSetupAnswer(
         true, [](platform::PrinterSetup& s) { s.SetPaper(300, 400, 0, 0, 0, 0); });
     EXPECT_TRUE(settings.PageSetupDialog());
     EXPECT_EQ(settings.PageWidth(), 300);
-    platform::PrinterSetup::SetNextPageSetupAnswer(
+    platform::PrinterSetupSeam::SetNextPageSetupAnswer(
         false, [](platform::PrinterSetup& s) { s.SetPaper(500, 500, 0, 0, 0, 0); });
     EXPECT_FALSE(settings.PageSetupDialog());
     EXPECT_EQ(settings.PageWidth(), 300);
-    EXPECT_EQ(platform::PrinterSetup::PageSetupDialogCount(), 2);
+    EXPECT_EQ(platform::PrinterSetupSeam::PageSetupDialogCount(), 2);
 }
 
 TEST(PrintDialog, CancelGivesNoJob) {
     platform::PrinterSetup settings;
-    platform::PrintDialog::SetNextAnswerCancel();
+    platform::PrintDialogSeam::SetNextAnswerCancel();
     EXPECT_EQ(platform::OpenPrinterDialog(settings), nullptr);
-    EXPECT_EQ(platform::PrintDialog::AnsweredCount(), 1);
+    EXPECT_EQ(platform::PrintDialogSeam::AnsweredCount(), 1);
 }
 
 TEST(PrintDialog, PdfJobHasThePagesAndTextDrawnAt72Dpi) {
     const fs::path pdf = scratch("job.pdf");
     platform::PrinterSetup settings;
     settings.SetPaper(400, 300, 36, 36, 36, 36);
-    platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+    platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
     {
         auto g = platform::OpenPrinterDialog(settings);
         ASSERT_TRUE(g);
@@ -293,7 +296,7 @@ TEST(PrintDialog, AJobThatCannotStartIsReportedNamingTheFile) {
         SCOPED_TRACE(target);
         platform::MsgBoxSeam::Reset();
         platform::PrinterSetup settings;
-        platform::PrintDialog::SetNextAnswerPDF(target.string());
+        platform::PrintDialogSeam::SetNextAnswerPDF(target.string());
         EXPECT_EQ(platform::OpenPrinterDialog(settings), nullptr);
         EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{printFailed(target)});
     }
@@ -306,7 +309,7 @@ TEST(PrintDialog, AJobThatFailsKeepsTheEarlierFileByteForByte) {
     const std::string earlier = "%PDF-1.4 an earlier, complete print";
     auto printPage = [&] {
         platform::PrinterSetup settings;
-        platform::PrintDialog::SetNextAnswerPDF(pdf.string());
+        platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
         auto job = platform::OpenPrinterDialog(settings);
         if (job) job->DrawString(std::string(2000, 'x'), 0, 12);
         return job;
@@ -347,7 +350,7 @@ TEST(PrintDialog, AJobThatFailsKeepsTheEarlierFileByteForByte) {
 TEST(PrintDialog, RealPageSetupDialogKeepsTheOrientationChosen) {
     platform::PrinterSetup settings;
     const int width = settings.PageWidth(), height = settings.PageHeight();
-    platform::PrinterSetup::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
+    platform::PrinterSetupSeam::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
         d.Check("landscape");
         d.Push("OK");
     });
@@ -355,7 +358,7 @@ TEST(PrintDialog, RealPageSetupDialogKeepsTheOrientationChosen) {
     EXPECT_EQ(settings.PageWidth(), height);
     EXPECT_EQ(settings.PageHeight(), width);
 
-    platform::PrinterSetup::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
+    platform::PrinterSetupSeam::SetNextPageSetupScript([](platform::PrintDialogDriver& d) {
         d.Check("portrait");
         d.Push("Cancel");
     });
@@ -384,7 +387,7 @@ TEST(PrintDialog, RealDialogPageRangeAndCopiesAreThePagesDrawn) {
         SCOPED_TRACE(c.name);
         const fs::path pdf = scratch(std::string("range-") + c.name + ".pdf");
         platform::PrinterSetup settings;
-        platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
             d.Type("filename", pdf.string());
             d.Push("Options >>");
             if (c.from) {
@@ -420,7 +423,7 @@ TEST(PrintDialog, RealDialogOffersTheFileLastPrintedTo) {
     const fs::path pdf = scratch("chosen name.pdf");
     platform::PrinterSetup settings;
     std::string offered;
-    platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+    platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
         offered = d.Text("filename");
         d.Type("filename", pdf.string());
         d.Push("Print");
@@ -431,7 +434,7 @@ TEST(PrintDialog, RealDialogOffersTheFileLastPrintedTo) {
     EXPECT_NE(firstOffer, pdf.string());
 
     for (int round = 0; round < 2; ++round) {
-        platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
             offered = d.Text("filename");
             d.Push("Cancel");
         });
@@ -440,7 +443,7 @@ TEST(PrintDialog, RealDialogOffersTheFileLastPrintedTo) {
     }
 
     platform::PrinterSetup other;
-    platform::PrintDialog::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+    platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
         offered = d.Text("filename");
         d.Push("Cancel");
     });

@@ -5,6 +5,7 @@
 
 #include "platform/Microseconds.h"
 #include "platform/Semaphore.h"
+#include "platform/testing/ClockSeam.h"
 
 TEST(Semaphore, GuardGivesTheUnitBackWhenAnExceptionLeaves) {
     platform::Semaphore semaphore(1);

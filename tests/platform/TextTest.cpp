@@ -166,6 +166,7 @@ TEST(TextStrings, CharacterPieces) {
 }
 
 #include "platform/Date.h"
+#include "platform/testing/ClockSeam.h"
 
 // Numbers as people in each locale write them, read whole: grouping is read
 // as grouping, and text with anything but a number in it is refused.
@@ -199,10 +200,10 @@ TEST(TextParseNumber, ReadsTheLocalesDigitGroupingAndRefusesJunk) {
         {"de_CH", "12.85", true, 12.85},
     };
     for (const auto& c : cases) {
-        platform::Date::SetLocaleName(c.locale);
+        platform::ClockSeam::SetLocaleName(c.locale);
         double value = -1;
         EXPECT_EQ(platform::ParseNumber(c.text, value), c.ok) << c.locale << " " << c.text;
         EXPECT_DOUBLE_EQ(value, c.ok ? c.value : -1) << c.locale << " " << c.text;
     }
-    platform::Date::SetLocaleName("");
+    platform::ClockSeam::SetLocaleName("");
 }

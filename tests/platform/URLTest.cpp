@@ -2,6 +2,7 @@
 
 #include "platform/Beep.h"
 #include "platform/URL.h"
+#include "platform/testing/DesktopSeam.h"
 
 using namespace platform;
 

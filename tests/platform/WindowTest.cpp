@@ -7,10 +7,10 @@
 
 #include "platform/Application.h"
 #include "platform/BevelButton.h"
-#include "platform/ModalSeam.h"
+#include "platform/testing/ModalSeam.h"
 #include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
-#include "platform/TestSeams.h"
+#include "platform/testing/TestSeams.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 

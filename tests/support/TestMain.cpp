@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/QtRuntime.h"
-#include "platform/TestSeams.h"
+#include "platform/testing/TestSeams.h"
 
 namespace {
 

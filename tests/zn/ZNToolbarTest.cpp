@@ -2,6 +2,8 @@
 // press tracking and validation, checked on the rendered widget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
+#include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
 #include "platform/Window.h"
 #include "zn/ZNToolbar.h"
@@ -318,4 +321,42 @@ TEST_F(ZNToolbarTest, ContextualPressGoesToTheOwnerAndNeverActs) {
     platform::TestInput::ContextClick(bar, inside, 20);
     EXPECT_EQ(claims, (std::vector<int32_t>{0, 0}));
     EXPECT_TRUE(w->actions.empty());
+}
+
+// The faded icons of an inactive window on a dense screen; run again with
+// Qt's screen scale at 2 and 1.5 (see tests/CMakeLists.txt). A faded icon is
+// drawn partly see-through over the background, and every redraw paints the
+// background first: where that background left a part of some device row
+// uncovered (a line 1.5 device rows high), the icon drawn before would shine
+// through and build up redraw after redraw, as stripes of every third row.
+// The look must not depend on how often the toolbar was drawn, and a flat
+// icon must stay flat from row to row.
+TEST(DenseScreen, FadedToolbarIconsLookTheSameAfterAnyNumberOfRedraws) {
+    auto w = platform::Window::make<ToolbarWindow>(kThree);
+    auto front = platform::Window::make<ToolbarWindow>(kThree);
+    platform::Application::DoEvents();
+    ASSERT_FALSE(w->Bar->Active());
+    const auto& item = w->Bar->Items()[1];
+    const int x = item->Left + item->WidthForDisplayMode(DisplayIconAndLabel) / 2;
+    // Every grab repaints the toolbar, so each row is read after one more draw.
+    const auto column = [&] {
+        std::vector<uint32_t> shown;
+        for (int y = 8; y < 36; ++y) shown.push_back(platform::TestGrab::PixelAt(*w->Bar, x, y));
+        return shown;
+    };
+    const auto first = column();
+    for (int i = 0; i < 12; ++i) w->Bar->Draw();
+    const auto later = column();
+    EXPECT_EQ(later, first);
+    EXPECT_NE(first[10], 0x3264C8u);  // faded, not the icon's own colour
+    const auto channelGap = [](uint32_t a, uint32_t b) {
+        int gap = 0;
+        for (int shift : {0, 8, 16}) gap = std::max(gap, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        return gap;
+    };
+    for (size_t i = 1; i < later.size(); ++i)
+        EXPECT_LE(channelGap(later[i - 1], later[i]), 2) << "rows " << 7 + i << " and " << 8 + i;
+    front->Close();
+    w->Close();
+    platform::Application::DoEvents();
 }

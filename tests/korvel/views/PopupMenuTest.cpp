@@ -15,8 +15,10 @@
 #include "korvel/views/ViewHost.h"
 #include "platform/Exceptions.h"
 #include "platform/MenuItem.h"
+#include "platform/testing/MenuItemSeam.h"
 
 using platform::MenuItem;
+using platform::MenuItemSeam;
 
 namespace {
 
@@ -58,7 +60,7 @@ protected:
 
     // The next pop-up records what it shows and answers the child at index (-1: dismissed).
     void answer(int index) {
-        MenuItem::SetNextPopUpAnswer([this, index](MenuItem& menu, int x, int y) -> std::shared_ptr<MenuItem> {
+        MenuItemSeam::SetNextPopUpAnswer([this, index](MenuItem& menu, int x, int y) -> std::shared_ptr<MenuItem> {
             shown = Shown{};
             for (int i = 0; i < menu.Count(); ++i)
                 shown.items.push_back(menu.Item(i)->Text() + (menu.Item(i)->Checked() ? "*" : ""));

@@ -15,6 +15,7 @@
 #include "korvel/views/ViewHost.h"
 #include "platform/Microseconds.h"
 #include "platform/Text.h"
+#include "platform/testing/ClockSeam.h"
 
 namespace {
 

@@ -1,0 +1,68 @@
+#pragma once
+// Points where something other than a person answers or watches the
+// framework's dialogs, pop-up menus and sheets: the test build installs
+// hooks here (platform/testing/, linked into the tests only). The shipped
+// program installs none, and then every dialog, menu and sheet is shown to
+// the user and answered by the user.
+//
+// Each hook is consulted, when installed, as its dialog is about to be shown.
+// A hook answering true has answered in the person's place, through its last
+// parameter, and nothing is shown; false lets the real dialog show.
+// Install is not called from inside a hook.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/MessageDialog.h"
+
+class QDialog;
+class QMenu;
+
+namespace platform {
+
+class MenuItem;
+class PrinterSetup;
+class Window;
+
+namespace DialogHooks {
+
+struct Hooks {
+    // MsgBox, with the alert's text and the window title it carries.
+    std::function<bool(const std::string& text, const std::string& title)> alert;
+    // MessageDialog::ShowModal and ShowModalWithin, with the dialog and the
+    // window title it carries: `answer` names the button pressed.
+    std::function<bool(const MessageDialog& dialog, const std::string& title, MessageDialog::Answer& answer)>
+        message;
+    // SaveFileDialog::Show: `path` is the file chosen, nothing for cancel.
+    std::function<bool(const std::string& fileType, const std::string& defaultName,
+                       std::optional<std::string>& path)>
+        saveFile;
+    // OpenPrinterDialog: `pdfPath` is a PDF file to print every page to
+    // once, nothing for cancel.
+    std::function<bool(std::optional<std::string>& pdfPath)> print;
+    // PrinterSetup::PageSetupDialog: `accepted` is the answer; the hook may
+    // have changed the settings as the dialog would.
+    std::function<bool(PrinterSetup& settings, bool& accepted)> pageSetup;
+    // Run the real print and page setup dialogs in place of their exec and
+    // answer exec's result.
+    std::function<int(QDialog& dialog)> runPrintDialog;
+    std::function<int(QDialog& dialog)> runPageSetupDialog;
+    // MenuItem::PopUp, with the menu and its place: `chosen` is the child
+    // chosen, nil when the menu was dismissed.
+    std::function<bool(MenuItem& menu, int x, int y, std::shared_ptr<MenuItem>& chosen)> popUp;
+    // Called with the real pop-up menu just before it runs its loop.
+    std::function<void(QMenu& menu)> popUpShowing;
+    // Window::ShowModalWithin, with the sheet about to be shown and run in
+    // its modal loop, and `end`, which ends that loop and closes the sheet
+    // for good. Answers false to have the sheet not shown (the hook has
+    // dealt with it); `watch` is kept until the loop has ended.
+    std::function<bool(Window& sheet, std::function<void()> end, std::shared_ptr<void>& watch)> sheet;
+};
+
+void Install(Hooks hooks);
+const Hooks& Installed();
+
+}  // namespace DialogHooks
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// Test-only: answers for MessageDialog and a record of every one shown.
+// SetNextAnswer queues which button the next ShowModal or ShowModalWithin
+// presses; that call then shows nothing. Every dialog shown (answered or not)
+// is recorded. In test mode, or where Qt runs offscreen, a dialog with no
+// answer queued is not shown either: the cancel button (else the action
+// button) is pressed and UnansweredCount grows; in test mode the running test
+// also fails (TestSeams::ReportFailure), so a forgotten answer fails a test
+// instead of hanging it.
+#include <string>
+#include <vector>
+
+#include "platform/DialogHooks.h"
+#include "platform/MessageDialog.h"
+
+namespace platform {
+
+class MessageDialogSeam {
+public:
+    struct Shown {
+        std::string message;
+        std::string explanation;
+        std::vector<std::string> buttons;  // captions of the visible buttons
+        std::string title;                 // the window title it carries
+    };
+    static void SetNextAnswer(MessageDialog::Answer answer);
+    static const std::vector<Shown>& ShownDialogs();
+    static int UnansweredCount();
+    static void Reset();
+
+    // TestSeams::Install's use.
+    static void InstallInto(DialogHooks::Hooks& hooks);
+};
+
+}  // namespace platform
