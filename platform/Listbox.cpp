@@ -148,16 +148,25 @@ private:
             hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
             hash ^= hash >> 31;
         };
-        size_t at = 0;
-        for (; at + 8 <= text.size(); at += 8) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + at, 8);
-            mix(word);
-        }
-        if (at < text.size()) {
+        const char* p = text.data();
+        const size_t n = text.size();
+        const auto load = [p](size_t at, size_t bytes) {
             uint64_t word = 0;
-            std::memcpy(&word, text.data() + at, text.size() - at);
-            mix(word);
+            std::memcpy(&word, p + at, bytes);
+            return word;
+        };
+        // Whole words, then the last bytes read in one piece (overlapping
+        // the last word read, or in two halves for a short text): no word
+        // is put together byte by byte on the stack and read back at once.
+        size_t at = 0;
+        for (; at + 8 <= n; at += 8) mix(load(at, 8));
+        if (at < n) {
+            if (n >= 8)
+                mix(load(n - 8, 8));
+            else if (n >= 4)
+                mix(load(0, 4) << 32 | load(n - 4, 4));
+            else
+                mix(uint64_t(uint8_t(p[0])) << 16 | uint64_t(uint8_t(p[n / 2])) << 8 | uint8_t(p[n - 1]));
         }
         // The table takes the low bits, which the multiplications above fill
         // from below only: texts that differ in their last bytes ("Place 12",
