@@ -169,12 +169,12 @@ bool DatabaseField::ReadTotalSeconds(int64_t& seconds) const {
 
 std::string_view DatabaseField::TextView() const {
     if (sqlite3_stmt* stmt = mOwner->rowStatement(mIndex)) {
-        const int type = sqlite3_column_type(stmt, mIndex);
-        if (type == SQLITE_NULL) return std::string_view();
-        if (type == SQLITE_TEXT) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
-            return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt, mIndex))) : std::string_view();
-        }
+        // SQLite's text of the value is what StringValue gives for every
+        // kind (a number's decimal text, a real as SQLite writes it, a
+        // blob's bytes, nothing for NULL), so the kind is not asked first:
+        // a long read views four texts per row.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt, mIndex))) : std::string_view();
     }
     mText = StringValue();
     return mText;
