@@ -112,10 +112,11 @@ void MainWindow::RefreshTripList() {
         } else if (!filter.datePasses(row.dated, row.date)) {
             return;
         }
-        if (std::find(selectedIds.begin(), selectedIds.end(), row.id) != selectedIds.end())
+        const int32_t id = row.id();
+        if (std::find(selectedIds.begin(), selectedIds.end(), id) != selectedIds.end())
             rowsToSelect.push_back(listed.Count());
         platform::Listbox::ValueRow values;
-        values.key = row.id;
+        values.key = id;
         values.numbers[0] = row.dated ? row.date : kNoDate;
         values.numbers[1] = distance;
         values.texts[0] = row.label();

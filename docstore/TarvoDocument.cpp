@@ -370,6 +370,7 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
     return true;
 }
 
+int32_t TarvoDocument::TripRow::id() const { return mFields[Id]->IntegerValue(); }
 std::string_view TarvoDocument::TripRow::label() const { return mFields[Label]->TextView(); }
 std::string_view TarvoDocument::TripRow::fromLocation() const { return mFields[From]->TextView(); }
 std::string_view TarvoDocument::TripRow::toLocation() const { return mFields[To]->TextView(); }
@@ -377,7 +378,7 @@ std::string_view TarvoDocument::TripRow::purpose() const { return mFields[Purpos
 
 void TarvoDocument::TripRow::readInto(TRVTrip& trip) const {
     // As TRVTrip::initWithDabaseRecord reads a row.
-    trip.id = id;
+    trip.id = id();
     if (!dated) {
         trip.dateOfTrip.reset();
     } else {
@@ -411,7 +412,6 @@ bool TarvoDocument::eachTripRow(int32_t vehicleId, const std::function<void(cons
                                                  "odo_end", "odo_start", "purpose",  "to_loc", "vehicle_id"};
     for (int column = 0; column < TripRow::Columns; ++column) row.mFields[column] = &field(rs, names[column]);
     while (!rs->AtEOF()) {
-        row.id = row.mFields[TripRow::Id]->IntegerValue();
         row.dated = row.mFields[TripRow::Date]->ReadTotalSeconds(row.date);
         row.odometerEnd = row.mFields[TripRow::End]->IntegerValue();
         row.odometerStart = row.mFields[TripRow::Start]->IntegerValue();

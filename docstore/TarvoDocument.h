@@ -114,7 +114,8 @@ public:
     // during its visit only.
     class TripRow {
     public:
-        int32_t id = 0;
+        // Read when asked: a filter that turns a row away never needs it.
+        int32_t id() const;
         bool dated = false;  // whether the row holds a date
         int64_t date = 0;    // its platform::Date::TotalSeconds, when dated
         int32_t odometerEnd = 0;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -33,6 +34,19 @@ std::string sqlRealText(double value) {
 }  // namespace
 
 // ---- DatabaseField ----------------------------------------------------------
+
+bool RecordSet::hasEdit(int index) const {
+    for (const auto& edit : mEdits)
+        if (edit.first == index) return true;
+    return false;
+}
+
+// Asked once per value read (a long read asks it several times per row):
+// kept inline, and the pending edits looked at only when there are some.
+inline sqlite3_stmt* RecordSet::rowStatement(int index) const {
+    if (mEOF || !mStatement || (!mEdits.empty() && hasEdit(index))) return nullptr;
+    return mStatement->handle();
+}
 
 bool DatabaseField::IsNull() const { return std::holds_alternative<std::monostate>(mOwner->columnValue(mIndex)); }
 
@@ -74,15 +88,15 @@ int64_t leadingInteger(std::string_view text) {
 // " HH:MM:SS" after a stored day, as ParseSQLDateTime reads it: the
 // seconds from the start of the day.
 bool timeOfDay(const char* p, int64_t& seconds) {
-    const auto digit = [p](int at) { return p[at] >= '0' && p[at] <= '9'; };
     if (p[0] != ' ' || p[3] != ':' || p[6] != ':') return false;
-    for (int at : {1, 2, 4, 5, 7, 8})
-        if (!digit(at)) return false;
-    const int hour = (p[1] - '0') * 10 + (p[2] - '0');
-    const int minute = (p[4] - '0') * 10 + (p[5] - '0');
-    const int second = (p[7] - '0') * 10 + (p[8] - '0');
+    // Each digit as its value (a byte below '0' wraps to a large one).
+    const unsigned h1 = unsigned(uint8_t(p[1])) - '0', h2 = unsigned(uint8_t(p[2])) - '0';
+    const unsigned m1 = unsigned(uint8_t(p[4])) - '0', m2 = unsigned(uint8_t(p[5])) - '0';
+    const unsigned s1 = unsigned(uint8_t(p[7])) - '0', s2 = unsigned(uint8_t(p[8])) - '0';
+    if (h1 > 9 || h2 > 9 || m1 > 9 || m2 > 9 || s1 > 9 || s2 > 9) return false;
+    const unsigned hour = h1 * 10 + h2, minute = m1 * 10 + m2, second = s1 * 10 + s2;
     if (hour > 23 || minute > 59 || second > 59) return false;
-    seconds = hour * 3600 + minute * 60 + second;
+    seconds = int64_t(hour * 3600 + minute * 60 + second);
     return true;
 }
 }  // namespace
@@ -272,16 +286,6 @@ void RecordSet::Close() {
     if (mStatement) mStatement->finalize();
 }
 
-bool RecordSet::hasEdit(int index) const {
-    for (const auto& edit : mEdits)
-        if (edit.first == index) return true;
-    return false;
-}
-
-sqlite3_stmt* RecordSet::rowStatement(int index) const {
-    if (mEOF || !mStatement || hasEdit(index)) return nullptr;
-    return mStatement->handle();
-}
 
 SQLValue RecordSet::columnValue(int index) const {
     for (const auto& edit : mEdits)

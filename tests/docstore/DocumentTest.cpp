@@ -313,7 +313,7 @@ TEST_F(DocumentTest, TripRowsReadWhatTheTripsRead) {
         ASSERT_LT(at, trips.size());
         const TRVTrip& trip = *trips[at++];
         SCOPED_TRACE("trip " + std::to_string(trip.id));
-        EXPECT_EQ(row.id, trip.id);
+        EXPECT_EQ(row.id(), trip.id);
         EXPECT_EQ(row.dated, trip.dateOfTrip != nullptr);
         if (row.dated && trip.dateOfTrip) {
             EXPECT_EQ(row.date, trip.dateOfTrip->TotalSeconds());

@@ -301,6 +301,31 @@ TEST(SQLDatabaseTest, TextViewIsStringValueForEveryKindOfValue) {
     EXPECT_EQ(row, expected.size());
 }
 
+TEST(SQLDatabaseTest, FastReadsOfAnEditedRowGiveThePendingValues) {
+    auto db = created("pending.db");
+    db->SQLExecute("INSERT INTO t ( name, n, d ) VALUES ( 'a', 1, '2026-01-02 03:04:05' )");
+    db->Commit();
+    auto rs = db->SQLSelect("SELECT id, name, n, d FROM t");
+    ASSERT_NE(rs, nullptr);
+    rs->Edit();
+    rs->Field("name")->SetStringValue("edited");
+    rs->Field("n")->SetInt64Value(int64_t(7) << 32 | 9);
+    rs->Field("d")->SetDateValue(std::make_shared<Date>(2027, 5, 6, 7, 8, 9));
+    // The edited fields read what was set, through every kind of read.
+    EXPECT_EQ(rs->Field("name")->TextView(), "edited");
+    std::string name;
+    rs->Field("name")->ReadString(name);
+    EXPECT_EQ(name, "edited");
+    EXPECT_EQ(rs->Field("n")->Int64Value(), int64_t(7) << 32 | 9);
+    EXPECT_EQ(rs->Field("n")->IntegerValue(), 9);
+    int64_t seconds = 0;
+    ASSERT_TRUE(rs->Field("d")->ReadTotalSeconds(seconds));
+    EXPECT_EQ(seconds, Date(2027, 5, 6, 7, 8, 9).TotalSeconds());
+    // A field not edited still reads the row.
+    EXPECT_EQ(rs->Field("id")->Int64Value(), 1);
+    EXPECT_EQ(rs->Field("id")->TextView(), "1");
+}
+
 TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
     created("waits.db").reset();
     SQLDatabase db;
