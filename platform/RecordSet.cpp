@@ -48,6 +48,15 @@ inline sqlite3_stmt* RecordSet::rowStatement(int index) const {
     return mStatement->handle();
 }
 
+// The row's value itself: its kind, number and text are then read from it
+// with one call into the statement, not one per part. A connection is used
+// from one thread only (it is opened without SQLite's own locking), which
+// is what reading a column's value this way asks.
+inline sqlite3_value* RecordSet::rowValue(int index) const {
+    sqlite3_stmt* stmt = rowStatement(index);
+    return stmt ? sqlite3_column_value(stmt, index) : nullptr;
+}
+
 bool DatabaseField::IsNull() const { return std::holds_alternative<std::monostate>(mOwner->columnValue(mIndex)); }
 
 std::string DatabaseField::StringValue() const {
@@ -104,17 +113,17 @@ bool timeOfDay(const char* p, int64_t& seconds) {
 int64_t DatabaseField::Int64Value() const {
     // Straight from the row when this column has no pending edit: a long
     // read asks every row for its numbers, and needs no value made for it.
-    if (sqlite3_stmt* stmt = mOwner->rowStatement(mIndex)) {
-        switch (sqlite3_column_type(stmt, mIndex)) {
+    if (sqlite3_value* cell = mOwner->rowValue(mIndex)) {
+        switch (sqlite3_value_type(cell)) {
             case SQLITE_INTEGER:
-                return sqlite3_column_int64(stmt, mIndex);
+                return sqlite3_value_int64(cell);
             case SQLITE_FLOAT:
-                return realToInt64(sqlite3_column_double(stmt, mIndex));
+                return realToInt64(sqlite3_value_double(cell));
             case SQLITE_NULL:
                 return 0;
             default: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
-                return text ? leadingInteger(std::string_view(text, size_t(sqlite3_column_bytes(stmt, mIndex)))) : 0;
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+                return text ? leadingInteger(std::string_view(text, size_t(sqlite3_value_bytes(cell)))) : 0;
             }
         }
     }
@@ -155,16 +164,16 @@ bool DatabaseField::ReadDate(Date& into) const {
 }
 
 bool DatabaseField::ReadTotalSeconds(int64_t& seconds) const {
-    sqlite3_stmt* stmt = mOwner->rowStatement(mIndex);
-    if (!stmt) {
+    sqlite3_value* cell = mOwner->rowValue(mIndex);
+    if (!cell) {
         Date date(1904, 1, 1);
         if (!ReadDate(date)) return false;
         seconds = date.TotalSeconds();
         return true;
     }
-    if (sqlite3_column_type(stmt, mIndex) != SQLITE_TEXT) return false;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
-    const auto length = size_t(sqlite3_column_bytes(stmt, mIndex));
+    if (sqlite3_value_type(cell) != SQLITE_TEXT) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    const auto length = size_t(sqlite3_value_bytes(cell));
     // What ParseSQLDateTime reads, "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS":
     // the day read by it once per day, the time of day here.
     if (!text || (length != 10 && length != 19)) return false;
@@ -182,13 +191,13 @@ bool DatabaseField::ReadTotalSeconds(int64_t& seconds) const {
 }
 
 std::string_view DatabaseField::TextView() const {
-    if (sqlite3_stmt* stmt = mOwner->rowStatement(mIndex)) {
+    if (sqlite3_value* cell = mOwner->rowValue(mIndex)) {
         // SQLite's text of the value is what StringValue gives for every
         // kind (a number's decimal text, a real as SQLite writes it, a
         // blob's bytes, nothing for NULL), so the kind is not asked first:
         // a long read views four texts per row.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, mIndex));
-        return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt, mIndex))) : std::string_view();
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        return text ? std::string_view(text, size_t(sqlite3_value_bytes(cell))) : std::string_view();
     }
     mText = StringValue();
     return mText;

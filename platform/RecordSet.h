@@ -14,6 +14,7 @@
 #include "platform/SQLValue.h"
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace platform {
 
@@ -116,6 +117,8 @@ private:
     // The statement whose current row holds the column's value as read
     // (no edit pending for it); nil when there is no such row.
     sqlite3_stmt* rowStatement(int index) const;
+    // The column's value in that row; nil likewise.
+    sqlite3_value* rowValue(int index) const;
     bool hasEdit(int index) const;
 
     std::shared_ptr<detail::SQLConnection> mConnection;
