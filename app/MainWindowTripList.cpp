@@ -1,6 +1,7 @@
 // The trip list, the vehicle popup, the totals and the filter row of the
 // main window.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ std::string tripCell(const platform::Listbox::ValueRow& row, int column) {
     }
 }
 
+// The day of a date's total seconds, counted from 1904 (days before 1904
+// below 0).
+int64_t dayOf(int64_t seconds) { return seconds >= 0 ? seconds / 86400 : -((86399 - seconds) / 86400); }
+
 }  // namespace
 
 void MainWindow::RefreshTripList() {
@@ -70,53 +75,56 @@ void MainWindow::RefreshTripList() {
 
     // The filter's text and the clock are read once for the whole refill.
     const auto filter = EditRange->currentFilter();
-    // The listed trips are read into a list of their own first and replace
-    // the rows only once the whole read succeeded: when another program
-    // holds the document, the list keeps the rows it shows (and the label
-    // its total) instead of showing an empty vehicle.
-    struct ListedTrip {
-        int32_t id;
-        int64_t date;
-        int32_t distance;
-        std::string label, fromLocation, toLocation, purpose;
-    };
-    std::vector<ListedTrip> listed;
+    // The listed trips are read into rows of their own first (the list's
+    // compact rows) and replace the list's rows only once the whole read
+    // succeeded: when another program holds the document, the list keeps
+    // the rows it shows (and the label its total) instead of showing an
+    // empty vehicle.
+    platform::Listbox::ValueRows listed;
     int32_t sum = 0;
     int32_t vehicleTotal = 0;
     std::vector<int> rowsToSelect;
     // Trips come in date order, often several a day: during a search the
-    // long date of a day is made once for all its trips.
-    int lastDay = -1;
+    // long date of a day is made once for all its trips, and each trip's
+    // search text is written over the last one's.
+    bool searching = false;          // whether a trip has been searched yet
+    std::optional<int64_t> lastDay;  // the day of the last one (none: no date)
     std::string longDate;
-    // The rows are streamed: a trip that the filter rejects is never kept.
-    const bool read = mDocument->eachTrip(vehicle->id, [&](TRVTrip& trip) {
-        // A range or "All" has been applied already, to the date alone.
+    std::string searchableText;
+    TRVTrip trip;
+    // The rows are streamed: a trip that the filter rejects is never kept,
+    // and its texts are never read.
+    const bool read = mDocument->eachTripRow(vehicle->id, [&](const TarvoDocument::TripRow& row) {
+        const int32_t distance = row.totalTarvo();
+        // Every trip of the vehicle passes here, listed or not: the
+        // vehicle's total comes from this same read, not from a second one.
+        vehicleTotal = platform::WrapAdd32(vehicleTotal, distance);
         if (filter.isSearch()) {
-            const auto searchableText = [&] {
-                const auto& date = trip.dateOfTrip;
-                const int day = date ? (date->Year() * 13 + date->Month()) * 32 + date->Day() : -1;
-                if (day != lastDay) {
-                    longDate = date ? date->LongDate() : std::string();
-                    lastDay = day;
-                }
-                return trip.searchableText(longDate);
-            };
-            if (!filter.passes(trip.dateOfTrip, searchableText)) return;
+            row.readInto(trip);
+            const auto day = row.dated ? std::optional<int64_t>(dayOf(row.date)) : std::nullopt;
+            if (!searching || day != lastDay) {
+                longDate = trip.dateOfTrip ? trip.dateOfTrip->LongDate() : std::string();
+                lastDay = day;
+                searching = true;
+            }
+            trip.searchableText(longDate, searchableText);
+            if (!filter.searchPasses(searchableText)) return;
+        } else if (!filter.datePasses(row.dated, row.date)) {
+            return;
         }
-        const int32_t distance = trip.totalTarvo();
-        // The reused trip's texts are read anew for the next row: moved.
-        listed.push_back({trip.id, trip.dateOfTrip ? trip.dateOfTrip->TotalSeconds() : kNoDate, distance,
-                          std::move(trip.label), std::move(trip.fromLocation), std::move(trip.toLocation),
-                          std::move(trip.purpose)});
+        const int32_t id = row.id();
+        if (std::find(selectedIds.begin(), selectedIds.end(), id) != selectedIds.end())
+            rowsToSelect.push_back(listed.Count());
+        platform::Listbox::ValueRow values;
+        values.key = id;
+        values.numbers[0] = row.dated ? row.date : kNoDate;
+        values.numbers[1] = distance;
+        values.texts[0] = row.label();
+        values.texts[1] = row.fromLocation();
+        values.texts[2] = row.toLocation();
+        values.texts[3] = row.purpose();
+        listed.Add(values);
         sum = platform::WrapAdd32(sum, distance);
-        if (std::find(selectedIds.begin(), selectedIds.end(), trip.id) != selectedIds.end())
-            rowsToSelect.push_back(static_cast<int>(listed.size()) - 1);
-    }, [&](const TRVTrip& trip) {
-        // Every trip of the vehicle passes here, listed or not: the vehicle's
-        // total comes from this same read, not from a second one.
-        vehicleTotal = platform::WrapAdd32(vehicleTotal, trip.totalTarvo());
-        // A range needs only the date: the trips outside it are not read on.
-        return filter.isSearch() || filter.passes(trip.dateOfTrip, nullptr);
     });
     if (!read) {
         DocumentReadFailed();
@@ -125,17 +133,7 @@ void MainWindow::RefreshTripList() {
     TripList->DeleteAllRows();
     mListedVehicleId = vehicle->id;
     TripList->ValueRowFormatter(tripCell);
-    for (const ListedTrip& trip : listed) {
-        platform::Listbox::ValueRow row;
-        row.key = trip.id;
-        row.numbers[0] = trip.date;
-        row.numbers[1] = trip.distance;
-        row.texts[0] = trip.label;
-        row.texts[1] = trip.fromLocation;
-        row.texts[2] = trip.toLocation;
-        row.texts[3] = trip.purpose;
-        TripList->AddValueRow(row);
-    }
+    TripList->AddValueRows(std::move(listed));
     for (const int row : rowsToSelect) TripList->Selected(row, true);
 
     ShowBtn->Enabled(false);

@@ -128,6 +128,7 @@ RangeSelectionComboBox::Filter RangeSelectionComboBox::currentFilter() {
     const auto end = GetEndDate();
     if (!start || !end) {
         filter.kind = Filter::Kind::Search;
+        filter.finder = platform::TextFinder(filter.search);
         return filter;
     }
     filter.kind = Filter::Kind::Range;
@@ -142,12 +143,19 @@ bool RangeSelectionComboBox::Filter::passes(const std::shared_ptr<Date>& date,
         case Kind::All:
             return true;
         case Kind::Search:
-            // An empty search text is contained in every text.
-            return search.empty() || platform::InStr(text(), search) > 0;
+            return searchPasses(text());
         case Kind::Range:
             break;
     }
-    if (!date) return false;
-    const int64_t seconds = date->TotalSeconds();
-    return start <= seconds && seconds <= end;
+    return datePasses(date != nullptr, date ? date->TotalSeconds() : 0);
+}
+
+bool RangeSelectionComboBox::Filter::datePasses(bool dated, int64_t seconds) const {
+    if (kind == Kind::All) return true;
+    return dated && start <= seconds && seconds <= end;
+}
+
+bool RangeSelectionComboBox::Filter::searchPasses(std::string_view text) const {
+    // An empty search text is contained in every text.
+    return search.empty() || finder.InStr(text) > 0;
 }

@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ComboBox.h"
 #include "platform/Date.h"
+#include "platform/Text.h"
 
 class RangeSelectionComboBox : public platform::ComboBox {
 public:
@@ -39,8 +41,14 @@ public:
         Kind kind = Kind::All;
         int64_t start = 0, end = 0;  // total seconds, both included (Range)
         std::string search;          // the whole text (Search)
+        platform::TextFinder finder; // `search`, made ready to be found in many texts
         bool isSearch() const { return kind == Kind::Search; }
         bool passes(const std::shared_ptr<platform::Date>& date, const std::function<std::string()>& text) const;
+        // For a search: whether a trip with this search text passes.
+        bool searchPasses(std::string_view text) const;
+        // For "All" and a range: whether a trip dated so (its date's total
+        // seconds; `dated` false: no date) passes.
+        bool datePasses(bool dated, int64_t seconds) const;
     };
     Filter currentFilter();
 };

@@ -6,7 +6,11 @@
 
 using docstore_detail::field;
 
-int32_t TRVTrip::totalTarvo() const { return platform::WrapSub32(odometerEnd, odometerStart); }
+int32_t TRVTrip::totalTarvo() const { return distance(odometerEnd, odometerStart); }
+
+int32_t TRVTrip::distance(int32_t odometerEnd, int32_t odometerStart) {
+    return platform::WrapSub32(odometerEnd, odometerStart);
+}
 
 void TRVTrip::initWithDabaseRecord(const std::shared_ptr<platform::RecordSet>& rs) {
     id = field(rs, "id").IntegerValue();
@@ -50,22 +54,27 @@ std::string TRVTrip::searchableText() const {
 
 std::string TRVTrip::searchableText(const std::string& longDate) const {
     std::string text;
-    text.reserve(longDate.size() + fromLocation.size() + label.size() + memo.size() + purpose.size() +
-                 toLocation.size() + 32);
-    text += longDate;
-    for (const std::string* part : {&fromLocation, &label, &memo}) {
-        text += ' ';
-        text += *part;
-    }
-    text += ' ';
-    text += platform::Format(odometerEnd, "#");
-    text += ' ';
-    text += platform::Format(odometerStart, "#");
-    for (const std::string* part : {&purpose, &toLocation}) {
-        text += ' ';
-        text += *part;
-    }
+    searchableText(longDate, text);
     return text;
+}
+
+void TRVTrip::searchableText(std::string_view longDate, std::string& into) const {
+    into.clear();
+    into.reserve(longDate.size() + fromLocation.size() + label.size() + memo.size() + purpose.size() +
+                 toLocation.size() + 32);
+    into += longDate;
+    for (const std::string* part : {&fromLocation, &label, &memo}) {
+        into += ' ';
+        into += *part;
+    }
+    into += ' ';
+    into += platform::Format(odometerEnd, "#");
+    into += ' ';
+    into += platform::Format(odometerStart, "#");
+    for (const std::string* part : {&purpose, &toLocation}) {
+        into += ' ';
+        into += *part;
+    }
 }
 
 std::vector<std::string> TRVTrip::db_fields() {

@@ -35,6 +35,9 @@ public:
 
     // End reading minus start reading, wrapping at 32 bits.
     virtual int32_t totalTarvo() const;
+    // What totalTarvo gives for these readings (for a list that keeps the
+    // readings of a row, not a trip).
+    static int32_t distance(int32_t odometerEnd, int32_t odometerStart);
     // Copies the record set's current row into the trip. A nil record set or
     // a missing column raises NilObjectException at that column.
     virtual void initWithDabaseRecord(const std::shared_ptr<platform::RecordSet>& rs);
@@ -49,6 +52,9 @@ public:
     // The same with the long date given (a list of many trips makes it
     // once per day).
     std::string searchableText(const std::string& longDate) const;
+    // The same written into `into`, reusing its storage (a search through
+    // many trips makes one text after the other).
+    void searchableText(std::string_view longDate, std::string& into) const;
     // The description made of its parts (for a list that keeps the parts).
     static std::string description(std::string_view label, std::string_view fromLocation,
                                    std::string_view toLocation, std::string_view purpose);

@@ -370,6 +370,62 @@ bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip
     return true;
 }
 
+int32_t TarvoDocument::TripRow::id() const { return mFields[Id]->IntegerValue(); }
+std::string_view TarvoDocument::TripRow::label() const { return mFields[Label]->TextView(); }
+std::string_view TarvoDocument::TripRow::fromLocation() const { return mFields[From]->TextView(); }
+std::string_view TarvoDocument::TripRow::toLocation() const { return mFields[To]->TextView(); }
+std::string_view TarvoDocument::TripRow::purpose() const { return mFields[Purpose]->TextView(); }
+
+void TarvoDocument::TripRow::readInto(TRVTrip& trip) const {
+    // As TRVTrip::initWithDabaseRecord reads a row.
+    trip.id = id();
+    if (!dated) {
+        trip.dateOfTrip.reset();
+    } else {
+        if (!trip.dateOfTrip || trip.dateOfTrip.use_count() != 1)  // nobody else holds the last one
+            trip.dateOfTrip = std::make_shared<platform::Date>(1904, 1, 1);
+        trip.dateOfTrip->SetTotalSeconds(date);
+    }
+    mFields[From]->ReadString(trip.fromLocation);
+    mFields[Label]->ReadString(trip.label);
+    mFields[Memo]->ReadString(trip.memo);
+    trip.odometerEnd = odometerEnd;
+    trip.odometerStart = odometerStart;
+    mFields[Purpose]->ReadString(trip.purpose);
+    mFields[To]->ReadString(trip.toLocation);
+    trip.vehicle_id = mFields[Vehicle]->IntegerValue();
+}
+
+bool TarvoDocument::eachTripRow(int32_t vehicleId, const std::function<void(const TripRow&)>& visit) {
+    std::unique_ptr<SQLDatabase> db;
+    if (!openDB(db)) return false;
+    auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
+                            idText(vehicleId) + " ORDER BY date ASC");
+    if (db->Error() || !rs) {
+        noteReadFailure(*db);
+        return false;
+    }
+    // The columns are looked up once, not once per row.
+    using docstore_detail::field;
+    TripRow row;
+    const char* const names[TripRow::Columns] = {"id",      "date",      "from_loc", "label",  "memo",
+                                                 "odo_end", "odo_start", "purpose",  "to_loc", "vehicle_id"};
+    for (int column = 0; column < TripRow::Columns; ++column) row.mFields[column] = &field(rs, names[column]);
+    while (!rs->AtEOF()) {
+        row.dated = row.mFields[TripRow::Date]->ReadTotalSeconds(row.date);
+        row.odometerEnd = row.mFields[TripRow::End]->IntegerValue();
+        row.odometerStart = row.mFields[TripRow::Start]->IntegerValue();
+        visit(row);
+        rs->MoveNext();
+    }
+    // A row that could not be read ends the rows early: the read failed.
+    if (db->Error()) {
+        noteReadFailure(*db);
+        return false;
+    }
+    return true;
+}
+
 int32_t TarvoDocument::TotalTarvo(int32_t vehicleId) {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return 0;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docstore/TRVBackupInfo.h"
@@ -29,6 +30,7 @@
 #include "docstore/TRVVehicle.h"
 
 namespace platform {
+class DatabaseField;
 class FolderItem;
 class SQLDatabase;
 }  // namespace platform
@@ -105,6 +107,37 @@ public:
     // the document cannot be read (nothing visited).
     bool eachTrip(int32_t vehicleId, const std::function<void(TRVTrip& trip)>& visit,
                   const std::function<bool(const TRVTrip& trip)>& wanted = nullptr);
+
+    // One row of the trips as a long list reads it: the numbers and the
+    // date's total seconds read before the visit, each text viewed where it
+    // lies when asked for, and a whole trip made only on request. Valid
+    // during its visit only.
+    class TripRow {
+    public:
+        // Read when asked: a filter that turns a row away never needs it.
+        int32_t id() const;
+        bool dated = false;  // whether the row holds a date
+        int64_t date = 0;    // its platform::Date::TotalSeconds, when dated
+        int32_t odometerEnd = 0;
+        int32_t odometerStart = 0;
+        int32_t totalTarvo() const { return TRVTrip::distance(odometerEnd, odometerStart); }
+        std::string_view label() const;
+        std::string_view fromLocation() const;
+        std::string_view toLocation() const;
+        std::string_view purpose() const;
+        // The whole row into a trip, as TRVTrip::initWithDabaseRecord reads
+        // it (reusing the trip's storage).
+        void readInto(TRVTrip& trip) const;
+
+    private:
+        friend class TarvoDocument;
+        enum Column { Id, Date, From, Label, Memo, End, Start, Purpose, To, Vehicle, Columns };
+        platform::DatabaseField* mFields[Columns] = {};
+    };
+    // The vehicle's trips by date, one row at a time. False when the
+    // document cannot be read (rows visited before a failing row are no
+    // answer either).
+    bool eachTripRow(int32_t vehicleId, const std::function<void(const TripRow& row)>& visit);
     virtual std::shared_ptr<TRVLocation> FindLocationWithName(const std::string& name);
     // Saved location names, then trip destinations and starting places not
     // listed yet (compared ignoring case); no empty names.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
@@ -34,16 +35,37 @@ struct RowCells {
     Variant rowTag;
 };
 
-// One row, of a fixed size: no allocation of its own. An ordinary row holds
-// its cells in the model's table of ordinary rows (`cells`, counted from
-// 1); a value row (`cells` 0) only its values, its texts by number in the
-// model's table of texts. Plain data: made with ListRow{}.
+// One row, of a fixed size (32 bytes, as small as its values allow: a long
+// list touches every byte of its rows at each refill): no allocation of its
+// own. A value row holds its values, its texts by number in the model's
+// table of texts. An ordinary row holds its cells in the model's table of
+// ordinary rows: its first text is kOrdinary, its second the number of its
+// cells there (counted from 1). Plain data: made with ListRow{}.
 struct ListRow {
-    int64_t numbers[2];
+    static constexpr uint32_t kOrdinary = UINT32_MAX;  // never a text's number
+    int64_t number;
+    int32_t smallNumber;
     int32_t key;
-    uint32_t cells;
     uint32_t texts[4];
+
+    uint32_t cells() const { return texts[0] == kOrdinary ? texts[1] : 0; }
+    void setCells(uint32_t cells) {
+        texts[0] = kOrdinary;
+        texts[1] = cells;
+    }
 };
+static_assert(sizeof(ListRow) == 32);
+
+// A value row's values as the list keeps them.
+ListRow valueRow(const Listbox::ValueRow& values) {
+    if (values.numbers[1] < INT32_MIN || values.numbers[1] > INT32_MAX)
+        throw OutOfBoundsException("A list row's second number must fit in 32 bits.");
+    ListRow row{};
+    row.key = values.key;
+    row.number = values.numbers[0];
+    row.smallNumber = static_cast<int32_t>(values.numbers[1]);
+    return row;
+}
 
 // The rows, in large blocks that never move: a long list grows without
 // copying its rows (so filling it never holds them twice) and with one
@@ -126,18 +148,32 @@ private:
             hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
             hash ^= hash >> 31;
         };
-        size_t at = 0;
-        for (; at + 8 <= text.size(); at += 8) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + at, 8);
-            mix(word);
-        }
-        if (at < text.size()) {
+        const char* p = text.data();
+        const size_t n = text.size();
+        const auto load = [p](size_t at, size_t bytes) {
             uint64_t word = 0;
-            std::memcpy(&word, text.data() + at, text.size() - at);
-            mix(word);
+            std::memcpy(&word, p + at, bytes);
+            return word;
+        };
+        // Whole words, then the last bytes read in one piece (overlapping
+        // the last word read, or in two halves for a short text): no word
+        // is put together byte by byte on the stack and read back at once.
+        size_t at = 0;
+        for (; at + 8 <= n; at += 8) mix(load(at, 8));
+        if (at < n) {
+            if (n >= 8)
+                mix(load(n - 8, 8));
+            else if (n >= 4)
+                mix(load(0, 4) << 32 | load(n - 4, 4));
+            else
+                mix(uint64_t(uint8_t(p[0])) << 16 | uint64_t(uint8_t(p[n / 2])) << 8 | uint8_t(p[n - 1]));
         }
-        return hash ^ (hash >> 29);
+        // The table takes the low bits, which the multiplications above fill
+        // from below only: texts that differ in their last bytes ("Place 12",
+        // "Place 13") must still land apart.
+        hash ^= hash >> 32;
+        hash *= 0xD6E8FEB86659FD93ull;
+        return hash ^ (hash >> 32);
     }
     void grow() {
         mSlots.assign(mSlots.size() * 2, 0);
@@ -183,36 +219,36 @@ public:
     std::string cellText(size_t row, int column) const {
         const ListRow& r = rows[row];
         const auto at = static_cast<size_t>(column);
-        if (r.cells) {
+        if (r.cells()) {
             const auto& cells = ordinary(r).cells;
             return at < cells.size() ? cells[at] : std::string();
         }
         if (!formatter) return std::string();
         Listbox::ValueRow values;
         values.key = r.key;
-        values.numbers[0] = r.numbers[0];
-        values.numbers[1] = r.numbers[1];
+        values.numbers[0] = r.number;
+        values.numbers[1] = r.smallNumber;
         for (size_t i = 0; i < 4; ++i) values.texts[i] = texts.text(r.texts[i]);
         return formatter(values, column);
     }
-    const RowCells& ordinary(const ListRow& row) const { return *mOrdinary[row.cells - 1]; }
+    const RowCells& ordinary(const ListRow& row) const { return *mOrdinary[row.cells() - 1]; }
     // The cells of a row, turning a value row into an ordinary one with the
     // same texts and tag.
     RowCells& cellsOf(size_t row) {
         ListRow& r = rows[row];
-        if (!r.cells) {
+        if (!r.cells()) {
             auto cells = std::make_unique<RowCells>();
             for (int column = 0; column < columns; ++column) cells->cells.push_back(cellText(row, column));
             cells->tags.emplace_back(r.key);
-            r.cells = keepOrdinary(std::move(cells));
+            r.setCells(keepOrdinary(std::move(cells)));
         }
-        return *mOrdinary[r.cells - 1];
+        return *mOrdinary[r.cells() - 1];
     }
     ListRow ordinaryRow(std::vector<std::string>&& cells) {
         auto kept = std::make_unique<RowCells>();
         kept->cells = std::move(cells);
         ListRow row{};
-        row.cells = keepOrdinary(std::move(kept));
+        row.setCells(keepOrdinary(std::move(kept)));
         return row;
     }
 
@@ -251,6 +287,27 @@ public:
     }
     void appendRow(const ListRow& row) {
         rows.push_back(row);
+        postFlush();
+    }
+    // Appends rows made apart, with their texts. Into an empty list they
+    // move whole: no row is copied, no text looked up again.
+    void appendRows(RowStore& added, TextTable& addedTexts) {
+        if (rows.size() == 0) {
+            // No row refers to the texts or the ordinary rows kept so far.
+            rows = std::move(added);
+            texts = std::move(addedTexts);
+            mOrdinary.clear();
+            mFreeOrdinary.clear();
+        } else {
+            for (size_t i = 0; i < added.size(); ++i) {
+                ListRow row = added[i];
+                for (uint32_t& text : row.texts) text = texts.add(addedTexts.text(text));
+                rows.push_back(row);
+            }
+        }
+        postFlush();
+    }
+    void postFlush() {
         if (!mFlushPosted) {
             mFlushPosted = true;
             QMetaObject::invokeMethod(
@@ -276,9 +333,9 @@ public:
         rows.erase(static_cast<size_t>(at));
         --mShown;
         endRemoveRows();
-        if (removed.cells) {
-            mOrdinary[removed.cells - 1].reset();
-            mFreeOrdinary.push_back(removed.cells);
+        if (const uint32_t cells = removed.cells()) {
+            mOrdinary[cells - 1].reset();
+            mFreeOrdinary.push_back(cells);
         }
     }
     void clear() {
@@ -367,6 +424,13 @@ struct Listbox::Impl {
     void sortBy(int column);
     void selectRowAsClick(int row);
     bool paintCellBackground(QPainter* painter, const QRect& rect, int row, int column);
+};
+
+// Value rows in the making: the list's own kind of rows and texts, so that
+// adding them to an empty list is a move.
+struct Listbox::ValueRows::Store {
+    RowStore rows;
+    TextTable texts;
 };
 
 namespace {
@@ -872,12 +936,36 @@ void Listbox::InsertRow(int row, const std::string& firstCell) {
 void Listbox::ValueRowFormatter(ValueFormatter formatter) { mImpl->model->formatter = std::move(formatter); }
 
 void Listbox::AddValueRow(const ValueRow& values) {
-    ListRow row{};
-    row.key = values.key;
-    row.numbers[0] = values.numbers[0];
-    row.numbers[1] = values.numbers[1];
+    ListRow row = valueRow(values);
     for (size_t i = 0; i < 4; ++i) row.texts[i] = mImpl->model->texts.add(values.texts[i]);
     mImpl->model->appendRow(row);
+}
+
+Listbox::ValueRows::ValueRows() : mStore(std::make_unique<Store>()) {}
+
+Listbox::ValueRows::~ValueRows() = default;
+
+Listbox::ValueRows::ValueRows(ValueRows&& other) noexcept : mStore(std::make_unique<Store>()) {
+    std::swap(mStore, other.mStore);
+}
+
+Listbox::ValueRows& Listbox::ValueRows::operator=(ValueRows&& other) noexcept {
+    std::swap(mStore, other.mStore);
+    return *this;
+}
+
+void Listbox::ValueRows::Add(const ValueRow& values) {
+    ListRow row = valueRow(values);
+    for (size_t i = 0; i < 4; ++i) row.texts[i] = mStore->texts.add(values.texts[i]);
+    mStore->rows.push_back(row);
+}
+
+int Listbox::ValueRows::Count() const { return static_cast<int>(mStore->rows.size()); }
+
+void Listbox::AddValueRows(ValueRows&& added) {
+    // Taken out of `added` first: whatever happens, it is left empty.
+    const std::unique_ptr<ValueRows::Store> store = std::exchange(added.mStore, std::make_unique<ValueRows::Store>());
+    mImpl->model->appendRows(store->rows, store->texts);
 }
 
 void Listbox::RemoveRow(int row) {
@@ -917,7 +1005,7 @@ std::string Listbox::List(int row) const { return Cell(row, 0); }
 Variant Listbox::CellTag(int row, int column) const {
     mImpl->checkCell(row, column);
     const ListRow& r = mImpl->model->rows[static_cast<size_t>(row)];
-    if (!r.cells) return column == 0 ? Variant(r.key) : Variant();
+    if (!r.cells()) return column == 0 ? Variant(r.key) : Variant();
     const auto& tags = mImpl->model->ordinary(r).tags;
     const auto at = static_cast<size_t>(column);
     return at < tags.size() ? tags[at] : Variant();
@@ -934,7 +1022,7 @@ void Listbox::CellTag(int row, int column, Variant tag) {
 Variant Listbox::RowTag(int row) const {
     mImpl->checkRow(row);
     const ListRow& r = mImpl->model->rows[static_cast<size_t>(row)];
-    return r.cells ? mImpl->model->ordinary(r).rowTag : Variant();
+    return r.cells() ? mImpl->model->ordinary(r).rowTag : Variant();
 }
 
 void Listbox::RowTag(int row, Variant tag) {

@@ -69,8 +69,10 @@ public:
     void InsertRow(int row, const std::string& firstCell);
 
     // Rows kept as values, for long lists: the list keeps per row a 32-bit
-    // key (which is also the integer cell tag of column 0), two numbers and
-    // up to four texts, and makes a cell's text with the formatter only
+    // key (which is also the integer cell tag of column 0), two numbers (the
+    // second of 32 bits: a larger one raises OutOfBoundsException) and up
+    // to four texts, 32 bytes in all, and makes a cell's text with the
+    // formatter only
     // when the cell is shown or read. Such a row is a row like any other
     // (Cell, CellTag, selection); setting one of its cells or tags turns it
     // into an ordinary row. The texts are copied, each distinct text once
@@ -84,6 +86,31 @@ public:
     using ValueFormatter = std::function<std::string(const ValueRow& row, int column)>;
     void ValueRowFormatter(ValueFormatter formatter);
     void AddValueRow(const ValueRow& row);
+
+    // Value rows made apart from any list, in the list's own compact form
+    // (fixed-size rows, each distinct text once), and added to a list in
+    // one step. A list refilled from a read that may fail builds its new
+    // rows here and adds them only once the read succeeded: a failed read
+    // drops them and leaves the list as it was, at no cost per row beyond
+    // the rows themselves.
+    class ValueRows {
+    public:
+        ValueRows();
+        ~ValueRows();
+        ValueRows(ValueRows&& other) noexcept;
+        ValueRows& operator=(ValueRows&& other) noexcept;
+        void Add(const ValueRow& row);
+        int Count() const;
+
+        struct Store;
+
+    private:
+        friend class Listbox;
+        std::unique_ptr<Store> mStore;
+    };
+    // Appends the rows as AddValueRow would, one after the other, and leaves
+    // `rows` empty. Into an empty list they move whole, without a copy.
+    void AddValueRows(ValueRows&& rows);
     void RemoveRow(int row);
     void DeleteAllRows();
     int ListCount() const;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -34,6 +35,28 @@ std::string sqlRealText(double value) {
 
 // ---- DatabaseField ----------------------------------------------------------
 
+bool RecordSet::hasEdit(int index) const {
+    for (const auto& edit : mEdits)
+        if (edit.first == index) return true;
+    return false;
+}
+
+// Asked once per value read (a long read asks it several times per row):
+// kept inline, and the pending edits looked at only when there are some.
+inline sqlite3_stmt* RecordSet::rowStatement(int index) const {
+    if (mEOF || !mStatement || (!mEdits.empty() && hasEdit(index))) return nullptr;
+    return mStatement->handle();
+}
+
+// The row's value itself: its kind, number and text are then read from it
+// with one call into the statement, not one per part. A connection is used
+// from one thread only (it is opened without SQLite's own locking), which
+// is what reading a column's value this way asks.
+inline sqlite3_value* RecordSet::rowValue(int index) const {
+    sqlite3_stmt* stmt = rowStatement(index);
+    return stmt ? sqlite3_column_value(stmt, index) : nullptr;
+}
+
 bool DatabaseField::IsNull() const { return std::holds_alternative<std::monostate>(mOwner->columnValue(mIndex)); }
 
 std::string DatabaseField::StringValue() const {
@@ -54,25 +77,60 @@ std::string DatabaseField::StringValue() const {
 
 int32_t DatabaseField::IntegerValue() const { return WrapNarrow32(Int64Value()); }
 
+namespace {
+int64_t realToInt64(double real) {
+    if (real != real) return 0;
+    if (real >= 9.2e18) return INT64_MAX;
+    if (real <= -9.2e18) return INT64_MIN;
+    return int64_t(real);
+}
+// The leading integer of a text, as SQL reads text as a number.
+int64_t leadingInteger(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    uint64_t result = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') result = result * 10 + uint64_t(text[i++] - '0');
+    return negative ? int64_t(0 - result) : int64_t(result);
+}
+// " HH:MM:SS" after a stored day, as ParseSQLDateTime reads it: the
+// seconds from the start of the day.
+bool timeOfDay(const char* p, int64_t& seconds) {
+    if (p[0] != ' ' || p[3] != ':' || p[6] != ':') return false;
+    // Each digit as its value (a byte below '0' wraps to a large one).
+    const unsigned h1 = unsigned(uint8_t(p[1])) - '0', h2 = unsigned(uint8_t(p[2])) - '0';
+    const unsigned m1 = unsigned(uint8_t(p[4])) - '0', m2 = unsigned(uint8_t(p[5])) - '0';
+    const unsigned s1 = unsigned(uint8_t(p[7])) - '0', s2 = unsigned(uint8_t(p[8])) - '0';
+    if (h1 > 9 || h2 > 9 || m1 > 9 || m2 > 9 || s1 > 9 || s2 > 9) return false;
+    const unsigned hour = h1 * 10 + h2, minute = m1 * 10 + m2, second = s1 * 10 + s2;
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    seconds = int64_t(hour * 3600 + minute * 60 + second);
+    return true;
+}
+}  // namespace
+
 int64_t DatabaseField::Int64Value() const {
+    // Straight from the row when this column has no pending edit: a long
+    // read asks every row for its numbers, and needs no value made for it.
+    if (sqlite3_value* cell = mOwner->rowValue(mIndex)) {
+        switch (sqlite3_value_type(cell)) {
+            case SQLITE_INTEGER:
+                return sqlite3_value_int64(cell);
+            case SQLITE_FLOAT:
+                return realToInt64(sqlite3_value_double(cell));
+            case SQLITE_NULL:
+                return 0;
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+                return text ? leadingInteger(std::string_view(text, size_t(sqlite3_value_bytes(cell)))) : 0;
+            }
+        }
+    }
     const SQLValue value = mOwner->columnValue(mIndex);
     if (const auto* number = std::get_if<int64_t>(&value)) return *number;
-    if (const auto* real = std::get_if<double>(&value)) {
-        if (*real != *real) return 0;
-        if (*real >= 9.2e18) return INT64_MAX;
-        if (*real <= -9.2e18) return INT64_MIN;
-        return int64_t(*real);
-    }
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        // The leading integer, as SQL reads text as a number.
-        size_t i = 0;
-        while (i < text->size() && ((*text)[i] == ' ' || (*text)[i] == '\t')) ++i;
-        bool negative = false;
-        if (i < text->size() && ((*text)[i] == '-' || (*text)[i] == '+')) negative = (*text)[i++] == '-';
-        uint64_t result = 0;
-        while (i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9') result = result * 10 + uint64_t((*text)[i++] - '0');
-        return negative ? int64_t(0 - result) : int64_t(result);
-    }
+    if (const auto* real = std::get_if<double>(&value)) return realToInt64(*real);
+    if (const auto* text = std::get_if<std::string>(&value)) return leadingInteger(*text);
     return 0;
 }
 
@@ -103,6 +161,46 @@ bool DatabaseField::ReadDate(Date& into) const {
     const SQLValue value = mOwner->columnValue(mIndex);
     const auto* text = std::get_if<std::string>(&value);
     return text && ParseSQLDateTime(*text, into);
+}
+
+bool DatabaseField::ReadTotalSeconds(int64_t& seconds) const {
+    sqlite3_value* cell = mOwner->rowValue(mIndex);
+    if (!cell) {
+        Date date(1904, 1, 1);
+        if (!ReadDate(date)) return false;
+        seconds = date.TotalSeconds();
+        return true;
+    }
+    if (sqlite3_value_type(cell) != SQLITE_TEXT) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    const auto length = size_t(sqlite3_value_bytes(cell));
+    // What ParseSQLDateTime reads, "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS":
+    // the day read by it once per day, the time of day here.
+    if (!text || (length != 10 && length != 19)) return false;
+    if (!mDayKnown || std::memcmp(text, mDay, sizeof mDay) != 0) {
+        Date day(1904, 1, 1);
+        if (!ParseSQLDateTime(std::string_view(text, sizeof mDay), day)) return false;
+        std::memcpy(mDay, text, sizeof mDay);
+        mDayStart = day.TotalSeconds();
+        mDayKnown = true;
+    }
+    int64_t time = 0;
+    if (length == 19 && !timeOfDay(text + 10, time)) return false;
+    seconds = mDayStart + time;
+    return true;
+}
+
+std::string_view DatabaseField::TextView() const {
+    if (sqlite3_value* cell = mOwner->rowValue(mIndex)) {
+        // SQLite's text of the value is what StringValue gives for every
+        // kind (a number's decimal text, a real as SQLite writes it, a
+        // blob's bytes, nothing for NULL), so the kind is not asked first:
+        // a long read views four texts per row.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        return text ? std::string_view(text, size_t(sqlite3_value_bytes(cell))) : std::string_view();
+    }
+    mText = StringValue();
+    return mText;
 }
 
 void DatabaseField::ReadString(std::string& into) const {
@@ -197,11 +295,6 @@ void RecordSet::Close() {
     if (mStatement) mStatement->finalize();
 }
 
-bool RecordSet::hasEdit(int index) const {
-    for (const auto& edit : mEdits)
-        if (edit.first == index) return true;
-    return false;
-}
 
 SQLValue RecordSet::columnValue(int index) const {
     for (const auto& edit : mEdits)

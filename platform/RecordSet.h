@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/SQLValue.h"
+
+struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace platform {
 
@@ -44,6 +48,13 @@ public:
     // DateValue into an existing date; false (and `into` untouched) for no
     // date.
     bool ReadDate(Date& into) const;
+    // The TotalSeconds of DateValue, without making the date: a long read
+    // of rows in date order finds each day once. False (and `seconds`
+    // untouched) for no date.
+    bool ReadTotalSeconds(int64_t& seconds) const;
+    // StringValue viewed where it lies: in the current row, valid until the
+    // record set moves on or closes (or the field is read again).
+    std::string_view TextView() const;
 
     // Between RecordSet::Edit and Update.
     void SetStringValue(const std::string& text);
@@ -61,6 +72,13 @@ private:
     RecordSet* mOwner;
     int mIndex;
     std::string mName;
+    // The day ("YYYY-MM-DD") last read by ReadTotalSeconds and its first
+    // second.
+    mutable bool mDayKnown = false;
+    mutable char mDay[10] = {};
+    mutable int64_t mDayStart = 0;
+    // The text TextView shows when it is not in the row (an edited field).
+    mutable std::string mText;
 };
 
 class RecordSet {
@@ -96,6 +114,11 @@ private:
     // Moves to the next row; false on a stepping error (error set).
     bool step();
     SQLValue columnValue(int index) const;
+    // The statement whose current row holds the column's value as read
+    // (no edit pending for it); nil when there is no such row.
+    sqlite3_stmt* rowStatement(int index) const;
+    // The column's value in that row; nil likewise.
+    sqlite3_value* rowValue(int index) const;
     bool hasEdit(int index) const;
 
     std::shared_ptr<detail::SQLConnection> mConnection;

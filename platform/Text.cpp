@@ -19,6 +19,39 @@ std::string s(const QString& text) { return text.toStdString(); }
 
 bool isUtf8Lead(unsigned char c) { return (c & 0xC0) != 0x80; }
 
+bool isAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = lowerAscii(c);
+    return lower;
+}
+
+// The byte position of `lowerFind` (ASCII, in lower case, not empty) in the
+// ASCII text `source` from `from` on, ignoring letter case; npos when none.
+// Within ASCII, ignoring case as Qt does (case folding) is comparing lower
+// cases.
+size_t findAsciiIgnoringCase(std::string_view source, std::string_view lowerFind, size_t from) {
+    const size_t n = lowerFind.size();
+    if (source.size() < n) return std::string_view::npos;
+    const char first = lowerFind[0];
+    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+    for (size_t at = from; at + n <= source.size(); ++at) {
+        const char c = source[at];
+        if (c != first && c != firstUpper) continue;
+        size_t i = 1;
+        while (i < n && lowerAscii(source[at + i]) == lowerFind[i]) ++i;
+        if (i == n) return at;
+    }
+    return std::string_view::npos;
+}
+
 // Byte offset of the character with 0-based index `index` (or size() when
 // the text is shorter).
 size_t byteOffsetOfChar(const std::string& text, int64_t index) {
@@ -117,6 +150,15 @@ std::string formatSection(double value, const std::string& section, bool minus) 
 // ---- numbers --------------------------------------------------------------
 
 std::string Format(double value, const std::string& pattern) {
+    // "#" with a whole number (every count, reading and id the program
+    // writes) is its plain decimal form: what formatSection gives, without
+    // taking the pattern apart. A negative zero takes the general path.
+    if (pattern.size() == 1 && pattern[0] == '#' && std::fabs(value) < 9e15 && value == std::trunc(value) &&
+        !(value == 0.0 && std::signbit(value))) {
+        char buffer[24];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
+        return std::string(buffer, written.ptr);
+    }
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     std::vector<std::string> sections;
@@ -328,10 +370,34 @@ int InStr(const std::string& source, const std::string& find) { return InStr(1, 
 int InStr(int start, const std::string& source, const std::string& find) {
     if (find.empty()) return 0;
     if (start < 1) start = 1;
+    if (isAscii(source) && isAscii(find)) {
+        // Every character is one byte, and folds to its lower case.
+        if (size_t(start) > source.size()) return 0;
+        const size_t at = findAsciiIgnoringCase(source, lowerAscii(find), size_t(start) - 1);
+        return at == std::string_view::npos ? 0 : int(at) + 1;
+    }
     const QString src = q(source);
     const qsizetype from = utf16IndexOfCodePoint(src, start - 1);
     if (from >= src.size()) return 0;
     const qsizetype at = src.indexOf(q(find), from, Qt::CaseInsensitive);
+    if (at < 0) return 0;
+    return codePointsInUtf16Prefix(src, at) + 1;
+}
+
+TextFinder::TextFinder(const std::string& find)
+    : mFind(find), mAscii(isAscii(find)), mFind16(q(find).toStdU16String()) {
+    if (mAscii) mAsciiLower = lowerAscii(find);
+}
+
+int TextFinder::InStr(std::string_view source) const {
+    if (mFind.empty()) return 0;
+    if (mAscii && isAscii(source)) {
+        const size_t at = findAsciiIgnoringCase(source, mAsciiLower, 0);
+        return at == std::string_view::npos ? 0 : int(at) + 1;
+    }
+    const QString src = QString::fromUtf8(source.data(), qsizetype(source.size()));
+    if (src.isEmpty()) return 0;
+    const qsizetype at = QStringView(src).indexOf(QStringView(mFind16), 0, Qt::CaseInsensitive);
     if (at < 0) return 0;
     return codePointsInUtf16Prefix(src, at) + 1;
 }

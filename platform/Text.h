@@ -6,6 +6,7 @@
 // (ParseNumber reads numbers as the user's locale writes them).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -89,6 +90,22 @@ std::string FoldCase(const std::string& text);
 // found or when `find` is empty.
 int InStr(const std::string& source, const std::string& find);
 int InStr(int start, const std::string& source, const std::string& find);
+
+// One text searched for in many, as InStr(source, find) searches: the text
+// searched for is made ready once, not again for each text searched.
+class TextFinder {
+public:
+    explicit TextFinder(const std::string& find = std::string());
+    // InStr(source, find).
+    int InStr(std::string_view source) const;
+    const std::string& Find() const { return mFind; }
+
+private:
+    std::string mFind;
+    bool mAscii = false;
+    std::u16string mFind16;    // the text as the general search takes it
+    std::string mAsciiLower;   // the text in lower case, when it is ASCII
+};
 
 // Character-based pieces of a text (positions are 1-based as in InStr).
 int Len(const std::string& text);

@@ -275,6 +275,74 @@ TEST_F(DocumentTest, TripsReadAreSeparateObjectsAndRefusedTripsAreSkipped) {
     EXPECT_EQ(old.totalTarvo(), 4);
 }
 
+// The rows of a long list read the stored values as the trips do: dates
+// of one day at several times, a day or a time that does not exist, dates
+// in other forms or of other types, the first second of 1904 and a day
+// before it; readings stored as text, reals, NULL and beyond 32 bits;
+// texts that are NULL or not text.
+TEST_F(DocumentTest, TripRowsReadWhatTheTripsRead) {
+    doc.version();  // creates the document
+    {
+        auto db = connect();
+        db->SQLExecute(
+            "INSERT INTO trip ( vehicle_id, date, odo_start, odo_end, from_loc, to_loc, label, memo, purpose ) "
+            "VALUES "
+            "( 3, '2026-01-05 08:30:00', 3, 10, 'A', 'B', 'L', 'm', 'P' ), "
+            "( 3, '2026-01-05 17:45:10', NULL, '12abc', NULL, 'B', NULL, NULL, 1.5 ), "
+            "( 3, '2026-01-05 24:00:00', 2.9, 10.5, x'414243', '', 'L2', 'm2', 'P' ), "
+            "( 3, '2026-01-05', 4294967299, 1, 'A', 'C', 'L', '', '' ), "
+            "( 3, '2026-01-06 00:00:60', -5, 2147483647, 'A', 'C', 'L', '', '' ), "
+            "( 3, '2026-02-30 10:00:00', 0, 1, 'A', 'C', 'L', '', '' ), "
+            "( 3, '2026-02-30', 0, 2, 'A', 'C', 'L', '', '' ), "
+            "( 3, '2026-1-5', 0, 3, '', '', '', '', '' ), "
+            "( 3, NULL, 0, 4, '', '', '', '', '' ), "
+            "( 3, 20260105, 0, 5, '', '', '', '', '' ), "
+            "( 3, '1904-01-01 00:00:00', 0, 6, '', '', '', '', '' ), "
+            "( 3, '1903-12-31 23:59:59', 0, 7, '', '', '', '', '' ), "
+            "( 3, '2024-02-29 12:00:00', 0, 8, '', '', '', '', '' ), "
+            "( 4, '2026-01-05 08:30:00', 0, 9, 'other', '', '', '', '' )");
+        db->Commit();
+        ASSERT_FALSE(db->Error());
+    }
+    const auto trips = doc.trips(3);
+    ASSERT_EQ(trips.size(), 13u);
+    size_t at = 0;
+    int dated = 0;
+    TRVTrip whole;
+    EXPECT_TRUE(doc.eachTripRow(3, [&](const TarvoDocument::TripRow& row) {
+        ASSERT_LT(at, trips.size());
+        const TRVTrip& trip = *trips[at++];
+        SCOPED_TRACE("trip " + std::to_string(trip.id));
+        EXPECT_EQ(row.id(), trip.id);
+        EXPECT_EQ(row.dated, trip.dateOfTrip != nullptr);
+        if (row.dated && trip.dateOfTrip) {
+            EXPECT_EQ(row.date, trip.dateOfTrip->TotalSeconds());
+            ++dated;
+        }
+        EXPECT_EQ(row.odometerEnd, trip.odometerEnd);
+        EXPECT_EQ(row.odometerStart, trip.odometerStart);
+        EXPECT_EQ(row.totalTarvo(), trip.totalTarvo());
+        EXPECT_EQ(row.label(), trip.label);
+        EXPECT_EQ(row.fromLocation(), trip.fromLocation);
+        EXPECT_EQ(row.toLocation(), trip.toLocation);
+        EXPECT_EQ(row.purpose(), trip.purpose);
+        row.readInto(whole);
+        EXPECT_EQ(whole.id, trip.id);
+        EXPECT_EQ(whole.dateOfTrip != nullptr, trip.dateOfTrip != nullptr);
+        if (whole.dateOfTrip && trip.dateOfTrip) EXPECT_EQ(whole.dateOfTrip->SQLDateTime(), trip.dateOfTrip->SQLDateTime());
+        EXPECT_EQ(whole.description(), trip.description());
+        EXPECT_EQ(whole.memo, trip.memo);
+        EXPECT_EQ(whole.totalTarvo(), trip.totalTarvo());
+        EXPECT_EQ(whole.vehicle_id, trip.vehicle_id);
+    }));
+    EXPECT_EQ(at, trips.size());
+    // 08:30 and 17:45:10 of one day, the day alone, 1904 and before, 2024-02-29.
+    EXPECT_EQ(dated, 6);
+    const auto firstDated = std::find_if(trips.begin(), trips.end(), [](const auto& t) { return t->dateOfTrip; });
+    ASSERT_NE(firstDated, trips.end());
+    EXPECT_EQ((*firstDated)->dateOfTrip->SQLDateTime(), "1903-12-31 23:59:59");
+}
+
 // The total is one sum in SQL: it must give what adding up the trips as
 // they are read gives, for readings the program never writes itself too.
 TEST_F(DocumentTest, TotalIsTheWrappedSumOfTheTripsDistances) {

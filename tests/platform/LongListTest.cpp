@@ -2,11 +2,13 @@
 // move through a list, offscreen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Exceptions.h"
 #include "platform/Listbox.h"
 #include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
@@ -121,6 +123,78 @@ TEST_F(LongList, ValueRowsKeepTheirTextsAcrossBlocks) {
     fill();
     ASSERT_EQ(list.ListCount(), count);
     for (int row : rows) EXPECT_EQ(list.Cell(row, 0), expected(row, 0)) << row;
+}
+
+// Rows made apart from the list reach it only when added: dropped, they
+// leave the list as it was; added to an empty list, or to one that holds
+// rows of its own with other texts, every row reads back as it was made,
+// across the blocks of rows, and the rows made apart are gone from their
+// maker, which can make more.
+TEST_F(LongList, ValueRowsMadeApartAreAddedWhole) {
+    auto& list = *window->List;
+    const auto place = [](int i) { return "Place " + std::to_string(i % 300) + ", 1084 Harbourview Avenue"; };
+    const auto make = [&](int first, int count) {
+        Listbox::ValueRows rows;
+        for (int i = first; i < first + count; ++i) {
+            const std::string texts[4] = {place(i), i % 5 ? "Label" : "", "Memo " + std::to_string(i), "Same"};
+            rows.Add({i, {int64_t(i) * 10, -i}, {texts[0], texts[1], texts[2], texts[3]}});
+        }
+        return rows;
+    };
+    const auto expected = [&](int i) {
+        return std::vector<std::string>{place(i) + "|" + (i % 5 ? "Label" : ""), "Memo " + std::to_string(i) + "|Same",
+                                        std::to_string(int64_t(i) * 10) + "|" + std::to_string(-i)};
+    };
+    const auto row = [&](int at) {
+        return std::vector<std::string>{list.Cell(at, 0), list.Cell(at, 1), list.Cell(at, 2)};
+    };
+
+    list.AddValueRow({-7, {1, 2}, {"kept", "", "", "row"}});
+    list.AddRow({"ordinary", "row", "3"});
+    { Listbox::ValueRows dropped = make(0, 20000); }
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 2);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"kept|", "|row", "1|2"}));
+
+    // Into a list with rows of its own: after them, each text found anew.
+    Listbox::ValueRows rows = make(0, 20000);
+    EXPECT_EQ(rows.Count(), 20000);
+    list.AddValueRows(std::move(rows));
+    EXPECT_EQ(rows.Count(), 0);
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 20002);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"kept|", "|row", "1|2"}));
+    EXPECT_EQ(row(1), (std::vector<std::string>{"ordinary", "row", "3"}));
+    for (int i : {0, 1, 16381, 16382, 16383, 19999}) EXPECT_EQ(row(i + 2), expected(i)) << i;
+    EXPECT_EQ(list.CellTag(16384, 0).IntegerValue(), 16382);
+
+    // Into an empty list (a refill), then more after them.
+    list.DeleteAllRows();
+    rows = make(100, 17000);
+    list.AddValueRows(std::move(rows));
+    rows.Add({-1, {5, 6}, {"made", "", "after", ""}});
+    list.AddValueRows(std::move(rows));
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 17001);
+    for (int i : {0, 16383, 16384, 16999}) EXPECT_EQ(row(i), expected(i + 100)) << i;
+    EXPECT_EQ(row(17000), (std::vector<std::string>{"made|", "after|", "5|6"}));
+    list.ListIndex(16500);
+    EXPECT_EQ(list.CellTag(list.ListIndex(), 0).IntegerValue(), 16600);
+
+    // A row keeps its second number in 32 bits: one beyond them is refused,
+    // not cut; the ends of the range are kept.
+    for (const int64_t beyond : {int64_t(INT32_MAX) + 1, int64_t(INT32_MIN) - 1}) {
+        EXPECT_THROW(rows.Add({1, {0, beyond}, {}}), OutOfBoundsException) << beyond;
+        EXPECT_THROW(list.AddValueRow({1, {0, beyond}, {}}), OutOfBoundsException) << beyond;
+    }
+    EXPECT_EQ(rows.Count(), 0);
+    rows.Add({2, {INT64_MAX, INT32_MIN}, {}});
+    list.AddValueRow({3, {INT64_MIN, INT32_MAX}, {}});
+    list.AddValueRows(std::move(rows));
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 17003);
+    EXPECT_EQ(list.Cell(17001, 2), std::to_string(INT64_MIN) + "|" + std::to_string(INT32_MAX));
+    EXPECT_EQ(list.Cell(17002, 2), std::to_string(INT64_MAX) + "|" + std::to_string(INT32_MIN));
 }
 
 // Home and End go to the first and last rows, from wherever the selection

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
@@ -275,6 +277,53 @@ TEST(SQLDatabaseTest, RealsReadAsTextAreSQLitesOwnTextAndWriteBackUnchanged) {
     EXPECT_EQ(check->Field("v")->StringValue(), "3.14159265358979 0.1 1.0e+300 -2.5 123456789.123456");
     rs = db->SQLSelect("SELECT count(*) AS c FROM r WHERE typeof(v) = 'real'");
     EXPECT_EQ(rs->Field("c")->IntegerValue(), 5);
+}
+
+TEST(SQLDatabaseTest, TextViewIsStringValueForEveryKindOfValue) {
+    auto db = created("views.db");
+    db->SQLExecute("CREATE TABLE v ( id integer primary key, x )");
+    db->SQLExecute(
+        "INSERT INTO v ( x ) VALUES ( 'Place 12' ), ( '' ), ( NULL ), ( -7 ), ( 9007199254740993 ), ( 0.1 ), "
+        "( -2.5e300 ), ( x'41004243' ), ( '2026-03-07 14:05:09' )");
+    db->Commit();
+    std::vector<std::string> expected;
+    for (auto rs = db->SQLSelect("SELECT x FROM v ORDER BY id"); rs && !rs->AtEOF(); rs->MoveNext())
+        expected.push_back(rs->Field("x")->StringValue());
+    ASSERT_EQ(expected.size(), 9u);
+    EXPECT_EQ(expected[3], "-7");
+    EXPECT_EQ(expected[7], std::string("A\0BC", 4));
+    // Viewed first thing in each row, before anything else reads it.
+    size_t row = 0;
+    for (auto rs = db->SQLSelect("SELECT x FROM v ORDER BY id"); rs && !rs->AtEOF(); rs->MoveNext(), ++row) {
+        ASSERT_LT(row, expected.size());
+        EXPECT_EQ(rs->Field("x")->TextView(), expected[row]) << "row " << row;
+    }
+    EXPECT_EQ(row, expected.size());
+}
+
+TEST(SQLDatabaseTest, FastReadsOfAnEditedRowGiveThePendingValues) {
+    auto db = created("pending.db");
+    db->SQLExecute("INSERT INTO t ( name, n, d ) VALUES ( 'a', 1, '2026-01-02 03:04:05' )");
+    db->Commit();
+    auto rs = db->SQLSelect("SELECT id, name, n, d FROM t");
+    ASSERT_NE(rs, nullptr);
+    rs->Edit();
+    rs->Field("name")->SetStringValue("edited");
+    rs->Field("n")->SetInt64Value(int64_t(7) << 32 | 9);
+    rs->Field("d")->SetDateValue(std::make_shared<Date>(2027, 5, 6, 7, 8, 9));
+    // The edited fields read what was set, through every kind of read.
+    EXPECT_EQ(rs->Field("name")->TextView(), "edited");
+    std::string name;
+    rs->Field("name")->ReadString(name);
+    EXPECT_EQ(name, "edited");
+    EXPECT_EQ(rs->Field("n")->Int64Value(), int64_t(7) << 32 | 9);
+    EXPECT_EQ(rs->Field("n")->IntegerValue(), 9);
+    int64_t seconds = 0;
+    ASSERT_TRUE(rs->Field("d")->ReadTotalSeconds(seconds));
+    EXPECT_EQ(seconds, Date(2027, 5, 6, 7, 8, 9).TotalSeconds());
+    // A field not edited still reads the row.
+    EXPECT_EQ(rs->Field("id")->Int64Value(), 1);
+    EXPECT_EQ(rs->Field("id")->TextView(), "1");
 }
 
 TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {

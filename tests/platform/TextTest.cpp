@@ -23,6 +23,10 @@ TEST(TextFormat, PatternsOverCases) {
         {17, "#;-#;0", "17"},
         {-17, "#;-#;0", "-17"},
         {-2147483648.0, "#;-#;0", "-2147483648"},
+        {2147483647, "#", "2147483647"},
+        {-2147483648.0, "#", "-2147483648"},
+        {1e15, "#", "1000000000000000"},
+        {-0.5, "#", "-1"},
         {5, "#;(#);zero", "5"},
         {-5, "#;(#);zero", "(5)"},
         {0, "#;(#);zero", "zero"},
@@ -117,6 +121,36 @@ TEST(TextStrings, InStrCountsCharactersAndIgnoresCase) {
     EXPECT_EQ(InStr(3, "abab", "ab"), 3);
     EXPECT_EQ(InStr(4, "abab", "ab"), 0);
     EXPECT_EQ(InStr(9, "abab", "ab"), 0);
+}
+
+// A text searched for in many (TextFinder) is found where InStr finds it,
+// in plain ASCII texts (the usual search, taken a faster way) and where a
+// character outside ASCII folds to an ASCII letter or is searched for.
+TEST(TextStrings, TextFinderFindsWhatInStrFinds) {
+    struct Case {
+        const char* source;
+        const char* find;
+        int expected;
+    } cases[] = {
+        {"tb", "b", 2},
+        {"lrtb", "x", 0},
+        {"abc", "", 0},
+        {"", "a", 0},
+        {"ab", "abc", 0},
+        {"Monday, March 2, 2026 Place 120 Label 3", "place 12", 23},
+        {"abcABCab", "CA", 3},
+        {"a-b-B", "-b", 2},
+        {"[x]@`{", "@`{", 4},  // neighbours of the letters stay themselves
+        {"Café Roma", "ROMA", 6},
+        {"x😀y", "Y", 3},
+        {"\u212Aelvin", "kelvin", 1},  // the Kelvin sign folds to k
+        {"Stra\u017Fe", "STRASE", 1},   // the long s folds to s
+        {"STRASSE Straße", "STRAßE", 9},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InStr(c.source, c.find), c.expected) << c.source << " / " << c.find;
+        EXPECT_EQ(TextFinder(c.find).InStr(c.source), c.expected) << c.source << " / " << c.find;
+    }
 }
 
 TEST(TextStrings, CharacterPieces) {
