@@ -453,6 +453,34 @@ TEST_F(ListControls, ListboxHeaderPressAndSorting) {
     EXPECT_EQ(pressed, (std::vector<int>{0, 0, 0, 0, 1, 1, 0}));
 }
 
+// The heading shows by which column the list is sorted and in which
+// direction: each press changes the look of the pressed heading, and a
+// heading no longer sorted by looks as it did before any sorting.
+TEST_F(ListControls, ListboxHeadingShowsTheSortColumnAndDirection) {
+    auto& list = *window->List;
+    for (const char* text : {"b", "a", "c"}) list.AddRow({text, text, text});
+    const auto heading = [&](int column) {
+        const int left = column == 0 ? 0 : list.ColumnWidth(0);
+        std::vector<uint32_t> pixels;
+        for (int y = 1; y < 19; y += 2)
+            for (int x = left + 2; x < left + list.ColumnWidth(column) - 2; x += 2)
+                pixels.push_back(TestGrab::PixelAt(list, x, y));
+        return pixels;
+    };
+    const auto unsorted0 = heading(0), unsorted1 = heading(1);
+    TestInput::Click(list, 60, 8);
+    const auto ascending0 = heading(0);
+    EXPECT_NE(ascending0, unsorted0);
+    EXPECT_EQ(heading(1), unsorted1);
+    TestInput::Click(list, 60, 8);
+    const auto descending0 = heading(0);
+    EXPECT_NE(descending0, unsorted0);
+    EXPECT_NE(descending0, ascending0);
+    TestInput::Click(list, 200, 8);
+    EXPECT_EQ(heading(0), unsorted0);
+    EXPECT_NE(heading(1), unsorted1);
+}
+
 TEST_F(ListControls, ListboxTypingSelectsTheNextRowStartingWithTheLetterInAnyCase) {
     auto& list = *window->List;
     for (const char* text : {"alpha", "Bravo", "charlie", "beta", "Echo"}) list.AddRow(text);
@@ -498,6 +526,11 @@ TEST_F(ListControls, ListboxCellBackgroundPaint) {
     EXPECT_NE(TestGrab::PixelAt(list, 100, y0 + 20), 0xF1F5FAu);  // odd
     EXPECT_NE(TestGrab::PixelAt(list, 100, y0 + 40), 0xF1F5FAu);  // even but selected
     EXPECT_EQ(TestGrab::PixelAt(list, 300, y0), 0xF1F5FAu);       // every column of the row
+    // The row's texts are written over the painted background.
+    int ink = 0;
+    for (int y = y0 - 8; y < y0 + 8; ++y)
+        for (int x = 4; x < 40; ++x) ink += (TestGrab::PixelAt(list, x, y) & 0xFF) < 128;
+    EXPECT_GT(ink, 5);
     ASSERT_FALSE(calls.empty());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "1,2 20"), calls.end());
 }
