@@ -298,6 +298,15 @@ TEST_F(ListControls, ListboxMouseDownCanConsumeClickAndDoubleClick) {
     TestInput::DoubleClick(list, 60, y0 + 100);
     EXPECT_EQ(list.ListIndex(), -1);
     EXPECT_EQ(doubleClicks, 2);
+
+    // The handler took the first press only: the second is a click of its
+    // own on the row, and no double click.
+    int presses = 0;
+    list.MouseDown = [&](int, int) { return ++presses == 1; };
+    TestInput::DoubleClick(list, 60, y0 + 40);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_EQ(doubleClicks, 2);
 }
 
 TEST_F(ListControls, ListboxKeyboardSelectionGoesThroughMouseDown) {

@@ -199,7 +199,7 @@ TEST_F(LongList, ValueRowsMadeApartAreAddedWhole) {
 
 // Home and End go to the first and last rows, from wherever the selection
 // is; Left and Right leave it alone (the list selects whole rows) and pass
-// on to the window.
+// on to the window; Space keeps the selected row and stays with the list.
 TEST_F(LongList, KeysMoveByRows) {
     auto& list = *window->List;
     for (int i = 0; i < 50; ++i) list.AddRow({std::to_string(i), "row", "1"});
@@ -215,6 +215,7 @@ TEST_F(LongList, KeysMoveByRows) {
         {"Home", 30, std::string(1, '\x01'), 0},  {"End", 3, std::string(1, '\x04'), 49},
         {"Left", 7, std::string(1, '\x1C'), 7},   {"Right", 7, std::string(1, '\x1D'), 7},
         {"Down", 49, std::string(1, '\x1F'), 49}, {"Up", 0, std::string(1, '\x1E'), 0},
+        {"Space", 12, " ", 12},
     };
     for (const Case& c : cases) {
         list.ListIndex(c.from);
