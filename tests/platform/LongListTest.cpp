@@ -195,6 +195,25 @@ TEST_F(LongList, ValueRowsMadeApartAreAddedWhole) {
     ASSERT_EQ(list.ListCount(), 17003);
     EXPECT_EQ(list.Cell(17001, 2), std::to_string(INT64_MIN) + "|" + std::to_string(INT32_MAX));
     EXPECT_EQ(list.Cell(17002, 2), std::to_string(INT64_MAX) + "|" + std::to_string(INT32_MIN));
+
+    // Into a list emptied row by row rather than refilled: the rows added
+    // take changes of their cells, and the rows added after them are each
+    // their own.
+    list.DeleteAllRows();
+    list.AddRow({"ordinary", "row", "3"});
+    list.AddRow({"another", "row", "4"});
+    list.RemoveRow(1);
+    list.RemoveRow(0);
+    list.AddValueRows(make(0, 3));
+    list.Cell(1, 1, "changed");
+    list.AddRow({"first", "after", "5"});
+    list.AddRow({"second", "after", "6"});
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 5);
+    EXPECT_EQ(row(0), expected(0));
+    EXPECT_EQ(row(1), (std::vector<std::string>{expected(1)[0], "changed", expected(1)[2]}));
+    EXPECT_EQ(row(3), (std::vector<std::string>{"first", "after", "5"}));
+    EXPECT_EQ(row(4), (std::vector<std::string>{"second", "after", "6"}));
 }
 
 // Home and End go to the first and last rows, from wherever the selection
