@@ -93,12 +93,16 @@ TEST_F(ListControls, ListboxRowsCellsAndTags) {
     list.Cell(1, 2, "-5");
     EXPECT_EQ(list.Cell(1, 2), "-5");
     list.RowTag(0, std::string("first"));
+    list.ListIndex(1);
     list.InsertRow(0, "new");
     EXPECT_EQ(list.List(0), "new");
     EXPECT_EQ(list.Cell(0, 1), "");
     EXPECT_EQ(list.RowTag(1).StringValue(), "first");
+    EXPECT_EQ(list.ListIndex(), 2);  // the selection stays with its row
     list.RemoveRow(0);
     EXPECT_EQ(list.CellTag(0, 0).IntegerValue(), 0);
+    EXPECT_EQ(list.ListIndex(), 1);
+    list.ListIndex(-1);
     list.InsertRow(3, "end");  // just past the last row: appended
     EXPECT_EQ(list.ListCount(), 4);
     EXPECT_EQ(list.List(3), "end");
