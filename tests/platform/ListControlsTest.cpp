@@ -224,6 +224,9 @@ TEST_F(ListControls, ListboxColumnsAndRowsByPosition) {
     EXPECT_EQ(list.ColumnWidth(2), 70);
     EXPECT_GT(list.ColumnWidth(1), 400);  // the rest of the list's width
     EXPECT_EQ(list.Heading(1), "Description");
+    list.Heading(2, "Amount");
+    EXPECT_EQ(list.Heading(2), "Amount");
+    EXPECT_EQ(list.Heading(1), "Description");
 
     // What pixel and percentage widths leave is shared among the "*"
     // columns by their weights (a missing or empty entry is "*"); the
@@ -291,6 +294,18 @@ TEST_F(ListControls, ListboxMouseDownCanConsumeClickAndDoubleClick) {
     EXPECT_EQ(list.ListIndex(), -1);  // the handler took the presses
     EXPECT_EQ(doubleClicks, 0);
     EXPECT_EQ(pressedRows, (std::vector<int>{1, 1}));
+    // A press the handler took is followed by its drag and release.
+    std::vector<int> dragged, released;
+    list.MouseDrag = [&](int x, int y) { dragged.push_back(list.RowFromXY(x, y)); };
+    list.MouseUp = [&](int x, int y) { released.push_back(list.RowFromXY(x, y)); };
+    TestInput::MouseDown(list, 60, y0);
+    TestInput::MouseDrag(list, 60, y0 + 40);
+    TestInput::MouseUp(list, 60, y0 + 40);
+    EXPECT_EQ(dragged, std::vector<int>{2});
+    EXPECT_EQ(released, std::vector<int>{2});
+    EXPECT_EQ(list.ListIndex(), -1);
+    list.MouseDrag = nullptr;
+    list.MouseUp = nullptr;
 
     consume = false;
     TestInput::Click(list, 60, y0);
