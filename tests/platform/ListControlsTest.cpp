@@ -274,6 +274,8 @@ TEST_F(ListControls, ListboxColumnsAndRowsByPosition) {
     EXPECT_EQ(list.RowFromXY(60, first + 20), 1);
     EXPECT_EQ(list.RowFromXY(60, first + 40), 2);
     EXPECT_EQ(list.RowFromXY(60, first + 60), -1);  // below the last row
+    list.AddRow("added");
+    EXPECT_EQ(list.RowFromXY(60, first + 60), 3);  // there at once
     EXPECT_EQ(list.ColumnFromXY(130, first), 1);
 }
 
