@@ -93,12 +93,16 @@ TEST_F(ListControls, ListboxRowsCellsAndTags) {
     list.Cell(1, 2, "-5");
     EXPECT_EQ(list.Cell(1, 2), "-5");
     list.RowTag(0, std::string("first"));
+    list.ListIndex(1);
     list.InsertRow(0, "new");
     EXPECT_EQ(list.List(0), "new");
     EXPECT_EQ(list.Cell(0, 1), "");
     EXPECT_EQ(list.RowTag(1).StringValue(), "first");
+    EXPECT_EQ(list.ListIndex(), 2);  // the selection stays with its row
     list.RemoveRow(0);
     EXPECT_EQ(list.CellTag(0, 0).IntegerValue(), 0);
+    EXPECT_EQ(list.ListIndex(), 1);
+    list.ListIndex(-1);
     list.InsertRow(3, "end");  // just past the last row: appended
     EXPECT_EQ(list.ListCount(), 4);
     EXPECT_EQ(list.List(3), "end");
@@ -220,6 +224,9 @@ TEST_F(ListControls, ListboxColumnsAndRowsByPosition) {
     EXPECT_EQ(list.ColumnWidth(2), 70);
     EXPECT_GT(list.ColumnWidth(1), 400);  // the rest of the list's width
     EXPECT_EQ(list.Heading(1), "Description");
+    list.Heading(2, "Amount");
+    EXPECT_EQ(list.Heading(2), "Amount");
+    EXPECT_EQ(list.Heading(1), "Description");
 
     // What pixel and percentage widths leave is shared among the "*"
     // columns by their weights (a missing or empty entry is "*"); the
@@ -267,6 +274,8 @@ TEST_F(ListControls, ListboxColumnsAndRowsByPosition) {
     EXPECT_EQ(list.RowFromXY(60, first + 20), 1);
     EXPECT_EQ(list.RowFromXY(60, first + 40), 2);
     EXPECT_EQ(list.RowFromXY(60, first + 60), -1);  // below the last row
+    list.AddRow("added");
+    EXPECT_EQ(list.RowFromXY(60, first + 60), 3);  // there at once
     EXPECT_EQ(list.ColumnFromXY(130, first), 1);
 }
 
@@ -287,6 +296,18 @@ TEST_F(ListControls, ListboxMouseDownCanConsumeClickAndDoubleClick) {
     EXPECT_EQ(list.ListIndex(), -1);  // the handler took the presses
     EXPECT_EQ(doubleClicks, 0);
     EXPECT_EQ(pressedRows, (std::vector<int>{1, 1}));
+    // A press the handler took is followed by its drag and release.
+    std::vector<int> dragged, released;
+    list.MouseDrag = [&](int x, int y) { dragged.push_back(list.RowFromXY(x, y)); };
+    list.MouseUp = [&](int x, int y) { released.push_back(list.RowFromXY(x, y)); };
+    TestInput::MouseDown(list, 60, y0);
+    TestInput::MouseDrag(list, 60, y0 + 40);
+    TestInput::MouseUp(list, 60, y0 + 40);
+    EXPECT_EQ(dragged, std::vector<int>{2});
+    EXPECT_EQ(released, std::vector<int>{2});
+    EXPECT_EQ(list.ListIndex(), -1);
+    list.MouseDrag = nullptr;
+    list.MouseUp = nullptr;
 
     consume = false;
     TestInput::Click(list, 60, y0);
@@ -297,6 +318,15 @@ TEST_F(ListControls, ListboxMouseDownCanConsumeClickAndDoubleClick) {
     // Below the rows: the selection goes, the double click still arrives.
     TestInput::DoubleClick(list, 60, y0 + 100);
     EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(doubleClicks, 2);
+
+    // The handler took the first press only: the second is a click of its
+    // own on the row, and no double click.
+    int presses = 0;
+    list.MouseDown = [&](int, int) { return ++presses == 1; };
+    TestInput::DoubleClick(list, 60, y0 + 40);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(list.ListIndex(), 2);
     EXPECT_EQ(doubleClicks, 2);
 }
 
@@ -453,6 +483,34 @@ TEST_F(ListControls, ListboxHeaderPressAndSorting) {
     EXPECT_EQ(pressed, (std::vector<int>{0, 0, 0, 0, 1, 1, 0}));
 }
 
+// The heading shows by which column the list is sorted and in which
+// direction: each press changes the look of the pressed heading, and a
+// heading no longer sorted by looks as it did before any sorting.
+TEST_F(ListControls, ListboxHeadingShowsTheSortColumnAndDirection) {
+    auto& list = *window->List;
+    for (const char* text : {"b", "a", "c"}) list.AddRow({text, text, text});
+    const auto heading = [&](int column) {
+        const int left = column == 0 ? 0 : list.ColumnWidth(0);
+        std::vector<uint32_t> pixels;
+        for (int y = 1; y < 19; y += 2)
+            for (int x = left + 2; x < left + list.ColumnWidth(column) - 2; x += 2)
+                pixels.push_back(TestGrab::PixelAt(list, x, y));
+        return pixels;
+    };
+    const auto unsorted0 = heading(0), unsorted1 = heading(1);
+    TestInput::Click(list, 60, 8);
+    const auto ascending0 = heading(0);
+    EXPECT_NE(ascending0, unsorted0);
+    EXPECT_EQ(heading(1), unsorted1);
+    TestInput::Click(list, 60, 8);
+    const auto descending0 = heading(0);
+    EXPECT_NE(descending0, unsorted0);
+    EXPECT_NE(descending0, ascending0);
+    TestInput::Click(list, 200, 8);
+    EXPECT_EQ(heading(0), unsorted0);
+    EXPECT_NE(heading(1), unsorted1);
+}
+
 TEST_F(ListControls, ListboxTypingSelectsTheNextRowStartingWithTheLetterInAnyCase) {
     auto& list = *window->List;
     for (const char* text : {"alpha", "Bravo", "charlie", "beta", "Echo"}) list.AddRow(text);
@@ -498,6 +556,11 @@ TEST_F(ListControls, ListboxCellBackgroundPaint) {
     EXPECT_NE(TestGrab::PixelAt(list, 100, y0 + 20), 0xF1F5FAu);  // odd
     EXPECT_NE(TestGrab::PixelAt(list, 100, y0 + 40), 0xF1F5FAu);  // even but selected
     EXPECT_EQ(TestGrab::PixelAt(list, 300, y0), 0xF1F5FAu);       // every column of the row
+    // The row's texts are written over the painted background.
+    int ink = 0;
+    for (int y = y0 - 8; y < y0 + 8; ++y)
+        for (int x = 4; x < 40; ++x) ink += (TestGrab::PixelAt(list, x, y) & 0xFF) < 128;
+    EXPECT_GT(ink, 5);
     ASSERT_FALSE(calls.empty());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "1,2 20"), calls.end());
 }

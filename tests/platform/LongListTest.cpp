@@ -195,11 +195,30 @@ TEST_F(LongList, ValueRowsMadeApartAreAddedWhole) {
     ASSERT_EQ(list.ListCount(), 17003);
     EXPECT_EQ(list.Cell(17001, 2), std::to_string(INT64_MIN) + "|" + std::to_string(INT32_MAX));
     EXPECT_EQ(list.Cell(17002, 2), std::to_string(INT64_MAX) + "|" + std::to_string(INT32_MIN));
+
+    // Into a list emptied row by row rather than refilled: the rows added
+    // take changes of their cells, and the rows added after them are each
+    // their own.
+    list.DeleteAllRows();
+    list.AddRow({"ordinary", "row", "3"});
+    list.AddRow({"another", "row", "4"});
+    list.RemoveRow(1);
+    list.RemoveRow(0);
+    list.AddValueRows(make(0, 3));
+    list.Cell(1, 1, "changed");
+    list.AddRow({"first", "after", "5"});
+    list.AddRow({"second", "after", "6"});
+    Application::DoEvents();
+    ASSERT_EQ(list.ListCount(), 5);
+    EXPECT_EQ(row(0), expected(0));
+    EXPECT_EQ(row(1), (std::vector<std::string>{expected(1)[0], "changed", expected(1)[2]}));
+    EXPECT_EQ(row(3), (std::vector<std::string>{"first", "after", "5"}));
+    EXPECT_EQ(row(4), (std::vector<std::string>{"second", "after", "6"}));
 }
 
 // Home and End go to the first and last rows, from wherever the selection
 // is; Left and Right leave it alone (the list selects whole rows) and pass
-// on to the window.
+// on to the window; Space keeps the selected row and stays with the list.
 TEST_F(LongList, KeysMoveByRows) {
     auto& list = *window->List;
     for (int i = 0; i < 50; ++i) list.AddRow({std::to_string(i), "row", "1"});
@@ -215,6 +234,7 @@ TEST_F(LongList, KeysMoveByRows) {
         {"Home", 30, std::string(1, '\x01'), 0},  {"End", 3, std::string(1, '\x04'), 49},
         {"Left", 7, std::string(1, '\x1C'), 7},   {"Right", 7, std::string(1, '\x1D'), 7},
         {"Down", 49, std::string(1, '\x1F'), 49}, {"Up", 0, std::string(1, '\x1E'), 0},
+        {"Space", 12, " ", 12},
     };
     for (const Case& c : cases) {
         list.ListIndex(c.from);
