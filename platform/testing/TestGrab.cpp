@@ -8,15 +8,31 @@
 
 namespace platform::TestGrab {
 
-uint32_t PixelAt(Control& control, int x, int y) {
+namespace {
+
+QImage rendering(Control& control) {
     QWidget* widget = control.Widget();
-    if (!widget) return 0;
-    const QImage image = widget->grab().toImage();
+    return widget ? widget->grab().toImage() : QImage();
+}
+
+uint32_t pixelOf(const QImage& image, int x, int y) {
     // The grab is in device pixels; scale the point for a high-DPI screen.
     const qreal ratio = image.devicePixelRatio();
     const QPoint at(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
     if (!image.rect().contains(at)) return 0;
     return image.pixel(at) & 0xFFFFFFu;
+}
+
+}  // namespace
+
+uint32_t PixelAt(Control& control, int x, int y) { return pixelOf(rendering(control), x, y); }
+
+std::vector<uint32_t> PixelsIn(Control& control, int left, int top, int right, int bottom, int step) {
+    const QImage image = rendering(control);
+    std::vector<uint32_t> pixels;
+    for (int y = top; y < bottom; y += step)
+        for (int x = left; x < right; x += step) pixels.push_back(pixelOf(image, x, y));
+    return pixels;
 }
 
 }  // namespace platform::TestGrab

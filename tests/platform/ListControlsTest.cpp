@@ -415,10 +415,11 @@ TEST_F(ListControls, ListboxShowsNoChosenRowWhileNoneIsSelected) {
     Application::DoEvents();
     const int y0 = rowY(0) - 10;
     const auto rowsLookAlike = [&](int a, int b) {
-        for (int dy : {0, 1, 10, 18, 19})
-            for (int x = 2; x < 630; x += 9)
-                if (TestGrab::PixelAt(list, x, y0 + a * 20 + dy) != TestGrab::PixelAt(list, x, y0 + b * 20 + dy))
-                    return false;
+        for (int dy : {0, 1, 10, 18, 19}) {
+            const int ya = y0 + a * 20 + dy, yb = y0 + b * 20 + dy;
+            if (TestGrab::PixelsIn(list, 2, ya, 630, ya + 1, 9) != TestGrab::PixelsIn(list, 2, yb, 630, yb + 1, 9))
+                return false;
+        }
         return true;
     };
     window->Show();
@@ -491,11 +492,7 @@ TEST_F(ListControls, ListboxHeadingShowsTheSortColumnAndDirection) {
     for (const char* text : {"b", "a", "c"}) list.AddRow({text, text, text});
     const auto heading = [&](int column) {
         const int left = column == 0 ? 0 : list.ColumnWidth(0);
-        std::vector<uint32_t> pixels;
-        for (int y = 1; y < 19; y += 2)
-            for (int x = left + 2; x < left + list.ColumnWidth(column) - 2; x += 2)
-                pixels.push_back(TestGrab::PixelAt(list, x, y));
-        return pixels;
+        return TestGrab::PixelsIn(list, left + 2, 1, left + list.ColumnWidth(column) - 2, 19, 2);
     };
     const auto unsorted0 = heading(0), unsorted1 = heading(1);
     TestInput::Click(list, 60, 8);

@@ -257,8 +257,7 @@ TEST_F(LongList, HeadingsStartAtTheLeft) {
     Application::DoEvents();
     const auto inkIn = [&](int from, int to) {
         int ink = 0;
-        for (int y = 3; y < 17; ++y)
-            for (int x = from; x < to; ++x) ink += (TestGrab::PixelAt(list, x, y) & 0xFF) < 128;
+        for (const uint32_t pixel : TestGrab::PixelsIn(list, from, 3, to, 17, 1)) ink += (pixel & 0xFF) < 128;
         return ink;
     };
     const int description = list.ColumnWidth(0);
