@@ -314,16 +314,22 @@ std::vector<std::shared_ptr<TRVTrip>> TarvoDocument::trips(int32_t vehicleId) {
     return result;
 }
 
+std::shared_ptr<platform::RecordSet> TarvoDocument::selectTrips(SQLDatabase& db, int32_t vehicleId) {
+    auto rs = db.SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
+                           idText(vehicleId) + " ORDER BY date ASC");
+    if (db.Error() || !rs) {
+        noteReadFailure(db);
+        return nullptr;
+    }
+    return rs;
+}
+
 bool TarvoDocument::eachTrip(int32_t vehicleId, const std::function<void(TRVTrip&)>& visit,
                             const std::function<bool(const TRVTrip&)>& wanted) {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return false;
-    auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
-                            idText(vehicleId) + " ORDER BY date ASC");
-    if (db->Error() || !rs) {
-        noteReadFailure(*db);
-        return false;
-    }
+    const auto rs = selectTrips(*db, vehicleId);
+    if (!rs) return false;
     // The columns are looked up once, not once per row.
     using docstore_detail::field;
     platform::DatabaseField& id = field(rs, "id");
@@ -399,12 +405,8 @@ void TarvoDocument::TripRow::readInto(TRVTrip& trip) const {
 bool TarvoDocument::eachTripRow(int32_t vehicleId, const std::function<void(const TripRow&)>& visit) {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return false;
-    auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ", ") + " FROM trip WHERE vehicle_id=" +
-                            idText(vehicleId) + " ORDER BY date ASC");
-    if (db->Error() || !rs) {
-        noteReadFailure(*db);
-        return false;
-    }
+    const auto rs = selectTrips(*db, vehicleId);
+    if (!rs) return false;
     // The columns are looked up once, not once per row.
     using docstore_detail::field;
     TripRow row;

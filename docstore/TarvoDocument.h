@@ -32,6 +32,7 @@
 namespace platform {
 class DatabaseField;
 class FolderItem;
+class RecordSet;
 class SQLDatabase;
 }  // namespace platform
 
@@ -204,6 +205,9 @@ private:
     void noteError(const platform::SQLDatabase& db);
     // A read whose statement failed: noteError, and the read counts as failed.
     void noteReadFailure(const platform::SQLDatabase& db);
+    // A vehicle's trips in date order, every column; null (the failure
+    // noted) when the statement fails.
+    std::shared_ptr<platform::RecordSet> selectTrips(platform::SQLDatabase& db, int32_t vehicleId);
 
     std::shared_ptr<platform::FolderItem> mFile;
     // The document file as the application names it (mFile names the

@@ -329,7 +329,9 @@ TEST_F(DocumentTest, TripRowsReadWhatTheTripsRead) {
         row.readInto(whole);
         EXPECT_EQ(whole.id, trip.id);
         EXPECT_EQ(whole.dateOfTrip != nullptr, trip.dateOfTrip != nullptr);
-        if (whole.dateOfTrip && trip.dateOfTrip) EXPECT_EQ(whole.dateOfTrip->SQLDateTime(), trip.dateOfTrip->SQLDateTime());
+        if (whole.dateOfTrip && trip.dateOfTrip) {
+            EXPECT_EQ(whole.dateOfTrip->SQLDateTime(), trip.dateOfTrip->SQLDateTime());
+        }
         EXPECT_EQ(whole.description(), trip.description());
         EXPECT_EQ(whole.memo, trip.memo);
         EXPECT_EQ(whole.totalTarvo(), trip.totalTarvo());

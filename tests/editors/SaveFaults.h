@@ -4,9 +4,6 @@
 // inside an exclusive transaction), or a disk that takes no more bytes
 // (files may not grow past a small size, as on a full disk). Each fault
 // lasts as long as the object that started it.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +11,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/SQLDatabase.h"
+#include "support/FileLimits.h"
 
 class SaveFault {
 public:
@@ -43,22 +41,7 @@ private:
 };
 
 class FullDisk : public SaveFault {
-public:
-    FullDisk() {
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        mHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = mSaved;
-        small.rlim_cur = 1024;  // smaller than any document: no write goes through
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FullDisk() override {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mHandler);
-    }
-
-private:
-    struct rlimit mSaved;
-    void (*mHandler)(int);
+    FileSizeLimit mLimit{1024};  // smaller than any document: no write goes through
 };
 
 struct SaveFaultCase {

@@ -21,6 +21,7 @@
 #include "platform/Text.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/SaveFileDialogSeam.h"
+#include "support/FileLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -75,29 +76,6 @@ TripExport::TripList manyTrips() {
                             1042 + i, "Work"));
     return list;
 }
-
-// A folder that refuses new files while this lives; files already in it
-// stay writable. Permission bits do not stop root, so under root the
-// folder is made immutable instead.
-struct RefusingFolder {
-    fs::path dir;
-    bool refuses = false;
-    explicit RefusingFolder(fs::path folder) : dir(std::move(folder)) {
-        if (geteuid() == 0) {
-            refuses = std::system(("chattr +i '" + dir.string() + "' 2>/dev/null").c_str()) == 0;
-        } else {
-            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-            refuses = true;
-        }
-    }
-    ~RefusingFolder() {
-        if (geteuid() == 0) {
-            if (refuses) std::system(("chattr -i '" + dir.string() + "'").c_str());
-        } else {
-            fs::permissions(dir, fs::perms::owner_all);
-        }
-    }
-};
 
 // A small disk of its own (root only), filled up to its last byte after
 // the caller has put its files on it.
@@ -210,15 +188,10 @@ TEST(Export, WriteFailingAfterCreationIsReportedAndKeepsTheEarlierFile) {
     }
     platform::SaveFileDialogSeam::SetNextAnswer(out.string());
     // Files may not grow past 64 bytes during the export, as on a full disk.
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
-    TripExport::Run(threeTrips, all);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit limit(64);
+        TripExport::Run(threeTrips, all);
+    }
     EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kTooLarge}));
     EXPECT_EQ(slurp(out), "earlier export");
 }

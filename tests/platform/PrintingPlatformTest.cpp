@@ -23,6 +23,7 @@
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/PrintDialogSeam.h"
 #include "platform/testing/PrinterSetupSeam.h"
+#include "support/FileLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -51,51 +52,6 @@ std::string run(const std::string& command) {
     pclose(p);
     return out;
 }
-
-// Files may not grow past the limit while this lives: a write past it fails
-// as on a full disk (the signal the kernel would send is ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        mHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = mSaved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mHandler);
-    }
-
-private:
-    struct rlimit mSaved;
-    void (*mHandler)(int);
-};
-
-// A folder that refuses new files while this lives. Permission bits do not
-// stop root, so under root the folder is made immutable instead (existing
-// files in it stay writable either way).
-struct RefusingFolder {
-    fs::path dir;
-    bool refuses = false;
-    explicit RefusingFolder(fs::path folder) : dir(std::move(folder)) {
-        fs::create_directories(dir);
-        if (geteuid() == 0) {
-            refuses = std::system(("chattr +i '" + dir.string() + "' 2>/dev/null").c_str()) == 0;
-        } else {
-            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-            refuses = true;
-        }
-    }
-    ~RefusingFolder() {
-        if (geteuid() == 0) {
-            if (refuses) std::system(("chattr -i '" + dir.string() + "'").c_str());
-        } else {
-            fs::permissions(dir, fs::perms::owner_all);
-        }
-    }
-};
 
 }  // namespace
 
