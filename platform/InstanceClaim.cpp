@@ -7,16 +7,20 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace platform::InstanceClaim {
@@ -32,6 +36,9 @@ constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 // More than any command line holds: a longer request is not ours.
 constexpr quint32 kMaxRequest = 4u << 20;
 
+// The claim is a plain socket of the C library rather than a socket class
+// of a network library: a launch then loads no network code at all.
+
 // The document's path with every link followed. A document not made yet
 // is its folder's real path and its name, so the launch that creates it
 // and a launch that finds it agree.
@@ -44,13 +51,29 @@ QString realPath(const QString& path) {
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
+// The address of `name` in the abstract namespace: a leading zero byte,
+// then the name, with no terminating zero counted in its length.
+struct AbstractAddress {
+    sockaddr_un address{};
+    socklen_t length = 0;
+    explicit AbstractAddress(const QByteArray& name) {
+        address.sun_family = AF_UNIX;
+        const size_t size = std::min(size_t(name.size()), sizeof address.sun_path - 1);
+        std::memcpy(address.sun_path + 1, name.constData(), size);
+        length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size);
+    }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address); }
+};
+
+int newSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+
 // True when the process at the other end of the connected socket runs as
 // this user.
-bool peerIsThisUser(qintptr descriptor) {
+bool peerIsThisUser(int descriptor) {
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
     if (descriptor < 0 ||
-        ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
         return false;
     }
     return credentials.uid == ::getuid();
@@ -85,70 +108,154 @@ bool takeRequest(QByteArray& buffer, QStringList& files, bool& bad) {
     return !bad;
 }
 
-// Serves later launches: each is answered as soon as its request is read,
-// and the request is carried out afterwards from the event loop, so that an
-// alert it shows never keeps the later launch waiting.
-void serve(QLocalServer* server, LaterLaunch laterLaunch) {
-    auto later = std::make_shared<LaterLaunch>(std::move(laterLaunch));
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, later] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            if (!peerIsThisUser(socket->socketDescriptor())) {
-                socket->abort();
-                socket->deleteLater();
+// A socket watched by the event loop; closing it stops the watching first.
+struct Watched {
+    int descriptor = -1;
+    QSocketNotifier* notifier = nullptr;
+
+    explicit Watched(int fd)
+        : descriptor(fd), notifier(new QSocketNotifier(qintptr(fd), QSocketNotifier::Read,
+                                                       QCoreApplication::instance())) {}
+    void close() {
+        if (descriptor < 0) return;
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        notifier = nullptr;
+        ::close(descriptor);
+        descriptor = -1;
+    }
+};
+
+// One later launch's connection: its request is read as it comes, answered
+// as soon as it is whole, and carried out afterwards from the event loop, so
+// that an alert it shows never keeps the later launch waiting.
+void serveConnection(int fd, std::shared_ptr<LaterLaunch> later) {
+    auto connection = std::make_shared<Watched>(fd);
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(connection->notifier, &QSocketNotifier::activated, connection->notifier,
+                     [connection, buffer, later] {
+        char chunk[4096];
+        while (true) {
+            const ssize_t got = ::read(connection->descriptor, chunk, sizeof chunk);
+            if (got > 0) {
+                buffer->append(chunk, qsizetype(got));
                 continue;
             }
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, later, buffer] {
-                buffer->append(socket->readAll());
-                QStringList files;
-                bool bad = false;
-                if (!takeRequest(*buffer, files, bad)) {
-                    if (bad) socket->abort();
-                    return;
-                }
-                buffer->clear();
-                socket->write(kAnswer);
-                socket->flush();
-                socket->disconnectFromServer();
-                std::vector<std::string> arguments;
-                for (const QString& file : files) arguments.push_back(file.toStdString());
-                QTimer::singleShot(0, QCoreApplication::instance(), [later, arguments] {
-                    if (*later) (*later)(arguments);
-                });
-            });
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            connection->close();  // the other end went away, or the socket failed
+            return;
+        }
+        QStringList files;
+        bool bad = false;
+        if (!takeRequest(*buffer, files, bad)) {
+            if (bad) connection->close();
+            return;
+        }
+        buffer->clear();
+        // Five bytes into a fresh socket's empty send buffer: never partial.
+        (void)::send(connection->descriptor, kAnswer.constData(), size_t(kAnswer.size()), MSG_NOSIGNAL);
+        connection->close();
+        std::vector<std::string> arguments;
+        for (const QString& file : files) arguments.push_back(file.toStdString());
+        QTimer::singleShot(0, QCoreApplication::instance(), [later, arguments] {
+            if (*later) (*later)(arguments);
+        });
+    });
+}
+
+// Serves later launches on the listening socket until the program quits.
+void serve(int listening, LaterLaunch laterLaunch) {
+    auto later = std::make_shared<LaterLaunch>(std::move(laterLaunch));
+    auto listener = std::make_shared<Watched>(listening);
+    QObject::connect(listener->notifier, &QSocketNotifier::activated, listener->notifier,
+                     [listener, later] {
+        while (true) {
+            const int fd = ::accept4(listener->descriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                return;
+            }
+            if (!peerIsThisUser(fd)) {
+                ::close(fd);
+                continue;
+            }
+            serveConnection(fd, later);
         }
     });
+    // A process that ends normally takes its claim away with it; one that
+    // ends otherwise loses it with its socket.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     listener->notifier, [listener] { listener->close(); });
 }
 
 enum class Asked { Answered, NoAnswer, OtherUser };
 
+// Waits until `fd` is ready for `events` or `deadline` passes.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    while (true) {
+        pollfd ready{fd, events, 0};
+        const int result = ::poll(&ready, 1, int(deadline.remainingTime()));
+        if (result > 0) return true;
+        if (result == 0 || errno != EINTR) return false;
+    }
+}
+
 // Hands the file arguments to the process that holds the name.
-Asked askRunning(const QString& name, const QStringList& files) {
-    QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(500)) return Asked::NoAnswer;
+Asked askRunning(const QByteArray& name, const QStringList& files) {
+    const int fd = newSocket();
+    if (fd < 0) return Asked::NoAnswer;
+    const struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{fd};
+    const AbstractAddress address(name);
+    // A process that holds the name but does not listen yet refuses; one
+    // whose queue is full asks to wait: both are asked again later.
+    if (::connect(fd, address.get(), address.length) != 0) return Asked::NoAnswer;
     // Our file names go to a process of this user only.
-    if (!peerIsThisUser(socket.socketDescriptor())) return Asked::OtherUser;
-    socket.write(request(files));
-    if (!socket.waitForBytesWritten(1000)) return Asked::NoAnswer;
-    QDeadlineTimer deadline(2500);
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+    if (!peerIsThisUser(fd)) return Asked::OtherUser;
+
+    const QByteArray message = request(files);
+    QDeadlineTimer writing(1000);
+    for (qsizetype sent = 0; sent < message.size();) {
+        const ssize_t wrote = ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (wrote > 0) {
+            sent += wrote;
+        } else if (wrote < 0 && errno == EINTR) {
+            continue;
+        } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT, writing)) return Asked::NoAnswer;
+        } else {
             return Asked::NoAnswer;
         }
     }
-    return socket.readLine() == kAnswer ? Asked::Answered : Asked::NoAnswer;
+
+    QDeadlineTimer reading(2500);
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        char chunk[64];
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            answer.append(chunk, qsizetype(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLIN, reading)) return Asked::NoAnswer;
+        } else {
+            return Asked::NoAnswer;  // closed before answering
+        }
+    }
+    return answer.left(answer.indexOf('\n') + 1) == kAnswer ? Asked::Answered : Asked::NoAnswer;
 }
 
 // The socket name that claims the document for this user: the same for
 // every path of one file.
-QString claimName(const std::string& documentPath) {
+QByteArray claimName(const std::string& documentPath) {
     const QString uid = QString::number(::getuid());
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData((uid + QLatin1Char('\n') + realPath(QString::fromStdString(documentPath))).toUtf8());
-    return QStringLiteral("tarvo-") + uid + QLatin1Char('-') + QString::fromLatin1(hash.result().toHex());
+    return "tarvo-" + uid.toLatin1() + '-' + hash.result().toHex();
 }
 
 }  // namespace
@@ -156,7 +263,8 @@ QString claimName(const std::string& documentPath) {
 bool Claim(const std::string& documentPath, const std::vector<std::string>& fileArguments,
            LaterLaunch laterLaunch) {
     if (documentPath.empty()) return true;
-    const QString name = claimName(documentPath);
+    const QByteArray name = claimName(documentPath);
+    const AbstractAddress address(name);
     QStringList files;
     for (const std::string& file : fileArguments) {
         const QString argument = QString::fromStdString(file);
@@ -169,19 +277,19 @@ bool Claim(const std::string& documentPath, const std::vector<std::string>& file
     // (its name about to go): try for a few seconds.
     QDeadlineTimer deadline(4000);
     while (true) {
-        auto* server = new QLocalServer(QCoreApplication::instance());
-        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        if (server->listen(name)) {
-            serve(server, std::move(laterLaunch));
-            // A process that ends normally takes its claim away with it;
-            // one that ends otherwise loses it with its socket.
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, server,
-                             [server] { server->close(); });
+        const int fd = newSocket();
+        if (fd < 0) return true;  // cannot claim at all
+        if (::bind(fd, address.get(), address.length) == 0) {
+            if (::listen(fd, 64) != 0) {
+                ::close(fd);
+                return true;
+            }
+            serve(fd, std::move(laterLaunch));
             return true;
         }
-        const auto error = server->serverError();
-        delete server;
-        if (error != QAbstractSocket::AddressInUseError) return true;  // cannot claim at all
+        const int error = errno;
+        ::close(fd);
+        if (error != EADDRINUSE) return true;  // cannot claim at all
         switch (askRunning(name, files)) {
             case Asked::Answered: return false;
             case Asked::OtherUser: return true;  // the name is not ours to have
