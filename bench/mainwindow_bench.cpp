@@ -23,15 +23,17 @@
 // Goals: every time ratio (launch, first frame, refills) at most 1.2, and
 // peak memory at 1,000,000 trips at most 1.3 times the reference's.
 //
-//   build/bench/mainwindow_bench [--only=launch|frame|refill] [pairs] [trips ...]
+//   build/bench/mainwindow_bench [--only=launch|frame|refill] [--raw] [pairs] [trips ...]
 //   build/bench/mainwindow_bench --document=FOLDER [--addresses] trips
 //
-// pairs: the number of alternating pairs (default 7 below 1,000,000 trips
-// and 5 from there); --only runs one part of the measures. With --document
-// it only writes its document of that many trips (address-length places
-// with --addresses) into FOLDER, to try the program on by hand. Runs in a private temporary HOME; never touches the
-// real one. Each program's first run on a document is untimed: it brings
-// the file into the page cache.
+// pairs: the number of alternating pairs (default 11 at every size: on a
+// shared machine single runs swing by 40%, and a median over fewer pairs
+// too often falls on the slow runs of one side). --only runs one part of
+// the measures; --raw also prints every pair. With --document it only
+// writes its document of that many trips (address-length places with
+// --addresses) into FOLDER, to try the program on by hand. Runs in a
+// private temporary HOME; never touches the real one. Each program's first
+// run on a document is untimed: it brings the file into the page cache.
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,7 +79,8 @@ std::string gTarvoTest;
 std::string gTarvo;
 std::string gReference;
 int gPairsGiven = 0;
-int gPairs = 7;
+bool gRaw = false;
+int gPairs = 11;
 std::unique_ptr<XDisplay> gDisplay;
 std::vector<std::string> gOver;
 
@@ -146,6 +149,12 @@ void printPair(const std::string& what, const std::vector<double>& ours, const s
     if (goal > 0) std::snprintf(goalText, sizeof goalText, "(goal <= %.1f)", goal);
     std::printf("  %-40s tarvo %8.1f %s  reference %8.1f %s  ratio %5.2f  %s%s\n", what.c_str(), a, unit, b, unit,
                 ratio, goalText, over ? "  OVER" : "");
+    if (gRaw) {
+        std::printf("    pairs (tarvo/reference):");
+        for (size_t i = 0; i < ours.size() && i < reference.size(); ++i)
+            std::printf(" %.0f/%.0f", ours[i], reference[i]);
+        std::printf("\n");
+    }
 }
 
 void launches(const Home& h, int trips, const std::string& filter) {
@@ -325,6 +334,8 @@ int main(int argc, char** argv) {
             only = arg.substr(7);
         else if (arg.rfind("--document=", 0) == 0)
             documentFolder = arg.substr(11);
+        else if (arg == "--raw")
+            gRaw = true;
         else if (arg == "--addresses")
             places = BenchPlaces::Addresses;
         else if (!documentFolder.empty())
@@ -372,7 +383,7 @@ int main(int argc, char** argv) {
                 loadAverage().c_str());
     if (!gDisplay) std::printf("no X display and no Xvfb: the first frames are not measured\n");
     for (const int trips : sizes) {
-        gPairs = gPairsGiven > 0 ? gPairsGiven : trips >= 1000000 ? 5 : 7;
+        gPairs = gPairsGiven > 0 ? gPairsGiven : 11;
         for (const BenchPlaces places : {BenchPlaces::Short, BenchPlaces::Addresses}) {
             const Home h = makeHome(trips, places);
             std::printf("%d trips, %s places, %d pairs:\n", trips,
