@@ -4,7 +4,8 @@
 // program installs no hook, and then Before does nothing and answers 0.
 //
 // Before is called ahead of each change that the framework makes to the
-// file system (creating, writing, syncing, renaming and removing files) and
+// file system (creating, writing, syncing, renaming, linking and removing
+// files) and
 // ahead of the steps of the program that a test needs to stop at ("create:3",
 // "upgrade:placed"), with the file concerned.
 #include <functional>
@@ -13,7 +14,9 @@
 namespace platform::FileHooks {
 
 // Answers 0 to let the operation go on, or an errno value that the
-// operation then fails with.
+// operation then fails with, as though the system had answered it: the
+// caller goes the way it goes for that answer (a rename answered EXDEV
+// copies across file systems instead).
 using Hook = std::function<int(const char* operation, const std::string& path)>;
 
 void Install(Hook hook);

@@ -69,9 +69,14 @@ bool writeAll(int fd, const char* data, size_t size, const std::string& path, in
     return true;
 }
 
-bool syncAndClose(int fd, const std::string& path, int& error) {
+bool syncFile(int fd, const std::string& path, int& error) {
     error = FileHooks::Before("sync", path);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
+    return error == 0;
+}
+
+bool syncAndClose(int fd, const std::string& path, int& error) {
+    syncFile(fd, path, error);
     // A failed close can be the first word of a failed write (network file
     // systems report late).
     if (::close(fd) != 0 && error == 0) error = errno;
@@ -109,8 +114,38 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
     return ok;
 }
 
+// Gives the file open as `fd`, which has no name yet, the name `to`; link()
+// never replaces a file, also one that appeared while the copy was made.
+bool nameUnnamedFile(int fd, const std::string& to, int& error) {
+    if ((error = FileHooks::Before("link", to)) != 0) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+// Moves `from` to `to` where the file system has no rename that refuses to
+// replace: a second name by link(), which never replaces, then the first
+// name removed. Answers 0 or an errno value.
+int linkThenUnlink(const std::string& from, const std::string& to) {
+    if (const int error = FileHooks::Before("link", to)) return error;
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
+
 // Copies the file at `from` to the new file `to` (never replacing one) and
-// syncs it; a copy that fails part way is removed.
+// syncs it. The copy is made as a file without a name in `to`'s folder and
+// named only once it is whole and on the disk: a copy that fails, its sync
+// included, or a process ended part way, leaves nothing at `to`. Where the
+// file system has no nameless files the copy is written at `to` itself,
+// made exclusively and removed when it fails.
 bool copyFile(const std::string& from, const std::string& to, int& error) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -123,13 +158,22 @@ bool copyFile(const std::string& from, const std::string& to, int& error) {
         ::close(in);
         return false;
     }
-    if ((error = FileHooks::Before("create", to)) != 0) {
-        ::close(in);
-        return false;
+    // The hook's answer stands for the open's own, so a test can take the
+    // way of a file system without nameless files.
+    const mode_t mode = info.st_mode & 0777;
+    const std::string folder = fs::path(to).parent_path().string();
+    int out = -1;
+    if ((error = FileHooks::Before("create", to)) == 0) {
+        out = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (out < 0) error = errno;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    const bool unnamed = out >= 0;
+    if (!unnamed && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) &&
+        (error = FileHooks::Before("create", to)) == 0) {
+        out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (out < 0) error = errno;
+    }
     if (out < 0) {
-        error = errno;
         ::close(in);
         return false;
     }
@@ -150,6 +194,17 @@ bool copyFile(const std::string& from, const std::string& to, int& error) {
         }
     }
     ::close(in);
+    if (unnamed) {
+        ok = ok && syncFile(out, to, error) && nameUnnamedFile(out, to, error);
+        // A close that fails after the sync is a write lost late: the named
+        // copy goes again.
+        if (::close(out) != 0 && ok) {
+            error = errno;
+            ::unlink(to.c_str());
+            ok = false;
+        }
+        return ok;
+    }
     if (ok) {
         ok = syncAndClose(out, to, error);
     } else {
@@ -293,15 +348,16 @@ bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {
     const bool outOfTrash = SpecialFolder::IsInTrash(mPath);
     if (intoTrash && !writeTrashInfo(target, mPath, mLastError)) return false;
 
-    if ((mLastError = FileHooks::Before("rename", target)) != 0) {
-        if (intoTrash) ::unlink(trashInfoPathFor(target).c_str());
-        return false;
-    }
     // RENAME_NOREPLACE keeps a file that appeared at the target since the
-    // test above; a file system without it gets the plain rename.
-    bool moved = ::renameat2(AT_FDCWD, mPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-    if (!moved && (errno == EINVAL || errno == ENOSYS)) moved = ::rename(mPath.c_str(), target.c_str()) == 0;
-    if (!moved && errno == EXDEV) {
+    // test above; a file system without it gets link() and unlink(), which
+    // keep it as well. The hook's answer stands for the rename's own, so a
+    // test can take each way.
+    int error = FileHooks::Before("rename", target);
+    if (error == 0 && ::renameat2(AT_FDCWD, mPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        error = errno;
+    if (error == EINVAL || error == ENOSYS) error = linkThenUnlink(mPath, target);
+    bool moved = error == 0;
+    if (error == EXDEV) {
         // Another file system: copy, then remove the original.
         moved = copyFile(mPath, target, mLastError);
         if (moved && !fs::remove(mPath, ec)) {
@@ -311,7 +367,7 @@ bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {
         }
         if (moved) mLastError = 0;
     } else {
-        mLastError = moved ? 0 : errno;
+        mLastError = error;
     }
     if (!moved) {
         if (intoTrash) ::unlink(trashInfoPathFor(target).c_str());

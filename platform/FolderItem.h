@@ -43,10 +43,11 @@ public:
     // Removes the file, or the folder when it is empty.
     bool Delete();
     // Copies this file to `destination`: into it when it is an existing
-    // folder, else to its path. Never replaces an existing file. The copy is
-    // written to the disk (synced) before this returns; a copy that fails
-    // part way is removed. A copy into the Trash folder records this file as
-    // where it came from, as a move there does.
+    // folder, else to its path. Never replaces a file, also one that appears
+    // there while the copy is made. The copy takes its name only once it is
+    // whole and written to the disk (synced): a copy that fails, its sync
+    // included, is never put in place. A copy into the Trash folder records
+    // this file as where it came from, as a move there does.
     bool CopyFileTo(const std::shared_ptr<FolderItem>& destination);
     // Renames this file to the destination's path in one step, replacing a
     // file there, so that the path never stands empty. Both must lie on one

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,11 +57,18 @@ std::shared_ptr<FolderItem> SpecialFolder::Temporary() {
     // a file or a link at a name we are about to write.
     const std::string path = QDir::tempPath().toStdString() + "/tarvo-" + std::to_string(::getuid());
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
+    // Checked and narrowed through one handle, so that the folder narrowed
+    // is the folder checked; a link at that name fails the open itself.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) return nullptr;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return nullptr;
-    if ((info.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return nullptr;
-    return FolderItem::FromShellPath(path);
+    bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+    // A folder left wider (made by hand, or by an older release) is narrowed
+    // before anything goes into it: the upgrade's copy of the document is
+    // written there.
+    if (ours && (info.st_mode & 07777) != 0700) ours = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ours ? FolderItem::FromShellPath(path) : nullptr;
 }
 
 std::shared_ptr<FolderItem> SpecialFolder::Trash() {

@@ -13,8 +13,9 @@ public:
     // The user's Documents folder (XDG), created when missing.
     static std::shared_ptr<FolderItem> Documents();
     // A private per-user folder under the system's temporary directory
-    // (mode 0700, owned by this user); nil when such a folder cannot be made
-    // or an existing one is not ours.
+    // (mode 0700, owned by this user; an existing one of a wider mode is
+    // narrowed to 0700). Nil when it cannot be made, or when what stands at
+    // its name is owned by another user, is a link or is no folder.
     static std::shared_ptr<FolderItem> Temporary();
     // The freedesktop Trash's "files" folder ($XDG_DATA_HOME/Trash/files),
     // with its "info" sibling created when missing. Move a file there with

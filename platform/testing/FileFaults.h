@@ -2,7 +2,7 @@
 // Test-only: one hook that sees every file operation of the program, so a
 // test can fail any of them with an errno value or end the process at any of
 // them. It covers the framework's own changes to files (FolderItem: create,
-// write, sync, rename, remove, mkdir), the program's named steps
+// write, sync, rename, link, remove, mkdir), the program's named steps
 // (platform/FileHooks.h) and SQLite's work on database files and journals
 // (create, write, sync, truncate, delete), which reaches the hook through a
 // pass-through SQLite file layer that Install makes the default.
@@ -11,8 +11,8 @@
 
 namespace platform::FileFaults {
 
-// `operation` is "create", "write", "sync", "rename", "remove", "mkdir",
-// "truncate" or a step name; `path` the file. The hook answers 0 to let the
+// `operation` is "create", "write", "sync", "rename", "link", "remove",
+// "mkdir", "truncate" or a step name; `path` the file. The hook answers 0 to let the
 // operation go on, or an errno value to make it fail (ENOSPC reads to
 // SQLite as a full disk). Installing nil removes the hook.
 using Hook = std::function<int(const std::string& operation, const std::string& path)>;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/Date.h"
 #include "platform/FolderItem.h"
@@ -177,4 +180,254 @@ TEST(FolderItemTest, ACopyThatFailsPartWayLeavesNothing) {
     EXPECT_FALSE(unreadable->CopyFileTo(target));
     EXPECT_EQ(unreadable->LastErrorCode(), EIO);
     EXPECT_FALSE(target->Exists());
+}
+
+namespace {
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// What stands at the private temporary folder's name before it is asked for.
+struct TemporaryCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    bool given;          // the folder is handed out
+    bool needsRoot;      // another user's folder can only be made by root
+    // A path, the folder's with this added, whose mode must end as
+    // `watchedMode`; null for none.
+    const char* watched;
+    mode_t watchedMode;
+};
+
+void PrintTo(const TemporaryCase& c, std::ostream* out) { *out << c.name; }
+
+std::string temporaryPath() { return std::string(std::getenv("TMPDIR")) + "/tarvo-" + std::to_string(::getuid()); }
+
+void makeFolder(const std::string& path, mode_t mode, uid_t owner) {
+    fs::create_directory(path);
+    ::chmod(path.c_str(), mode);
+    if (owner != ::getuid()) {
+        ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+    }
+}
+
+const uid_t kOtherUser = 65534;
+
+std::vector<TemporaryCase> temporaryCases() {
+    return {
+        {"Missing", [](const std::string&) {}, true, false, nullptr, 0},
+        {"OursWideOpen", [](const std::string& p) { makeFolder(p, 0777, ::getuid()); }, true, false, nullptr, 0},
+        {"OursReadableByAll", [](const std::string& p) { makeFolder(p, 0755, ::getuid()); }, true, false, nullptr, 0},
+        {"OursWithSetGroup", [](const std::string& p) { makeFolder(p, 02770, ::getuid()); }, true, false, nullptr, 0},
+        // Neither followed nor narrowed through the link.
+        {"LinkToAFolderOfOurs",
+         [](const std::string& p) {
+             makeFolder(p + "-elsewhere", 0755, ::getuid());
+             fs::create_directory_symlink(p + "-elsewhere", p);
+         },
+         false, false, "-elsewhere", 0755},
+        {"PlainFile", [](const std::string& p) { writeFile(p, "x"); }, false, false, nullptr, 0},
+        {"AnotherUsersPrivateFolder", [](const std::string& p) { makeFolder(p, 0700, kOtherUser); }, false, true, "",
+         0700},
+        // Refused, and left as it is: not ours to narrow.
+        {"AnotherUsersOpenFolder", [](const std::string& p) { makeFolder(p, 0777, kOtherUser); }, false, true, "",
+         0777},
+    };
+}
+
+class TemporaryFolderTest : public ::testing::TestWithParam<TemporaryCase> {};
+}  // namespace
+
+// The upgrade's copy of the document lies in this folder: it is handed out
+// only as a folder of this user's that no one else can enter.
+TEST_P(TemporaryFolderTest, IsOursAndPrivateOrRefused) {
+    const TemporaryCase& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "a folder owned by another user can only be made by root (uid 0); this runs as uid "
+                     << ::geteuid();
+    const std::string path = temporaryPath();
+    c.make(path);
+    auto temp = SpecialFolder::Temporary();
+    if (c.given) {
+        ASSERT_NE(temp, nullptr);
+        EXPECT_EQ(temp->ShellPath(), path);
+        struct stat info;
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        EXPECT_EQ(info.st_uid, ::getuid());
+    } else {
+        EXPECT_EQ(temp, nullptr);
+    }
+    if (c.watched) {
+        EXPECT_EQ(modeOf(path + c.watched), c.watchedMode) << std::oct << modeOf(path + c.watched);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatStandsAtItsName, TemporaryFolderTest, ::testing::ValuesIn(temporaryCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+enum class Placing { Copy, Move, RenameOver };
+
+bool place(Placing how, const std::shared_ptr<FolderItem>& source, const std::shared_ptr<FolderItem>& target) {
+    switch (how) {
+    case Placing::Copy: return source->CopyFileTo(target);
+    case Placing::Move: return source->MoveFileTo(target);
+    case Placing::RenameOver: return source->RenameOver(target);
+    }
+    return false;
+}
+
+// A way of placing a file, with the system's answer that sends it there:
+// the hook answers `forcedAnswer` once to `forcedOperation` on the target.
+struct Way {
+    const char* what;
+    Placing how;
+    const char* forcedOperation;
+    int forcedAnswer;
+    const char* lastStep;  // the operation just before the file takes its name
+};
+
+const Way kWays[] = {
+    {"copy", Placing::Copy, "", 0, "link"},
+    {"copy on a file system without nameless files", Placing::Copy, "create", EOPNOTSUPP, "create"},
+    {"move", Placing::Move, "", 0, "rename"},
+    {"move on a file system without a rename that refuses to replace", Placing::Move, "rename", EINVAL, "link"},
+    {"move across file systems", Placing::Move, "rename", EXDEV, "link"},
+};
+
+// Answers the forced operation once, and runs `atLastStep` when the target
+// is about to take its name.
+FileFaults::Hook steer(const Way& way, const std::string& target, std::function<void()> atLastStep) {
+    auto forced = std::make_shared<bool>(false);
+    return [=](const std::string& op, const std::string& path) {
+        if (path != target) return 0;
+        if (!*forced && op == way.forcedOperation) {
+            *forced = true;
+            return way.forcedAnswer;
+        }
+        if (op == way.lastStep && atLastStep) atLastStep();
+        return 0;
+    };
+}
+}  // namespace
+
+// Each way a file is put at a new name gets it there whole, and leaves
+// nothing else behind.
+TEST(FolderItemTest, EveryWayOfPlacingAFileWorks) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        fs::remove_all(root() + "/ways");
+        auto folder = scratch("ways");
+        auto source = folder->Child("doc.tarvo");
+        writeFile(source->ShellPath(), "ours");
+        auto target = folder->Child("Tarvo Database.tarvo");
+        FileFaults::Install(steer(way, target->ShellPath(), nullptr));
+        EXPECT_TRUE(place(way.how, source, target));
+        FileFaults::Install(nullptr);
+        EXPECT_EQ(source->LastErrorCode(), 0);
+        EXPECT_EQ(readFile(target->ShellPath()), "ours");
+        const std::vector<std::string> left = way.how == Placing::Copy
+                                                  ? std::vector<std::string>{"Tarvo Database.tarvo", "doc.tarvo"}
+                                                  : std::vector<std::string>{"Tarvo Database.tarvo"};
+        EXPECT_EQ(namesIn(folder->ShellPath()), left);
+    }
+}
+
+// A file that appears at the target after the check (another launch making
+// the document at the same moment) is kept: the placing fails with "a file
+// of that name is already there", and the source stays.
+TEST(FolderItemTest, AFileThatAppearsAtTheTargetMeanwhileIsKept) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        fs::remove_all(root() + "/race");
+        auto folder = scratch("race");
+        auto source = folder->Child("doc.tarvo");
+        writeFile(source->ShellPath(), "ours");
+        auto target = folder->Child("Tarvo Database.tarvo");
+        bool appeared = false;
+        FileFaults::Install(steer(way, target->ShellPath(), [&] {
+            if (appeared) return;
+            appeared = true;
+            writeFile(target->ShellPath(), "theirs");
+        }));
+        EXPECT_FALSE(place(way.how, source, target));
+        FileFaults::Install(nullptr);
+        EXPECT_TRUE(appeared);
+        EXPECT_EQ(source->LastErrorCode(), EEXIST);
+        EXPECT_EQ(readFile(target->ShellPath()), "theirs");
+        EXPECT_EQ(readFile(source->ShellPath()), "ours");
+        EXPECT_EQ(namesIn(folder->ShellPath()), (std::vector<std::string>{"Tarvo Database.tarvo", "doc.tarvo"}));
+    }
+}
+
+// A copy whose sync fails is reported with the disk's reason and never takes
+// its name (a copy made as a nameless file has none even while it syncs); a
+// file to be renamed over another is synced first, and when that fails the
+// other stays.
+TEST(FolderItemTest, AFileWhoseSyncFailsIsNeverPutInPlace) {
+    struct Case {
+        Way way;
+        bool intoTrash;
+        bool namelessWhileSyncing;
+    };
+    const Case cases[] = {
+        {kWays[0], false, true},
+        {kWays[0], true, true},
+        {kWays[1], false, false},
+        {kWays[4], false, true},
+        {{"rename over", Placing::RenameOver, "", 0, ""}, false, false},
+    };
+    auto trash = SpecialFolder::Trash();
+    ASSERT_NE(trash, nullptr);
+    const std::string trashInfo = fs::path(trash->ShellPath()).parent_path() / "info";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.way.what) + (c.intoTrash ? " into the Trash" : ""));
+        fs::remove_all(root() + "/sync");
+        auto folder = scratch("sync");
+        auto source = folder->Child("doc.tarvo");
+        writeFile(source->ShellPath(), "ours");
+        auto target = (c.intoTrash ? trash : folder)->Child("Tarvo Database.tarvo");
+        if (c.way.how == Placing::RenameOver) writeFile(target->ShellPath(), "old");
+        // The copy is synced under the target's name, a file renamed over
+        // another under its own.
+        const std::string synced = c.way.how == Placing::RenameOver ? source->ShellPath() : target->ShellPath();
+        auto steered = steer(c.way, target->ShellPath(), nullptr);
+        bool syncing = false;
+        bool namedWhileSyncing = false;
+        FileFaults::Install([&](const std::string& op, const std::string& path) {
+            if (op == "sync" && path == synced) {
+                syncing = true;
+                namedWhileSyncing = target->Exists();
+                return EIO;
+            }
+            return steered(op, path);
+        });
+        EXPECT_FALSE(place(c.way.how, source, target));
+        FileFaults::Install(nullptr);
+        EXPECT_TRUE(syncing);
+        if (c.namelessWhileSyncing) {
+            EXPECT_FALSE(namedWhileSyncing);
+        }
+        EXPECT_EQ(source->LastErrorCode(), EIO);
+        EXPECT_EQ(DescribeFileError(source->LastErrorCode()), "the disk reported an error");
+        EXPECT_EQ(readFile(source->ShellPath()), "ours");
+        if (c.way.how == Placing::RenameOver) {
+            EXPECT_EQ(readFile(target->ShellPath()), "old");
+        } else {
+            EXPECT_FALSE(target->Exists());
+        }
+        EXPECT_EQ(namesIn(folder->ShellPath()).size(), c.way.how == Placing::RenameOver ? 2u : 1u);
+        EXPECT_TRUE(!fs::exists(trashInfo) || fs::is_empty(trashInfo));
+    }
 }
