@@ -564,6 +564,24 @@ TEST_F(MainCommands, CommandsOnABusyDocumentSayBusyAfterOneWaitAndChangeNothing)
     EXPECT_EQ(doc->vehicles().size(), 3u);
 }
 
+// A new trip typed while another program holds the document: the sheet
+// opens after one wait for the lock, not one per completion list.
+TEST_F(MainCommands, ANewTripSheetOnABusyDocumentOpensAfterOneWait) {
+    auto counting = std::make_shared<CountingDocument>();
+    open(counting);
+    DocumentLock lock(documentFile());
+    ASSERT_TRUE(lock.Locked());
+    counting->opens = 0;
+    int opensBeforeSheet = -1;
+    pushScript<EntryWindow>([&](EntryWindow& e) {
+        opensBeforeSheet = counting->opens;
+        e.CancelBtn->Push();
+    });
+    command("FileNewEntry");
+    EXPECT_EQ(opensBeforeSheet, 1);
+    EXPECT_FALSE(ModalSeam::HasPending());
+}
+
 // A trip that cannot be read for another reason never opens as an empty
 // new trip either: one another program has deleted is told and leaves the
 // list; one in a damaged part of the document is told by the damage alert
