@@ -270,12 +270,16 @@ void MainWindow::DocumentReadFailed() {
     // label's design text as if it were a total.
     if (TotalLabel->Text() == kTotalPlaceholder) TotalLabel->Text("");
     if (!mDocument || mDocument->IsDamaged()) return;  // damage has its own alert
+    DocumentUnavailable("The window keeps what it showed");
+}
+
+void MainWindow::DocumentUnavailable(const std::string& outcome) {
+    if (!mDocument) return;
     if (mDocument->IsBusy()) {
-        platform::MsgBox(documentName(*mDocument) +
-                         " is busy: another program is using it. The window keeps what it showed; try again "
-                         "when that program has finished.");
+        platform::MsgBox(documentName(*mDocument) + " is busy: another program is using it. " + outcome +
+                         "; try again when that program has finished.");
     } else {
-        platform::MsgBox(documentName(*mDocument) + " could not be read. The window keeps what it showed.");
+        platform::MsgBox(documentName(*mDocument) + " could not be read. " + outcome + ".");
     }
 }
 

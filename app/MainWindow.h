@@ -153,12 +153,19 @@ public:
     // back to the vehicle whose trips are listed, Show stays enabled to try
     // again, and the user is told.
     virtual void DocumentReadFailed();
+    // A command that could not read or change the document (another program
+    // holds it, or it cannot be read) tells so, naming the document, with
+    // what it left undone (`outcome`, "Nothing was exported"); it changes
+    // nothing else.
+    virtual void DocumentUnavailable(const std::string& outcome);
 
 protected:
     virtual std::shared_ptr<LocationWindow> FindLocationManager();
 
 private:
     std::shared_ptr<platform::MenuItem> menuItem(const std::string& name);
+    // The alert for a deletion the document refused.
+    void deleteRefused();
     // Press tracking of the total label: a press inside it was seen.
     bool mTotalLabelPressed = false;
     // The vehicle whose trips the list shows (-1: none yet).

@@ -162,6 +162,16 @@ void MainWindow::DoDeleteSelection() {
     if (mDocument->DeleteTripWithID(tripId)) {
         RefreshTripList();
     } else {
+        deleteRefused();
+    }
+}
+
+void MainWindow::deleteRefused() {
+    // Another program holding the document is told as such: the user can
+    // try again once it has finished.
+    if (mDocument->IsBusy()) {
+        DocumentUnavailable("Nothing was deleted");
+    } else {
         platform::MsgBox(kDeleteFailed);
     }
 }
@@ -233,7 +243,7 @@ bool MainWindow::EditDeleteVehicle_Action() {
         VehicleMenu->ListIndex(-1);
         RefreshVehicleMenu();
     } else {
-        platform::MsgBox(kDeleteFailed);
+        deleteRefused();
     }
     return true;
 }

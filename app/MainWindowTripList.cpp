@@ -12,6 +12,7 @@
 #include "platform/Date.h"
 #include "platform/Graphics.h"
 #include "platform/Listbox.h"
+#include "platform/MsgBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/StaticText.h"
 #include "platform/Text.h"
@@ -170,7 +171,21 @@ void MainWindow::ShowBtnPush() {
 void MainWindow::TripList_DoubleClick() {
     const int row = TripList->ListIndex();
     if (row < 0) return;
-    DoEditTrip(mDocument->tripWithID(TripList->CellTag(row, 0).IntegerValue()));
+    // Only a trip read from the document opens in the sheet: one that could
+    // not be read (another program holds the document, or it is damaged),
+    // or that another program has deleted, must not open as an empty new
+    // trip, whose saving would add a trip.
+    auto trip = mDocument->tripWithID(TripList->CellTag(row, 0).IntegerValue());
+    if (!trip && mDocument->LastReadFailed()) {
+        DocumentUnavailable("The trip was not opened");
+        return;
+    }
+    if (!trip) {
+        platform::MsgBox("The trip is no longer in the document.");
+        RefreshTripList();
+        return;
+    }
+    DoEditTrip(trip);
 }
 
 bool MainWindow::TripList_CellBackgroundPaint(platform::Graphics& g, int row, int column) {

@@ -447,7 +447,12 @@ std::shared_ptr<TRVTrip> TarvoDocument::tripWithID(int32_t tripId) {
     if (!openDB(db)) return nullptr;
     auto rs = db->SQLSelect("SELECT " + selectList(TRVTrip::db_fields(), ",") + " FROM trip WHERE id=" +
                             idText(tripId) + " LIMIT 1");
-    if (db->Error() || !rs || rs->AtEOF()) return nullptr;
+    // A failed read is told apart from a trip that is not there.
+    if (db->Error() || !rs) {
+        noteReadFailure(*db);
+        return nullptr;
+    }
+    if (rs->AtEOF()) return nullptr;
     auto trip = std::make_shared<TRVTrip>();
     trip->initWithDabaseRecord(rs);
     return trip;
@@ -651,14 +656,17 @@ void TarvoDocument::UpdateVehicle(const std::shared_ptr<TRVVehicle>& vehicle) {
 
 // ---- deletes ----------------------------------------------------------------------
 
+// A refused delete keeps SQLite's word on it (IsBusy: another program
+// holds the document); dropping the connection rolls back what was done.
 bool TarvoDocument::DeleteTripWithID(int32_t tripId) {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return false;
     if (tripId < 1) return false;
     db->SQLExecute("DELETE FROM trip WHERE id=" + idText(tripId));
-    if (db->Error()) return false;
-    db->Commit();
-    return !db->Error();
+    if (!db->Error()) db->Commit();
+    if (!db->Error()) return true;
+    noteError(*db);
+    return false;
 }
 
 bool TarvoDocument::DeleteVehicleWithID(int32_t vehicleId) {
@@ -666,11 +674,11 @@ bool TarvoDocument::DeleteVehicleWithID(int32_t vehicleId) {
     if (!openDB(db)) return false;
     if (vehicleId < 1) return false;
     db->SQLExecute("DELETE FROM trip WHERE vehicle_id=" + idText(vehicleId));
-    if (db->Error()) return false;
-    db->SQLExecute("DELETE FROM vehicle WHERE id=" + idText(vehicleId));
-    if (db->Error()) return false;
-    db->Commit();
-    return !db->Error();
+    if (!db->Error()) db->SQLExecute("DELETE FROM vehicle WHERE id=" + idText(vehicleId));
+    if (!db->Error()) db->Commit();
+    if (!db->Error()) return true;
+    noteError(*db);
+    return false;
 }
 
 // ---- format version -------------------------------------------------------------------

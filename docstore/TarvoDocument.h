@@ -49,9 +49,9 @@ public:
     // damaged file, and updates raise DatabaseException.
     static void SetDamageReport(DamageReport report);
 
-    // Why the last opening of the document (or the last failed read or
-    // setting write) failed: another program held it locked past the busy
-    // timeout, or SQLite found it damaged.
+    // Why the last opening of the document (or the last failed read,
+    // setting write or delete) failed: another program held it locked past
+    // the busy timeout, or SQLite found it damaged.
     bool IsBusy() const { return mBusy; }
     // Whether the last operation could not read the document (it could not
     // be opened, or a list's or a lookup's query failed), as opposed to

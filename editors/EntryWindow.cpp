@@ -111,11 +111,18 @@ bool EntryWindow::DoEditTrip(const std::shared_ptr<TRVTrip>& trip, const std::sh
     mTripObject = trip;
     mDocument = document;
 
+    // Once one list cannot be read (another program holds the document),
+    // the next ones would each wait out the same lock again before the sheet
+    // shows: it opens with the lists read so far.
+    const auto busy = [this] { return mDocument->LastReadFailed() && mDocument->IsBusy(); };
     for (const auto& text : mDocument->labels()) EditLabel->AddRow(text);
-    for (const auto& text : mDocument->purposes()) EditPurposeField->AddRow(text);
-    for (const auto& name : mDocument->locations()) {
-        EditToField->AddRow(name);
-        EditFromField->AddRow(name);
+    if (!busy())
+        for (const auto& text : mDocument->purposes()) EditPurposeField->AddRow(text);
+    if (!busy()) {
+        for (const auto& name : mDocument->locations()) {
+            EditToField->AddRow(name);
+            EditFromField->AddRow(name);
+        }
     }
 
     if (trip->isNew()) {

@@ -1,6 +1,9 @@
 // The main window's Print, Page Setup and Export commands. The work is in
 // TripPrint and TripExport; here the window hands over its document, its
 // selected vehicle, its range filter and its printer settings.
+#include <optional>
+#include <vector>
+
 #include "app/MainWindow.h"
 #include "app/RangeSelectionComboBox.h"
 #include "docstore/TRVTrip.h"
@@ -14,11 +17,19 @@ namespace {
 
 // The selected vehicle's trips in date order. With no vehicle selected
 // (the vehicle list could not be read) there are none, and the commands
-// go on with an empty list.
-std::vector<std::shared_ptr<TRVTrip>> selectedVehicleTrips(MainWindow& window) {
+// go on with an empty list. A document that cannot be read (another
+// program holds it) gives no list: the window tells the user, naming the
+// document, with what the command left undone.
+std::optional<std::vector<std::shared_ptr<TRVTrip>>> selectedVehicleTrips(MainWindow& window,
+                                                                          const char* outcome) {
     auto vehicle = window.getSelectedVehicle();
-    if (!vehicle || !window.mDocument) return {};
-    return window.mDocument->trips(vehicle->id);
+    if (!vehicle || !window.mDocument) return std::vector<std::shared_ptr<TRVTrip>>();
+    auto trips = window.mDocument->trips(vehicle->id);
+    if (window.mDocument->LastReadFailed()) {
+        window.DocumentUnavailable(outcome);
+        return std::nullopt;
+    }
+    return trips;
 }
 
 // The trip list's own test, so that print and export show what it lists.
@@ -36,7 +47,7 @@ std::function<bool(const TRVTrip&)> rangeTest(MainWindow& window) {
 }  // namespace
 
 bool MainWindow::FilePrint_Action() {
-    TripPrint::Print(mLastPrintSettings, [this] { return selectedVehicleTrips(*this); },
+    TripPrint::Print(mLastPrintSettings, [this] { return selectedVehicleTrips(*this, "Nothing was printed"); },
                      rangeTest(*this));
     return true;
 }
@@ -47,6 +58,6 @@ bool MainWindow::FilePageSetup_Action() {
 }
 
 bool MainWindow::FileExport_Action() {
-    TripExport::Run([this] { return selectedVehicleTrips(*this); }, rangeTest(*this));
+    TripExport::Run([this] { return selectedVehicleTrips(*this, "Nothing was exported"); }, rangeTest(*this));
     return true;
 }

@@ -155,11 +155,15 @@ std::vector<std::string> Lines(const TripList& trips, const RangeTest& passes) {
     return platform::Split(Text(trips, passes, count), platform::EndOfLine());
 }
 
-void Run(const std::function<TripList()>& readTrips, const RangeTest& passes) {
+void Run(const TripReader& readTrips, const RangeTest& passes) {
     platform::MsgBox("NOTE: This is an export-only format.  Tarvo cannot re-import this format.");
 
+    // Trips that could not be read are no empty list: nothing was found
+    // only when the document was read.
+    const auto trips = readTrips();
+    if (!trips) return;
     int tripLines = 0;
-    const std::string text = Text(readTrips(), passes, tripLines);
+    const std::string text = Text(*trips, passes, tripLines);
     if (tripLines == 0) {
         platform::MsgBox("No data was found for export.");
         return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,15 @@ std::vector<std::string> TripFields(const TRVTrip& trip);
 // A distance or reading as the pattern "#;-#;0" writes it.
 std::string number(int32_t value);
 
+// The trips to export or print; none (not an empty list) when the document
+// could not be read, which the reader has told the user.
+using TripReader = std::function<std::optional<TripList>()>;
+
 // Runs the command: the export-only note, the trips from readTrips that
 // pass, the save dialog, the file. Every failure ends in an alert that says
 // what failed or, for a cancelled dialog, silently; nothing is thrown for an
-// unwritable file, and an earlier file of that name is kept whole.
-void Run(const std::function<TripList()>& readTrips, const RangeTest& passes);
+// unwritable file, and an earlier file of that name is kept whole. Trips
+// that could not be read end the command with no dialog and no file.
+void Run(const TripReader& readTrips, const RangeTest& passes);
 
 }  // namespace TripExport

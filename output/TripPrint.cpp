@@ -63,9 +63,14 @@ void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings) {
     settings->PageSetupDialog();
 }
 
-void Print(std::shared_ptr<platform::PrinterSetup>& settings,
-           const std::function<TripList()>& readTrips, const RangeTest& passes) {
+void Print(std::shared_ptr<platform::PrinterSetup>& settings, const TripReader& readTrips,
+           const RangeTest& passes) {
     if (!settings) settings = std::make_shared<platform::PrinterSetup>();
+    // The trips are read before the dialog: when the document cannot be
+    // read the user is told at once, and no page of headings and a zero
+    // total stands in for the trips.
+    const auto trips = readTrips();
+    if (!trips) return;
     // Laid out once the dialog is accepted, for the page the user chose in
     // it, and before the job starts: a page range that holds none of the
     // pages starts no job, so no blank page is printed and no file written.
@@ -73,7 +78,7 @@ void Print(std::shared_ptr<platform::PrinterSetup>& settings,
     bool noPageChosen = false;
     std::shared_ptr<platform::Graphics> job =
         platform::OpenPrinterDialog(*settings, nullptr, [&] {
-            document = Layout(*settings, readTrips(), passes);
+            document = Layout(*settings, *trips, passes);
             noPageChosen = settings->PagesToPrint(int(document->Page.size())).empty();
             return !noPageChosen;
         });

@@ -4,6 +4,7 @@
 // out with the layout kit, and its pages drawn on the print job.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,17 @@ void RenderPages(LYTDocument& document, platform::PrinterSetup& settings,
 // dialog.
 void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings);
 
-// Print: makes the settings when there are none, asks the print dialog for
-// a job, lays the trips out for the page chosen there and prints on it;
-// nothing when cancelled. A page range past the last page prints nothing
-// and says so.
-void Print(std::shared_ptr<platform::PrinterSetup>& settings,
-           const std::function<TripList()>& readTrips, const RangeTest& passes);
+// The trips to print; none (not an empty list) when the document could not
+// be read, which the reader has told the user.
+using TripReader = std::function<std::optional<TripList>()>;
+
+// Print: makes the settings when there are none, reads the trips, asks the
+// print dialog for a job, lays the trips out for the page chosen there and
+// prints on it; nothing when cancelled. A page range past the last page
+// prints nothing and says so. Trips that could not be read print nothing and
+// show no dialog.
+void Print(std::shared_ptr<platform::PrinterSetup>& settings, const TripReader& readTrips,
+           const RangeTest& passes);
 
 // The alert for a page range that holds none of the pageCount pages.
 std::string NothingToPrintMessage(int pageCount);

@@ -279,6 +279,42 @@ TEST_F(LaunchTest, DamagedDocumentIsToldByNameAndLeftByteIdentical) {
     EXPECT_EQ(bytes(), junk);
 }
 
+// A document of the earlier program's schema (`string` columns) whose trip
+// table is damaged: the rebuild of its columns meets the damage, the user is
+// told once, and the launch ends there: no main window, nothing written.
+TEST_F(LaunchTest, ADamagedDocumentWithStringColumnsEndsTheLaunchAfterTheDamageAlert) {
+    makeVersion(2);
+    {
+        auto db = database(false);
+        db->SQLExecute("CREATE TABLE vehicle ( id integer primary key autoincrement, name string, auto_make "
+                       "string, auto_model string )");
+        db->SQLExecute("INSERT INTO vehicle ( name ) VALUES ( 'Default' )");
+        for (int i = 0; i < 3; ++i)
+            db->SQLExecute("INSERT INTO trip ( date, label, odo_start, odo_end ) VALUES ( '2020-01-01 00:00:00', "
+                           "'02134', 0, 1 )");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    auto number = [this](const std::string& sql) {
+        auto db = database(false);
+        return db->SQLSelect(sql)->IdxField(1)->Int64Value();
+    };
+    const int64_t page = number("SELECT rootpage FROM sqlite_master WHERE name = 'trip'");
+    const int64_t size = number("PRAGMA page_size");
+    std::string damaged = bytes();
+    ASSERT_LE(page * size, int64_t(damaged.size()));
+    std::fill(damaged.begin() + (page - 1) * size, damaged.begin() + page * size, '\xAB');
+    std::ofstream(document, std::ios::binary | std::ios::trunc) << damaged;
+
+    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(onlyAlert(run.report), "alert The document \u201C" + document.string() +
+                                         "\u201D is damaged, so Tarvo cannot read all of it. Nothing will be written "
+                                         "into it; restore it from a backup.");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(run.anyWindow());
+    EXPECT_TRUE(bytes() == damaged);
+}
+
 TEST_F(LaunchTest, DocumentLockedByAnotherProgramIsCalledBusy) {
     launch("TARVO_QUIT_AFTER_LAUNCH=1");
     const std::string before = bytes();

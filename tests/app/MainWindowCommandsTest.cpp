@@ -2,7 +2,9 @@
 // sheets driven through their real controls.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "../editors/EditorFixture.h"
 #include "../editors/SaveFaults.h"
@@ -16,9 +18,13 @@
 #include "platform/Exceptions.h"
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
+#include "platform/RecordSet.h"
+#include "platform/SQLDatabase.h"
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/DesktopSeam.h"
+#include "platform/testing/PrintDialogSeam.h"
+#include "platform/testing/SaveFileDialogSeam.h"
 
 using platform::MessageDialog;
 using platform::MessageDialogSeam;
@@ -51,6 +57,19 @@ public:
     }
     bool DeleteTripWithID(int32_t) override { return false; }
     bool DeleteVehicleWithID(int32_t) override { return false; }
+};
+
+// Counts the connections the document opens: while another program holds
+// the document, each one is a wait for its lock.
+class CountingDocument : public TarvoDocument {
+public:
+    int opens = 0;
+
+protected:
+    bool openDB(std::unique_ptr<platform::SQLDatabase>& db) override {
+        ++opens;
+        return TarvoDocument::openDB(db);
+    }
 };
 
 class MainCommands : public EditorFixture {
@@ -102,6 +121,28 @@ protected:
     // A command as the user gives it: through the framework's dispatch.
     void command(const std::string& item) {
         platform::Dispatch([&] { w->HandleMenuCommand(item); });
+    }
+    // A double click on a row of the trip list, where the user sees it.
+    void doubleClickRow(int row) {
+        w->TripList->ListIndex(row);
+        for (int y = 0; y < w->TripList->Height(); ++y) {
+            if (w->TripList->RowFromXY(100, y) != row) continue;
+            platform::TestInput::DoubleClick(*w->TripList, 300, y + 10);
+            return;
+        }
+        ADD_FAILURE() << "row " << row << " is not shown";
+    }
+    std::shared_ptr<platform::FolderItem> documentFile() const { return folder->Child("Tarvo Database.tarvo"); }
+    std::string documentBytes() const {
+        std::ifstream in(documentFile()->ShellPath(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    std::vector<std::string> listedTrips() const {
+        std::vector<std::string> rows;
+        for (int i = 0; i < w->TripList->ListCount(); ++i) rows.push_back(w->TripList->Cell(i, 1));
+        return rows;
     }
 };
 
@@ -451,6 +492,153 @@ TEST_F(MainCommands, NewLocationAndTheLocationManagerLookup) {
     auto fresh = w->FindLocationManager();
     EXPECT_NE(fresh, manager);
     EXPECT_EQ(fresh->LocationList->ListCount(), 2);
+}
+
+// Another program holds the document. Each command that needs it says it
+// is busy, naming it, after one wait for the lock, and changes nothing: no
+// empty sheet stands in for the trip, no dialog, no file, no page, no row
+// or vehicle gone. A program that only writes (its own transaction) or only
+// reads (a shared lock, so that a deletion goes ahead and its commit cannot)
+// stops the deletions the same way.
+TEST_F(MainCommands, CommandsOnABusyDocumentSayBusyAfterOneWaitAndChangeNothing) {
+    addTrip(car, "First");
+    addTrip(car, "Second");
+    auto counting = std::make_shared<CountingDocument>();
+    open(counting);
+    ASSERT_EQ(listedTrips(), (std::vector<std::string>{"First", "Second"}));
+    const auto busy = [&](const std::string& outcome) {
+        return "The document \u201C" + documentFile()->ShellPath() + "\u201D is busy: another program is using it. " +
+               outcome + "; try again when that program has finished.";
+    };
+    const auto exclusive = [&] { return std::make_unique<DocumentLock>(documentFile()); };
+    const auto writing = [&] { return std::make_unique<DocumentLock>(documentFile(), "BEGIN IMMEDIATE"); };
+    const auto reading = [&] { return std::make_unique<DocumentReader>(documentFile()); };
+    const auto deleteTrip = [&] {
+        w->TripList->ListIndex(1);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        command("EditDeleteTrip");
+    };
+    const auto deleteVehicle = [&] {
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        command("EditDeleteVehicle");
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<SaveFault>()> hold;
+        std::function<void()> run;
+        std::vector<std::string> alerts;
+    };
+    const Case cases[] = {
+        {"export", exclusive, [&] { command("FileExport"); },
+         {"NOTE: This is an export-only format.  Tarvo cannot re-import this format.", busy("Nothing was exported")}},
+        {"print", exclusive, [&] { command("FilePrint"); }, {busy("Nothing was printed")}},
+        {"double click", exclusive, [&] { doubleClickRow(1); }, {busy("The trip was not opened")}},
+        {"delete trip", exclusive, deleteTrip, {busy("Nothing was deleted")}},
+        {"delete vehicle", exclusive, deleteVehicle, {busy("Nothing was deleted")}},
+        {"delete trip, another program writing", writing, deleteTrip, {busy("Nothing was deleted")}},
+        {"delete vehicle, another program writing", writing, deleteVehicle, {busy("Nothing was deleted")}},
+        {"delete trip, another program reading", reading, deleteTrip, {busy("Nothing was deleted")}},
+        {"delete vehicle, another program reading", reading, deleteVehicle, {busy("Nothing was deleted")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MsgBoxSeam::Reset();
+        const std::string before = documentBytes();
+        {
+            const auto held = c.hold();
+            counting->opens = 0;
+            c.run();
+            EXPECT_EQ(counting->opens, 1);
+        }
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), c.alerts);
+        EXPECT_TRUE(documentBytes() == before);
+        EXPECT_EQ(listedTrips(), (std::vector<std::string>{"First", "Second"}));
+        EXPECT_EQ(popupRows(), (std::vector<std::string>{"Car", "Default", "Van"}));
+        EXPECT_EQ(selectedVehicleName(), "Car");
+        EXPECT_EQ(platform::SaveFileDialogSeam::AnsweredCount(), 0);
+        EXPECT_EQ(platform::PrintDialogSeam::AnsweredCount(), 0);
+        EXPECT_FALSE(ModalSeam::HasPending());
+        EXPECT_TRUE(unhandled.empty());
+    }
+    EXPECT_EQ(doc->trips(car).size(), 2u);
+    EXPECT_EQ(doc->vehicles().size(), 3u);
+}
+
+// A new trip typed while another program holds the document: the sheet
+// opens after one wait for the lock, not one per completion list.
+TEST_F(MainCommands, ANewTripSheetOnABusyDocumentOpensAfterOneWait) {
+    auto counting = std::make_shared<CountingDocument>();
+    open(counting);
+    DocumentLock lock(documentFile());
+    ASSERT_TRUE(lock.Locked());
+    counting->opens = 0;
+    int opensBeforeSheet = -1;
+    pushScript<EntryWindow>([&](EntryWindow& e) {
+        opensBeforeSheet = counting->opens;
+        e.CancelBtn->Push();
+    });
+    command("FileNewEntry");
+    EXPECT_EQ(opensBeforeSheet, 1);
+    EXPECT_FALSE(ModalSeam::HasPending());
+}
+
+// A trip that cannot be read for another reason never opens as an empty
+// new trip either: one another program has deleted is told and leaves the
+// list; one in a damaged part of the document is told by the damage alert
+// and the command's own.
+TEST_F(MainCommands, ATripThatIsGoneOrCannotBeReadNeverOpensAsANewTrip) {
+    const int32_t first = addTrip(car, "First");
+    addTrip(car, "Second");
+    open();
+    const std::string named = "The document \u201C" + documentFile()->ShellPath() + "\u201D";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> alerts;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"deleted by another program",
+         [&] {
+             platform::SQLDatabase other;
+             other.SetDatabaseFile(documentFile());
+             ASSERT_TRUE(other.Connect());
+             other.SQLExecute("DELETE FROM trip WHERE id = " + std::to_string(first));
+             other.Commit();
+             ASSERT_FALSE(other.Error());
+         },
+         {"The trip is no longer in the document."},
+         {"Second"}},
+        {"damaged",
+         [&] {
+             // The trip table's first page overwritten.
+             int64_t page = 0, size = 0;
+             {
+                 platform::SQLDatabase other;
+                 other.SetDatabaseFile(documentFile());
+                 ASSERT_TRUE(other.Connect());
+                 page = other.SQLSelect("SELECT rootpage FROM sqlite_master WHERE name = 'trip'")->IdxField(1)->Int64Value();
+                 size = other.SQLSelect("PRAGMA page_size")->IdxField(1)->Int64Value();
+             }
+             std::string bytes = documentBytes();
+             ASSERT_LE(page * size, int64_t(bytes.size()));
+             std::fill(bytes.begin() + (page - 1) * size, bytes.begin() + page * size, '\xAB');
+             std::ofstream(documentFile()->ShellPath(), std::ios::binary | std::ios::trunc) << bytes;
+         },
+         {named + " is damaged, so Tarvo cannot read all of it. Nothing will be written into it; restore it from a "
+                  "backup.",
+          named + " could not be read. The trip was not opened."},
+         {"Second"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MsgBoxSeam::Reset();
+        c.make();
+        doubleClickRow(0);
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), c.alerts);
+        EXPECT_EQ(listedTrips(), c.listed);
+        EXPECT_FALSE(ModalSeam::HasPending());
+    }
 }
 
 }  // namespace

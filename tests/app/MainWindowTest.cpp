@@ -419,3 +419,21 @@ TEST_F(BusyDocumentTest, SettingsThatCannotBeStoredAtCloseAreRetriedOrTold) {
                                             "be stored; Tarvo will open with the ones stored before.")});
     EXPECT_EQ(doc->GetOption("lastfilter", "?"), "Last Year");
 }
+
+// Another program that only reads the document holds a shared lock: the
+// settings' changes at close go through, their commit cannot. That is told
+// as busy, never passed over, and nothing is stored.
+TEST_F(BusyDocumentTest, SettingsWhoseCommitAReadingProgramHoldsUpAreToldAtClose) {
+    doc->SetOption("lastfilter", "All");
+    open();
+    w->EditRange->Text("This Month");
+    {
+        DocumentReader reader(file());
+        ASSERT_TRUE(reader.Reading());
+        w->Close();
+    }
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              std::vector<std::string>{busy("The range filter, the kind of total and the selected vehicle could not "
+                                            "be stored; Tarvo will open with the ones stored before.")});
+    EXPECT_EQ(doc->GetOption("lastfilter", "?"), "All");
+}

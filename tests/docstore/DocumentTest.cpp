@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 
 #include "platform/DatabaseRecord.h"
@@ -386,6 +387,58 @@ TEST_F(DocumentTest, UpdatesOfMissingRowsRaiseAndWriteNothing) {
     EXPECT_THROW(doc.UpdateTrip(nullptr), NilObjectException);
     EXPECT_EQ(scalar("SELECT count(*) FROM trip"), "0");
     EXPECT_EQ(scalar("SELECT count(*) FROM location"), "0");
+}
+
+// A record that another program deleted while it was being edited: saving
+// it says so and changes nothing (no row comes back, no other row moves,
+// the record keeps its id), for every kind of record.
+TEST_F(DocumentTest, SavingARecordAnotherProgramDeletedIsToldAndChangesNothing) {
+    auto trip = makeTrip(1, 2026, 1, 1, 0, 5, "Home", "Work", "trip");
+    doc.UpdateTrip(trip);
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 2, 5, 9, "Work", "Home", "kept"));
+    auto location = std::make_shared<TRVLocation>();
+    location->name = "Depot";
+    doc.UpdateLocation(location);
+    auto vehicle = std::make_shared<TRVVehicle>();
+    vehicle->name = "Van";
+    doc.UpdateVehicle(vehicle);
+    struct Case {
+        const char* table;
+        int32_t id;
+        std::function<void()> save;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"trip", trip->id, [&] { trip->label = "edited"; doc.UpdateTrip(trip); },
+         "The trip to save is no longer in the document."},
+        {"location", location->id, [&] { location->city = "Springfield"; doc.UpdateLocation(location); },
+         "The location to save is no longer in the document."},
+        {"vehicle", vehicle->id, [&] { vehicle->model = "Transit"; doc.UpdateVehicle(vehicle); },
+         "The vehicle to save is no longer in the document."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        {
+            auto other = connect();
+            other->SQLExecute(std::string("DELETE FROM ") + c.table + " WHERE id = " + std::to_string(c.id));
+            other->Commit();
+            ASSERT_FALSE(other->Error());
+        }
+        const std::string before = fileBytes();
+        try {
+            c.save();
+            ADD_FAILURE() << "saved";
+        } catch (const DatabaseException& error) {
+            EXPECT_STREQ(error.what(), c.told);
+        }
+        EXPECT_TRUE(fileBytes() == before);
+    }
+    EXPECT_EQ(trip->id, cases[0].id);
+    EXPECT_EQ(location->id, cases[1].id);
+    EXPECT_EQ(vehicle->id, cases[2].id);
+    EXPECT_EQ(scalar("SELECT group_concat(label) FROM trip"), "kept");
+    EXPECT_EQ(scalar("SELECT count(*) FROM location"), "0");
+    EXPECT_EQ(scalar("SELECT group_concat(name) FROM vehicle"), "Default");
 }
 
 TEST_F(DocumentTest, LocationsListEachPlaceOnceSavedNamesFirst) {

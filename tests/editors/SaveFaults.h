@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/FolderItem.h"
+#include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
 #include "support/FileLimits.h"
 
@@ -38,6 +39,29 @@ public:
 private:
     platform::SQLDatabase mHolder;
     bool mLocked = false;
+};
+
+// Another program that only reads the document: its transaction has read
+// and not ended, so it holds a shared lock. Changes go ahead; their commit
+// waits for the reader, briefly, and fails busy.
+class DocumentReader : public SaveFault {
+public:
+    explicit DocumentReader(const std::shared_ptr<platform::FolderItem>& file) {
+        platform::SQLDatabase::SetDefaultBusyTimeout(50);
+        mReader.SetDatabaseFile(file);
+        if (!mReader.Connect()) return;
+        mReader.SQLExecute("BEGIN");
+        if (!mReader.Error()) mReading = mReader.SQLSelect("SELECT count(*) FROM settings");
+    }
+    ~DocumentReader() override {
+        mReading.reset();
+        mReader.Close();
+    }
+    bool Reading() const { return mReading != nullptr; }
+
+private:
+    platform::SQLDatabase mReader;
+    std::shared_ptr<platform::RecordSet> mReading;
 };
 
 class FullDisk : public SaveFault {
