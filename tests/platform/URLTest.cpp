@@ -86,7 +86,7 @@ public:
     // The alerts once `done` holds (the opener runs as a process of its
     // own, and its end reaches the program through the event loop).
     static std::vector<std::string> AlertsOnce(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             Application::DoEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -133,15 +133,14 @@ TEST(ShowURL, AnAddressThatCannotBeOpenedIsToldWithItsCause) {
             // A later address that fails is the one alert: the end of the
             // first, read before, said nothing.
             ShowURL("https://example.com/later");
-            const auto alerts = RealOpener::AlertsOnce([] { return !MsgBoxSeam::Texts().empty(); });
-            ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0], "The web address could not be opened: https://example.com/later\n"
-                                 "The program that opens web addresses failed.");
+            EXPECT_EQ(RealOpener::AlertsOnce([] { return !MsgBoxSeam::Texts().empty(); }),
+                      std::vector<std::string>{"The web address could not be opened: https://example.com/later\n"
+                                               "The program that opens web addresses failed."});
             continue;
         }
-        const auto alerts = RealOpener::AlertsOnce([] { return !MsgBoxSeam::Texts().empty(); });
-        ASSERT_EQ(alerts.size(), 1u) << c.script;
-        EXPECT_EQ(alerts[0], "The web address could not be opened: " + url + "\n" + c.cause) << c.script;
+        EXPECT_EQ(RealOpener::AlertsOnce([] { return !MsgBoxSeam::Texts().empty(); }),
+                  std::vector<std::string>{"The web address could not be opened: " + url + "\n" + c.cause})
+            << c.script;
         EXPECT_TRUE(ShownURLs().empty());
     }
 }
