@@ -51,7 +51,12 @@ bool GuessMilage(std::string& starting, std::string& ending, std::string& total)
                                      double sign) {
         const auto x = wholeReading(a), y = wholeReading(b);
         if (!x || !y) return;
-        target = platform::Format(*x + sign * *y, "#");
+        // Readings near the largest double overflow to infinity, which is
+        // no reading: nothing is written, and accepting refuses the
+        // readings that no 32-bit reading can hold.
+        const double result = *x + sign * *y;
+        if (!std::isfinite(result)) return;
+        target = platform::Format(result, "#");
         changed = true;
     };
     if (starting.empty() && !ending.empty() && !total.empty()) complete(starting, ending, total, -1);

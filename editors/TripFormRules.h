@@ -29,7 +29,8 @@ std::optional<double> ReadingValue(const std::string& text);
 // as (the fraction cut off), so a completed field shows what will be stored
 // and the total is the stored distance. A field is empty only when its text
 // has length 0; with two or three empty fields, or none, nothing changes,
-// and a step whose readings are not numbers writes nothing. Results are
+// and a step whose readings are not numbers, or whose result overflows to
+// infinity, writes nothing. Results are
 // written with the number pattern "#". Returns true when a field changed.
 bool GuessMilage(std::string& starting, std::string& ending, std::string& total);
 

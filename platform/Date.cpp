@@ -174,6 +174,18 @@ QString withoutFormatMarks(const QString& text) {
     return out;
 }
 
+// The character at UTF-16 position `i` and the number of units it takes
+// (two for a surrogate pair): the digits of some scripts (Chakma, Adlam)
+// lie beyond the Basic Multilingual Plane.
+char32_t codePointAt(const QString& text, qsizetype i, qsizetype& units) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    }
+    units = 1;
+    return text[i].unicode();
+}
+
 // A separator as compared: no format marks, no blanks, no letter case.
 QString separatorKey(const QString& text) {
     QString out;
@@ -242,17 +254,19 @@ bool parseNumericForm(const QString& text, const NumericForm& form, QDate& date)
     QString separators[4];
     int values[3] = {0, 0, 0}, lengths[3] = {0, 0, 0};
     int field = 0;
+    qsizetype units = 1;
     for (qsizetype i = 0; i < text.size();) {
-        if (!text[i].isDigit()) {
+        if (!QChar::isDigit(codePointAt(text, i, units))) {
             if (field > 3) return false;
-            separators[field].append(text[i++]);
+            separators[field].append(text.mid(i, units));
+            i += units;
             continue;
         }
         if (field == 3) return false;
         int value = 0, length = 0;
-        for (; i < text.size() && text[i].isDigit(); ++i, ++length) {
+        for (char32_t c; i < text.size() && QChar::isDigit(c = codePointAt(text, i, units)); i += units, ++length) {
             if (length == 4) return false;
-            value = value * 10 + text[i].digitValue();
+            value = value * 10 + QChar::digitValue(c);
         }
         values[field] = value;
         lengths[field++] = length;
@@ -288,8 +302,8 @@ bool ParseDate(const std::string& text, Date& result) {
         // The year must be written in full: a two-digit year would put the
         // date a century early, and the year is the one run of four digits.
         int longestRun = 0, run = 0;
-        for (QChar c : trimmed) {
-            run = c.isDigit() ? run + 1 : 0;
+        for (qsizetype i = 0, units = 1; i < trimmed.size(); i += units) {
+            run = QChar::isDigit(codePointAt(trimmed, i, units)) ? run + 1 : 0;
             longestRun = std::max(longestRun, run);
         }
         if (longestRun < 4) return false;

@@ -150,11 +150,12 @@ std::string formatSection(double value, const std::string& section, bool minus) 
 // ---- numbers --------------------------------------------------------------
 
 std::string Format(double value, const std::string& pattern) {
+    // A negative zero (-0 - 0, a reading of "-0") is zero: no "-" sign.
+    if (value == 0.0) value = 0.0;
     // "#" with a whole number (every count, reading and id the program
     // writes) is its plain decimal form: what formatSection gives, without
-    // taking the pattern apart. A negative zero takes the general path.
-    if (pattern.size() == 1 && pattern[0] == '#' && std::fabs(value) < 9e15 && value == std::trunc(value) &&
-        !(value == 0.0 && std::signbit(value))) {
+    // taking the pattern apart.
+    if (pattern.size() == 1 && pattern[0] == '#' && std::fabs(value) < 9e15 && value == std::trunc(value)) {
         char buffer[24];
         const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
         return std::string(buffer, written.ptr);

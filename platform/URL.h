@@ -6,7 +6,9 @@
 namespace platform {
 
 // Opens the address in the default browser, unless a hook takes it
-// (platform/SystemHooks.h).
+// (platform/SystemHooks.h). An address that cannot be opened (no browser,
+// the desktop's opener failing, at once or a moment later) is told to the
+// user in an alert that shows the address and the cause.
 void ShowURL(const std::string& url);
 
 // UTF-8 percent-encoding that leaves only A-Z a-z 0-9 - . _ ~ as they are;

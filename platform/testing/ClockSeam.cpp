@@ -43,6 +43,17 @@ void ClockSeam::SetLocaleName(const std::string& name) {
         gLocale = QLocale(QString::fromStdString(name));
 }
 
+std::vector<std::string> ClockSeam::LocaleNames() {
+    std::vector<std::string> names;
+    for (const QLocale& each : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                        QLocale::AnyTerritory)) {
+        QString name = QLocale::languageToCode(each.language()) + u'_' + QLocale::scriptToCode(each.script());
+        if (each.territory() != QLocale::AnyTerritory) name += u'_' + QLocale::territoryToCode(each.territory());
+        names.push_back(name.toStdString());
+    }
+    return names;
+}
+
 void ClockSeam::Reset() {
     gTestNow.reset();
     gLocale.reset();

@@ -3,6 +3,7 @@
 // every one of them to the system's.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Date.h"
 #include "platform/SystemHooks.h"
@@ -17,6 +18,9 @@ public:
     // Makes dates and numbers use the named locale ("en_US", "de_DE"); an
     // empty name returns to the system locale.
     static void SetLocaleName(const std::string& name);
+    // Every locale Qt offers, each by a name that SetLocaleName takes back
+    // to that locale ("ff_Adlm_GN": language, script and territory).
+    static std::vector<std::string> LocaleNames();
     static void Reset();
 
     // TestSeams::Install's use.

@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 int gBeeps = 0;
 std::vector<std::string> gURLs;
+bool gReal = false;
 
 bool beep() {
     ++gBeeps;
@@ -14,7 +15,7 @@ bool beep() {
 }
 
 bool showURL(const std::string& url) {
-    if (!TestSeams::TestMode()) return false;
+    if (!TestSeams::TestMode() || gReal) return false;
     gURLs.push_back(url);
     return true;
 }
@@ -23,6 +24,12 @@ bool showURL(const std::string& url) {
 void DesktopSeam::Reset() {
     gBeeps = 0;
     gURLs.clear();
+    gReal = false;
+}
+
+void DesktopSeam::SetOpenURLsForReal(bool real) {
+    TestSeams::Install();
+    gReal = real;
 }
 
 void DesktopSeam::InstallInto(SystemHooks::Hooks& hooks) {

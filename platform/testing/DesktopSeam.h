@@ -11,6 +11,10 @@ namespace platform {
 class DesktopSeam {
 public:
     static void Reset();
+    // While on, ShowURL opens addresses as the shipped program does (the
+    // desktop's opener found on PATH), for tests of what a failing opener
+    // shows; nothing is recorded. The reset turns it off.
+    static void SetOpenURLsForReal(bool real);
 
     // TestSeams::Install's use.
     static void InstallInto(SystemHooks::Hooks& hooks);

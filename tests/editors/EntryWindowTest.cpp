@@ -211,6 +211,8 @@ TEST_F(EntrySheet, LeavingAReadingFieldCompletesTheOthers) {
             {w.EditEnding.get(), "100", "90", "", "100", "90", "-10"},
             {w.EditStarting.get(), "", "12500", "120", "", "12500", "120"},  // left empty
             {w.EditEnding.get(), "100", "", "5", "100", "", "5"},            // left empty
+            {w.EditTotal.get(), "", "-0", "0", "0", "-0", "0"},              // zero, not "-0"
+            {w.EditTotal.get(), "", "1e308", "-1e308", "", "1e308", "-1e308"},  // no infinity
         };
         for (const auto& c : cases) {
             w.EditStarting->Text(c.left == w.EditStarting.get() ? "" : c.starting);
@@ -317,6 +319,14 @@ TEST_F(EntrySheet, InvalidInputKeepsTheSheetOpenAndTheTripUntouched) {
         w.EditStarting->Text("12380");
         w.EditEnding->Text("12,5OO");
         expectRefused(w, "Ending is not a number.");
+
+        // A completion beyond every number writes nothing into the empty
+        // reading, and the reading too large for 32 bits is refused.
+        w.EditStarting->Text("");
+        w.EditEnding->Text("1e308");
+        w.EditTotal->Text("-1e308");
+        expectRefused(w, "Odometer readings must lie between -2147483648 and 2147483647.");
+        EXPECT_EQ(w.EditStarting->Text(), "");
 
         // Escape cancels.
         platform::TestInput::Key(w, std::string(1, '\x1B'));

@@ -31,6 +31,11 @@ const MileageCase kMileageCases[] = {
     {"", "12500.7", "120", "12380", "12500.7", "120"},    // whole readings, as stored
     {"12380.9", "", "120", "12380.9", "12500", "120"},
     {"2147483600", "", "100", "2147483600", "2147483700", "100"},  // double, not 32-bit
+    {"", "-0", "0", "0", "-0", "0"},                    // -0 - 0 is zero, written "0"
+    {"-0", "", "-0", "-0", "0", "-0"},
+    {"1e308", "", "1e308", "1e308", "", "1e308"},       // beyond any double: nothing written
+    {"", "1e308", "-1e308", "", "1e308", "-1e308"},
+    {"-1e308", "1e308", "", "-1e308", "1e308", ""},
 };
 
 TEST(TripFormRules, GuessMilageCompletesTheOneEmptyField) {

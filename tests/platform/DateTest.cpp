@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/Date.h"
 #include "platform/testing/ClockSeam.h"
 
@@ -161,6 +165,38 @@ TEST(DateTest, ParseDateReadsEachLocalesShortFormLeniently) {
         Date back(2000, 1, 1);
         EXPECT_TRUE(ParseDate(Date(2031, 11, 2).ShortDate(), back)) << name << " " << Date(2031, 11, 2).ShortDate();
         expectFields(back, 2031, 11, 2);
+    }
+}
+
+// Every short date the program writes reads back as that day, in every
+// locale Qt offers: each month's first and last day at both ends of the
+// years (and February 29), and days strewn across years 1 to 9999 by a
+// stride that lands on every day and month in turn. Some locales write
+// digits from beyond the Basic Multilingual Plane (Chakma, Adlam).
+TEST(DateTest, EveryLocaleReadsBackEveryShortDateItWrites) {
+    ClockGuard guard;
+    std::vector<Date> dates = {Date(2024, 2, 29), Date(1904, 1, 1), Date(1000, 10, 10), Date(10, 1, 1)};
+    for (int year : {1, 9999})
+        for (int month = 1; month <= 12; ++month) {
+            dates.emplace_back(year, month, 1);
+            dates.emplace_back(year, month + 1, 0);  // the month's last day
+        }
+    for (Date day(1, 1, 1); day < Date(9999, 12, 31); day.SetDay(day.Day() + 50021)) dates.push_back(day);
+
+    const std::vector<std::string> locales = ClockSeam::LocaleNames();
+    for (const char* wanted : {"en_Latn_US", "ccp_Cakm_BD", "ccp_Cakm_IN", "ff_Adlm_GN", "ar_Arab_EG"})
+        EXPECT_NE(std::find(locales.begin(), locales.end(), wanted), locales.end()) << wanted;
+    for (const std::string& name : locales) {
+        ClockSeam::SetLocaleName(name);
+        for (const Date& date : dates) {
+            Date back(2000, 1, 1, 8, 0, 0);
+            const std::string text = date.ShortDate();
+            if (!ParseDate(text, back) || back.SQLDateTime() != date.SQLDateTime()) {
+                ADD_FAILURE() << name << " writes " << date.SQLDate() << " as \"" << text << "\" and reads back "
+                              << back.SQLDateTime();
+                break;  // one date tells the locale's fault
+            }
+        }
     }
 }
 
