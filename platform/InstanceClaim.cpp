@@ -278,6 +278,12 @@ QByteArray identityKey(const QString& path) {
     return "file\n" + QByteArray::number(quint64(file.st_dev)) + '\n' + QByteArray::number(quint64(file.st_ino));
 }
 
+// The socket name of the file's identity; empty while there is no file.
+QByteArray identityName(const QString& path) {
+    const QByteArray key = identityKey(path);
+    return key.isEmpty() ? QByteArray() : socketName(key);
+}
+
 // The key of the document's place: the identity of its folder (links
 // followed), which a bind mount of the folder shares, and its name. Where
 // the folder cannot be looked at, its real path stands in.
@@ -365,7 +371,7 @@ void takeIdentity(const QByteArray& name, int attemptsLeft) {
     if (error != EADDRINUSE || attemptsLeft <= 0) return;
     QTimer::singleShot(250, QCoreApplication::instance(), [name, attemptsLeft] {
         // Only while the document still has this identity.
-        if (socketName(identityKey(held().documentPath)) == name) takeIdentity(name, attemptsLeft - 1);
+        if (identityName(held().documentPath) == name) takeIdentity(name, attemptsLeft - 1);
     });
 }
 
@@ -386,15 +392,14 @@ Outcome Claim(const std::string& documentPath, const std::vector<std::string>& f
     // Every launch takes the names in the same order, the identity first:
     // two launches racing for one document then never hold one name each
     // while waiting for the other's answer.
-    const QByteArray identityKeyNow = identityKey(path);
-    const QByteArray identity = identityKeyNow.isEmpty() ? QByteArray() : socketName(identityKeyNow);
+    const QByteArray identity = identityName(path);
     std::vector<QByteArray> names;
     if (!identity.isEmpty()) names.push_back(identity);
     names.push_back(socketName(placeKey(path)));
 
     std::vector<std::pair<QByteArray, int>> taken;
     const auto letGo = [&taken] {
-        for (const auto& name : taken) ::close(name.second);
+        for (const auto& entry : taken) ::close(entry.second);
     };
     for (const QByteArray& name : names) {
         int fd = -1;
@@ -423,8 +428,7 @@ Outcome Claim(const std::string& documentPath, const std::vector<std::string>& f
 void ClaimDocumentIdentity() {
     Held& claim = held();
     if (!claim.claimed) return;
-    const QByteArray key = identityKey(claim.documentPath);
-    const QByteArray name = key.isEmpty() ? QByteArray() : socketName(key);
+    const QByteArray name = identityName(claim.documentPath);
     if (name == claim.identity) return;
     // The file this process answered for is no longer the document.
     if (claim.identityListener) claim.identityListener->close();

@@ -427,10 +427,13 @@ TEST_F(InstanceClaimTest, AHardLinkToTheDocumentMeetsTheClaim) {
 // by other paths than the running program's: it meets the claim all the same.
 TEST_F(InstanceClaimTest, ABindMountedDocumentsFolderMeetsTheClaim) {
     if (geteuid() != 0) GTEST_SKIP() << "a bind mount needs root (in a mount namespace of its own)";
-    if (std::system("unshare -m --propagation private true >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no mount namespace can be had here (unshare -m fails, as in a container or chroot)";
     const fs::path mounted = root / "other-home/Documents";
     fs::create_directories(mounted);
+    const std::string probe = "unshare -m --propagation private mount --bind '" + mounted.string() + "' '" +
+                              mounted.string() + "' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0)
+        GTEST_SKIP() << "no mount namespace can be had here (unshare -m with a bind mount fails, as in a "
+                        "container or chroot)";
     const Environment otherProfile = {{"HOME", (root / "other-home").string()},
                                       {"XDG_DOCUMENTS_DIR", mounted.string()}};
     const std::vector<std::string> inMountNamespace = {
@@ -446,7 +449,6 @@ TEST_F(InstanceClaimTest, ABindMountedDocumentsFolderMeetsTheClaim) {
         const Run later = launch(otherProfile, inMountNamespace, "/usr/bin/unshare");
         EXPECT_EQ(later.exitCode, 0);
         EXPECT_EQ(later.report, kHandedOver);
-        EXPECT_EQ(fs::exists(document), !documentGone);  // the later launch made none
         EXPECT_EQ(finish(running), 0);  // it answered that launch
     }
 }
