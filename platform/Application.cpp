@@ -106,9 +106,10 @@ int Application::Run() {
     if (gQuitRequested) return gExitCode;
     int insteadCode = 0;
     if (LaunchHooks::RunInstead(insteadCode)) return insteadCode;
-    if (!ClaimDocument()) {
-        LaunchHooks::AtExit(0);
-        return 0;
+    int endCode = 0;
+    if (!ClaimDocument(endCode)) {
+        LaunchHooks::AtExit(endCode);
+        return endCode;
     }
     LaunchHooks::BeforeLaunch();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
@@ -140,9 +141,10 @@ std::vector<std::string> fileArguments() {
 }
 }  // namespace
 
-// False when a running process has the document and has taken this
-// launch's file arguments.
-bool Application::ClaimDocument() {
+// False when this launch ends here, with `endCode`: a running process has
+// the document and has taken this launch's file arguments (0), or holds it
+// but does not answer (1; never run beside it).
+bool Application::ClaimDocument(int& endCode) {
     if (!mSingleInstance) return true;
     std::shared_ptr<FolderItem> document;
     try {
@@ -151,8 +153,18 @@ bool Application::ClaimDocument() {
         document = nullptr;
     }
     if (!document) return true;
-    return InstanceClaim::Claim(document->ShellPath(), fileArguments(),
-                                [this](const std::vector<std::string>& files) { AnswerLaterLaunch(files); });
+    const std::string path = document->ShellPath();
+    switch (InstanceClaim::Claim(path, fileArguments(),
+                                 [this](const std::vector<std::string>& files) { AnswerLaterLaunch(files); })) {
+    case InstanceClaim::Outcome::Claimed: return true;
+    case InstanceClaim::Outcome::HandedOver: endCode = 0; return false;
+    case InstanceClaim::Outcome::NotAnswering: break;
+    }
+    const std::string name = mName.empty() ? std::string("The program") : mName;
+    MsgBox(name + " already runs on the document \u201C" + path +
+           "\u201D but does not answer. Wait until it answers, or end it, and open " + name + " again.");
+    endCode = 1;
+    return false;
 }
 
 void Application::AnswerLaterLaunch(const std::vector<std::string>& fileArguments) {
@@ -205,6 +217,9 @@ void Application::RaiseLaunchEvents() {
     // The document road runs first, so a file named on the command line is
     // offered (OpenDocument) with the application already standing.
     Dispatch([this] { RaiseNewDocument(); });
+    // The document now exists (made, or replaced by an upgrade): every path
+    // to this file, a hard link included, is to meet the claim.
+    InstanceClaim::ClaimDocumentIdentity();
     for (const std::string& file : fileArguments()) {
         if (gQuitRequested) break;
         auto item = FolderItem::FromShellPath(file);

@@ -77,8 +77,10 @@ public:
     // the running process brings its windows forward and raises
     // OpenDocument for each file, as its own launch does (AnswerLaterLaunch).
     // Launches on other files (another copy of the program with a document
-    // of its own) run side by side. A claim left by a crashed run, or held
-    // by a process that does not answer, never blocks a launch for long.
+    // of its own) run side by side. A claim left by a crashed run never
+    // blocks a launch for long; a running process that holds the document
+    // but does not answer within a few seconds (stopped, or busy) is told
+    // to the user, and the later launch ends with exit code 1.
     bool SingleInstance() const { return mSingleInstance; }
     void SingleInstance(bool on) { mSingleInstance = on; }
     // The file the running program is claimed by; nil (the default) claims
@@ -149,7 +151,7 @@ protected:
 
 private:
     void RaiseLaunchEvents();
-    bool ClaimDocument();
+    bool ClaimDocument(int& endCode);
     static void BringWindowsForward();
 
     bool mAutoQuit = false;

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -14,6 +15,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::InstanceClaim {
 
@@ -164,9 +168,9 @@ void serveConnection(int fd, std::shared_ptr<LaterLaunch> later) {
     });
 }
 
-// Serves later launches on the listening socket until the program quits.
-void serve(int listening, LaterLaunch laterLaunch) {
-    auto later = std::make_shared<LaterLaunch>(std::move(laterLaunch));
+// Serves later launches on the listening socket until the program quits
+// or `close` is called on what it gives.
+std::shared_ptr<Watched> serve(int listening, std::shared_ptr<LaterLaunch> later) {
     auto listener = std::make_shared<Watched>(listening);
     QObject::connect(listener->notifier, &QSocketNotifier::activated, listener->notifier,
                      [listener, later] {
@@ -187,9 +191,17 @@ void serve(int listening, LaterLaunch laterLaunch) {
     // ends otherwise loses it with its socket.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                      listener->notifier, [listener] { listener->close(); });
+    return listener;
 }
 
-enum class Asked { Answered, NoAnswer, OtherUser };
+// What asking the holder of a name gave.
+enum class Asked {
+    Answered,   // it took the file arguments
+    OtherUser,  // the name is held by a process of another user
+    Gone,       // it refused the connection or closed it unanswered: no
+                // program there, or one that is ending
+    Silent,     // it took the connection but gave no answer in time
+};
 
 // Waits until `fd` is ready for `events` or `deadline` passes.
 bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
@@ -201,23 +213,25 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
-// Hands the file arguments to the process that holds the name.
-Asked askRunning(const QByteArray& name, const QStringList& files) {
+// Hands the file arguments to the process that holds the name, waiting for
+// its answer until `deadline`.
+Asked askRunning(const QByteArray& name, const QStringList& files, const QDeadlineTimer& deadline) {
     const int fd = newSocket();
-    if (fd < 0) return Asked::NoAnswer;
+    if (fd < 0) return Asked::Gone;
     const struct Closing {
         int fd;
         ~Closing() { ::close(fd); }
     } closing{fd};
     const AbstractAddress address(name);
-    // A process that holds the name but does not listen yet refuses; one
-    // whose queue is full asks to wait: both are asked again later.
-    if (::connect(fd, address.get(), address.length) != 0) return Asked::NoAnswer;
+    if (::connect(fd, address.get(), address.length) != 0) {
+        // A full queue: a listening process that takes no connections.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return Asked::Silent;
+        return Asked::Gone;
+    }
     // Our file names go to a process of this user only.
     if (!peerIsThisUser(fd)) return Asked::OtherUser;
 
     const QByteArray message = request(files);
-    QDeadlineTimer writing(1000);
     for (qsizetype sent = 0; sent < message.size();) {
         const ssize_t wrote = ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
         if (wrote > 0) {
@@ -225,13 +239,12 @@ Asked askRunning(const QByteArray& name, const QStringList& files) {
         } else if (wrote < 0 && errno == EINTR) {
             continue;
         } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd, POLLOUT, writing)) return Asked::NoAnswer;
+            if (!waitFor(fd, POLLOUT, deadline)) return Asked::Silent;
         } else {
-            return Asked::NoAnswer;
+            return Asked::Gone;
         }
     }
 
-    QDeadlineTimer reading(2500);
     QByteArray answer;
     while (!answer.contains('\n')) {
         char chunk[64];
@@ -241,30 +254,133 @@ Asked askRunning(const QByteArray& name, const QStringList& files) {
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd, POLLIN, reading)) return Asked::NoAnswer;
+            if (!waitFor(fd, POLLIN, deadline)) return Asked::Silent;
         } else {
-            return Asked::NoAnswer;  // closed before answering
+            return Asked::Gone;  // closed before answering
         }
     }
-    return answer.left(answer.indexOf('\n') + 1) == kAnswer ? Asked::Answered : Asked::NoAnswer;
+    return answer.left(answer.indexOf('\n') + 1) == kAnswer ? Asked::Answered : Asked::Gone;
 }
 
-// The socket name that claims the document for this user: the same for
-// every path of one file.
-QByteArray claimName(const std::string& documentPath) {
-    const QString uid = QString::number(::getuid());
+// The socket name of one key of the document, for this user.
+QByteArray socketName(const QByteArray& key) {
+    const QByteArray uid = QByteArray::number(::getuid());
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData((uid + QLatin1Char('\n') + realPath(QString::fromStdString(documentPath))).toUtf8());
-    return "tarvo-" + uid.toLatin1() + '-' + hash.result().toHex();
+    hash.addData(uid + '\n' + key);
+    return "tarvo-" + uid + '-' + hash.result().toHex();
+}
+
+// The key of the file's identity, the same through every path to it; empty
+// while there is no file.
+QByteArray identityKey(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return {};
+    return "file\n" + QByteArray::number(quint64(file.st_dev)) + '\n' + QByteArray::number(quint64(file.st_ino));
+}
+
+// The socket name of the file's identity; empty while there is no file.
+QByteArray identityName(const QString& path) {
+    const QByteArray key = identityKey(path);
+    return key.isEmpty() ? QByteArray() : socketName(key);
+}
+
+// The key of the document's place: the identity of its folder (links
+// followed), which a bind mount of the folder shares, and its name. Where
+// the folder cannot be looked at, its real path stands in.
+QByteArray placeKey(const QString& path) {
+    const QFileInfo real(realPath(path));
+    struct stat folder {};
+    if (::stat(QFile::encodeName(real.absolutePath()).constData(), &folder) != 0)
+        return "path\n" + real.absoluteFilePath().toUtf8();
+    return "place\n" + QByteArray::number(quint64(folder.st_dev)) + '\n' +
+           QByteArray::number(quint64(folder.st_ino)) + '\n' + real.fileName().toUtf8();
+}
+
+// How long a later launch waits for the running process to answer (and for
+// a name held by something that refuses it to come free). A stopped program
+// or one busy for longer is told to the user.
+constexpr int kWaitMilliseconds = 5000;
+
+enum class Taken { Held, Skipped, HandedOver, NotAnswering };
+
+// Takes one name: Held with its listening socket in `listening`, or what
+// the process that holds it answered. Skipped: the name cannot be had and
+// no program of this user stands behind it.
+Taken takeName(const QByteArray& name, const QStringList& files, int& listening) {
+    const AbstractAddress address(name);
+    // The running process may be starting (not listening yet) or ending
+    // (its name about to go): try again until the wait is over.
+    const QDeadlineTimer deadline(kWaitMilliseconds);
+    while (true) {
+        const int fd = newSocket();
+        if (fd < 0) return Taken::Skipped;
+        if (::bind(fd, address.get(), address.length) == 0) {
+            if (::listen(fd, 64) != 0) {
+                ::close(fd);
+                return Taken::Skipped;
+            }
+            listening = fd;
+            return Taken::Held;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EADDRINUSE) return Taken::Skipped;
+        switch (askRunning(name, files, deadline)) {
+            case Asked::Answered: return Taken::HandedOver;
+            case Asked::OtherUser: return Taken::Skipped;
+            case Asked::Silent:
+                if (deadline.hasExpired()) return Taken::NotAnswering;
+                break;
+            case Asked::Gone:
+                if (deadline.hasExpired()) return Taken::Skipped;
+                break;
+        }
+        QThread::msleep(100);
+    }
+}
+
+// The claim this process holds (main thread only).
+struct Held {
+    bool claimed = false;
+    QString documentPath;
+    std::shared_ptr<LaterLaunch> later;
+    QByteArray identity;  // the socket name of the identity held, or empty
+    std::shared_ptr<Watched> identityListener;
+};
+
+Held& held() {
+    static Held claim;
+    return claim;
+}
+
+// Takes the identity `name` while no one else has it; where a launch that is
+// handing over to us holds it for a moment, tries again shortly.
+void takeIdentity(const QByteArray& name, int attemptsLeft) {
+    Held& claim = held();
+    if (!claim.claimed || !claim.identity.isEmpty()) return;
+    const AbstractAddress address(name);
+    const int fd = newSocket();
+    if (fd < 0) return;
+    if (::bind(fd, address.get(), address.length) == 0 && ::listen(fd, 64) == 0) {
+        claim.identity = name;
+        claim.identityListener = serve(fd, claim.later);
+        return;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error != EADDRINUSE || attemptsLeft <= 0) return;
+    QTimer::singleShot(250, QCoreApplication::instance(), [name, attemptsLeft] {
+        // Only while the document still has this identity.
+        if (identityName(held().documentPath) == name) takeIdentity(name, attemptsLeft - 1);
+    });
 }
 
 }  // namespace
 
-bool Claim(const std::string& documentPath, const std::vector<std::string>& fileArguments,
-           LaterLaunch laterLaunch) {
-    if (documentPath.empty()) return true;
-    const QByteArray name = claimName(documentPath);
-    const AbstractAddress address(name);
+Outcome Claim(const std::string& documentPath, const std::vector<std::string>& fileArguments,
+              LaterLaunch laterLaunch) {
+    if (documentPath.empty()) return Outcome::Claimed;
+    const QString path = QDir::current().absoluteFilePath(QString::fromStdString(documentPath));
     QStringList files;
     for (const std::string& file : fileArguments) {
         const QString argument = QString::fromStdString(file);
@@ -273,31 +389,55 @@ bool Claim(const std::string& documentPath, const std::vector<std::string>& file
         files << (argument.isEmpty() ? argument : QDir::current().absoluteFilePath(argument));
     }
 
-    // The running process may be starting (not listening yet) or ending
-    // (its name about to go): try for a few seconds.
-    QDeadlineTimer deadline(4000);
-    while (true) {
-        const int fd = newSocket();
-        if (fd < 0) return true;  // cannot claim at all
-        if (::bind(fd, address.get(), address.length) == 0) {
-            if (::listen(fd, 64) != 0) {
-                ::close(fd);
-                return true;
-            }
-            serve(fd, std::move(laterLaunch));
-            return true;
+    // Every launch takes the names in the same order, the identity first:
+    // two launches racing for one document then never hold one name each
+    // while waiting for the other's answer.
+    const QByteArray identity = identityName(path);
+    std::vector<QByteArray> names;
+    if (!identity.isEmpty()) names.push_back(identity);
+    names.push_back(socketName(placeKey(path)));
+
+    std::vector<std::pair<QByteArray, int>> taken;
+    const auto letGo = [&taken] {
+        for (const auto& entry : taken) ::close(entry.second);
+    };
+    for (const QByteArray& name : names) {
+        int fd = -1;
+        switch (takeName(name, files, fd)) {
+            case Taken::Held: taken.emplace_back(name, fd); break;
+            case Taken::Skipped: break;
+            case Taken::HandedOver: letGo(); return Outcome::HandedOver;
+            case Taken::NotAnswering: letGo(); return Outcome::NotAnswering;
         }
-        const int error = errno;
-        ::close(fd);
-        if (error != EADDRINUSE) return true;  // cannot claim at all
-        switch (askRunning(name, files)) {
-            case Asked::Answered: return false;
-            case Asked::OtherUser: return true;  // the name is not ours to have
-            case Asked::NoAnswer: break;
-        }
-        if (deadline.hasExpired()) return true;
-        QThread::msleep(100);
     }
+
+    Held& claim = held();
+    claim.claimed = true;
+    claim.documentPath = path;
+    claim.later = std::make_shared<LaterLaunch>(std::move(laterLaunch));
+    for (const auto& [name, fd] : taken) {
+        auto listener = serve(fd, claim.later);
+        if (name == identity) {
+            claim.identity = name;
+            claim.identityListener = listener;
+        }
+    }
+    return Outcome::Claimed;
+}
+
+void ClaimDocumentIdentity() {
+    Held& claim = held();
+    if (!claim.claimed) return;
+    const QByteArray name = identityName(claim.documentPath);
+    if (name == claim.identity) return;
+    // The file this process answered for is no longer the document.
+    if (claim.identityListener) claim.identityListener->close();
+    claim.identityListener.reset();
+    claim.identity.clear();
+    // A launch through another path to the new file may have found it free
+    // and be handing over to us by the document's place; it lets go within
+    // its wait.
+    if (!name.isEmpty()) takeIdentity(name, kWaitMilliseconds / 250 + 4);
 }
 
 }  // namespace platform::InstanceClaim

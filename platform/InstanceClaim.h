@@ -1,17 +1,25 @@
 #pragma once
 // Private to platform/: one running program per document. The first process
-// to launch on a document claims it; a later launch on the same document
-// (the same file once links are followed), whatever its environment, finds
-// the claim, hands its file arguments to the running process and ends.
+// to launch on a document claims it; a later launch on the same document,
+// however it reaches the file (a symbolic link, a hard link, a bind-mounted
+// folder) and whatever its environment, finds the claim, hands its file
+// arguments to the running process and ends.
 //
-// The claim is a listening socket in Linux's abstract socket namespace,
-// named from the user id and the document's real path. It needs no file and
-// no environment variable (two launches agree on it with or without
+// A claim is a listening socket in Linux's abstract socket namespace, named
+// from the user id and a key of the document. It needs no file and no
+// environment variable (two launches agree on it with or without
 // XDG_RUNTIME_DIR, with any TMPDIR), the kernel lets only one process hold
-// the name, and it lets go of it when the process ends, however it ends, so
-// a crashed owner's claim is taken over at once. Abstract sockets carry no
+// a name, and it lets go of it when the process ends, however it ends, so a
+// crashed owner's claim is taken over at once. Abstract sockets carry no
 // file permissions: each side checks the other's user id instead, so a
 // process of another user neither answers a launch nor is answered.
+//
+// Two keys name one document, each a claim of its own: the file's identity
+// (device and inode), the same through every path to the file, once the
+// file exists; and its place (the identity of the folder it lies in, links
+// followed, and its name), which serves before the file is made and is the
+// same through a bind mount of the folder. A launch takes every key it can
+// name, the identity first, so that two launches never wait on each other.
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,16 +28,32 @@ namespace platform::InstanceClaim {
 
 using LaterLaunch = std::function<void(const std::vector<std::string>& fileArguments)>;
 
-// Claims the document at `documentPath` for this process. True: this
-// process runs the program on it; `laterLaunch` then runs on the main
-// thread, from the event loop, with the file arguments of each later launch
-// on the same document (made absolute against that launch's working
-// folder). False: a process of this user runs the program on the document
-// and has taken `fileArguments`; this one should end.
-// Where no claim can be made (the name is held by another user, a running
-// process that does not answer within a few seconds), the answer is true:
-// a launch is never blocked for long.
-bool Claim(const std::string& documentPath, const std::vector<std::string>& fileArguments,
-           LaterLaunch laterLaunch);
+enum class Outcome {
+    // This process runs the program on the document.
+    Claimed,
+    // A process of this user runs the program on the document and has taken
+    // the file arguments: this one ends.
+    HandedOver,
+    // A process of this user holds the document but did not answer within
+    // the wait (stopped, or busy): this one must not run beside it.
+    NotAnswering,
+};
+
+// Claims the document at `documentPath` for this process. On Claimed,
+// `laterLaunch` runs on the main thread, from the event loop, with the file
+// arguments of each later launch on the same document (made absolute
+// against that launch's working folder).
+// Where a claim cannot be had at all (no socket, the name held by another
+// user, or by something that refuses connections, as a crashed owner's
+// leftover would), the answer is Claimed: a launch is never blocked by what
+// is not a running program of this user.
+Outcome Claim(const std::string& documentPath, const std::vector<std::string>& fileArguments,
+              LaterLaunch laterLaunch);
+
+// Claims the identity of the document as it now is, for a process that
+// holds the claim: after the launch has made the document, or replaced it
+// by an upgraded one. An identity held before and no longer the document's
+// is let go. Does nothing without a claim.
+void ClaimDocumentIdentity();
 
 }  // namespace platform::InstanceClaim

@@ -23,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -186,10 +187,10 @@ protected:
 
 const std::vector<std::string> kHandedOver = {"exit 0"};
 
-// The name of the abstract socket the process listens on for later
-// launches ("" when none): the socket among its open files that
-// /proc/net/unix lists with a name.
-std::string claimSocketOf(pid_t pid) {
+// The names of the abstract sockets the process listens on for later
+// launches: the sockets among its open files that /proc/net/unix lists with
+// a name of ours.
+std::vector<std::string> claimSocketsOf(pid_t pid) {
     std::vector<std::string> inodes;
     const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
     std::error_code error;
@@ -197,24 +198,46 @@ std::string claimSocketOf(pid_t pid) {
         const std::string target = fs::read_symlink(fd.path(), error).string();
         if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
     }
+    std::vector<std::string> names;
     std::ifstream table("/proc/net/unix");
     for (std::string line; std::getline(table, line);) {
         std::istringstream fields(line);
         std::string slot, refs, protocol, flags, type, state, inode, path;
         fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> path;
         if (path.rfind("@tarvo-", 0) == 0 && std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
-            return path.substr(1);
+            names.push_back(path.substr(1));
     }
-    return {};
+    return names;
+}
+
+// The address of an abstract socket name.
+std::pair<sockaddr_un, socklen_t> abstractAddress(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 1));
+    return {address, socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())};
+}
+
+// A request as a later launch sends it (its length, then a QDataStream of
+// the leading word and the file list), with the given leading word.
+std::string requestWith(const std::string& magic, const std::vector<std::string>& files) {
+    const auto number = [](uint32_t n) {
+        return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    };
+    const auto text = [&](const std::string& latin1) {  // UTF-16, big-endian
+        std::string units;
+        for (char c : latin1) units += std::string{'\0', c};
+        return number(uint32_t(units.size())) + units;
+    };
+    std::string body = text(magic) + number(uint32_t(files.size()));
+    for (const auto& file : files) body += text(file);
+    return number(uint32_t(body.size())) + body;
 }
 
 // Connects to an abstract socket; -1 when it cannot.
 int connectAbstract(const std::string& name) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 1));
-    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    auto [address, length] = abstractAddress(name);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
         if (fd >= 0) close(fd);
         return -1;
@@ -225,22 +248,28 @@ int connectAbstract(const std::string& name) {
 }  // namespace
 
 // Something other than a launch that connects to the running program (a
-// stray client, a request too long to be one) is cut off at once, and the
+// stray client, a request too long to be one, one of the right form with
+// another leading word) is cut off at once and opens nothing, and the
 // program goes on taking later launches.
 TEST_F(InstanceClaimTest, AConnectionThatIsNotALaunchIsCutOff) {
-    const pid_t running = startRunning();
-    const std::string name = claimSocketOf(running);
-    ASSERT_FALSE(name.empty());
+    const fs::path firstReport = root / "first.txt";
+    const pid_t running =
+        startRunning({{"TARVO_TEST_REPORT", firstReport.string()}, {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"}});
+    const std::vector<std::string> names = claimSocketsOf(running);
+    ASSERT_FALSE(names.empty());
+    const std::vector<std::string> files = {(root / "other.tarvo").string()};
+    ASSERT_EQ(requestWith("tarvo-shut", files).size(), requestWith("tarvo-open", files).size());
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
         {"a length no request has", std::string("\xFF\xFF\xFF\xFF", 4)},
         {"a whole message that is not a request", std::string("\0\0\0\x08", 4) + "not ours"},
+        {"a request of the right size with another leading word", requestWith("tarvo-shut", files)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int fd = connectAbstract(name);
+        const int fd = connectAbstract(names.front());
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
         pollfd answer{fd, POLLIN, 0};
@@ -249,10 +278,13 @@ TEST_F(InstanceClaimTest, AConnectionThatIsNotALaunchIsCutOff) {
         EXPECT_LE(read(fd, &byte, 1), 0);  // closed, with no answer
         close(fd);
     }
-    const fs::path reportFile = root / "later.txt";
-    EXPECT_EQ(finish(start({{"TARVO_TEST_REPORT", reportFile.string()}})), 0);
-    EXPECT_EQ(lines(reportFile), kHandedOver);
-    EXPECT_TRUE(stillRuns(running));
+    const Run later = launch();
+    EXPECT_EQ(later.exitCode, 0);
+    EXPECT_EQ(later.report, kHandedOver);
+    // The running program answered that launch alone: no alert for a file
+    // argument it was offered by the others.
+    EXPECT_EQ(finish(running), 0);
+    EXPECT_EQ(lines(firstReport), (std::vector<std::string>{"window Tarvo", "exit 0"}));
 }
 
 TEST_F(InstanceClaimTest, ALaterLaunchOnTheDocumentHandsOverWhateverItsEnvironment) {
@@ -343,17 +375,101 @@ TEST_F(InstanceClaimTest, ASecondLaunchBringsTheRunningOneForwardAndEndsAndACras
     EXPECT_TRUE(stillRuns(first));
 
     // The first crashes, leaving its claim behind; the next launch runs.
+    const std::vector<std::string> names = claimSocketsOf(first);
+    ASSERT_FALSE(names.empty());
     kill(first, SIGKILL);
     EXPECT_EQ(finish(first), -1);
     const Run third = launch();
     EXPECT_EQ(third.exitCode, 0);
     EXPECT_TRUE(third.has("window Tarvo"));
+
+    // So does one when the claim's name is held by a socket that takes no
+    // connections (not a running program).
+    const int squatter = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto [address, length] = abstractAddress(names.front());
+    ASSERT_EQ(bind(squatter, reinterpret_cast<sockaddr*>(&address), length), 0);
+    const Run fourth = launch();
+    close(squatter);
+    EXPECT_EQ(fourth.exitCode, 0);
+    EXPECT_TRUE(fourth.has("window Tarvo"));
 }
 
-TEST_F(InstanceClaimTest, ARunningProgramThatDoesNotAnswerBlocksALaunchOnlyBriefly) {
+// However a later launch reaches the document's file, it meets the running
+// program's claim: through a hard link in another profile's Documents
+// folder, whether the running program made the document or found it.
+TEST_F(InstanceClaimTest, AHardLinkToTheDocumentMeetsTheClaim) {
+    const fs::path otherDocuments = root / "other-home/Documents";
+    fs::create_directories(otherDocuments);
+    const Environment otherProfile = {{"HOME", (root / "other-home").string()},
+                                      {"XDG_DOCUMENTS_DIR", otherDocuments.string()}};
+    for (const bool madeByTheRunningProgram : {true, false}) {
+        SCOPED_TRACE(madeByTheRunningProgram ? "made by the running program" : "there before it started");
+        fs::remove(document);
+        fs::remove(otherDocuments / document.filename());
+        if (!madeByTheRunningProgram) {
+            ASSERT_EQ(launch().exitCode, 0);
+        }
+        ASSERT_EQ(fs::exists(document), !madeByTheRunningProgram);
+        const fs::path firstReport = root / "first.txt";
+        const pid_t running =
+            startRunning({{"TARVO_TEST_REPORT", firstReport.string()}, {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"}});
+        fs::create_hard_link(document, otherDocuments / document.filename());
+
+        const Run later = launch(otherProfile);
+        EXPECT_EQ(later.exitCode, 0);
+        EXPECT_EQ(later.report, kHandedOver);
+        EXPECT_EQ(finish(running), 0);  // it answered that launch
+    }
+}
+
+// A bind mount of the Documents folder (made in a mount namespace of the
+// later launch's own) reaches the document, and its place once it is gone,
+// by other paths than the running program's: it meets the claim all the same.
+TEST_F(InstanceClaimTest, ABindMountedDocumentsFolderMeetsTheClaim) {
+    if (geteuid() != 0) GTEST_SKIP() << "a bind mount needs root (in a mount namespace of its own)";
+    const fs::path mounted = root / "other-home/Documents";
+    fs::create_directories(mounted);
+    const std::string probe = "unshare -m --propagation private mount --bind '" + mounted.string() + "' '" +
+                              mounted.string() + "' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0)
+        GTEST_SKIP() << "no mount namespace can be had here (unshare -m with a bind mount fails, as in a "
+                        "container or chroot)";
+    const Environment otherProfile = {{"HOME", (root / "other-home").string()},
+                                      {"XDG_DOCUMENTS_DIR", mounted.string()}};
+    const std::vector<std::string> inMountNamespace = {
+        "-m", "--propagation", "private", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\"", "sh",
+        documents.string(), mounted.string(), program.string()};
+    for (const bool documentGone : {false, true}) {
+        SCOPED_TRACE(documentGone ? "the document gone from its place" : "the document in place");
+        const fs::path firstReport = root / "first.txt";
+        const pid_t running =
+            startRunning({{"TARVO_TEST_REPORT", firstReport.string()}, {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"}});
+        if (documentGone) fs::remove(document);
+
+        const Run later = launch(otherProfile, inMountNamespace, "/usr/bin/unshare");
+        EXPECT_EQ(later.exitCode, 0);
+        EXPECT_EQ(later.report, kHandedOver);
+        EXPECT_EQ(finish(running), 0);  // it answered that launch
+    }
+}
+
+// A running program that holds the document but does not answer (stopped,
+// or busy past the wait) is told to the user; the later launch never runs
+// beside it and ends with a failure status.
+TEST_F(InstanceClaimTest, ALaterLaunchBesideARunningProgramThatDoesNotAnswerTellsTheUserAndEnds) {
     const pid_t stopped = startRunning();
     ASSERT_EQ(kill(stopped, SIGSTOP), 0);
     const Run run = launch();
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.report, (std::vector<std::string>{
+                              "alert Tarvo already runs on the document \u201C" + document.string() +
+                                  "\u201D but does not answer. Wait until it answers, or end it, and open Tarvo again.",
+                              "exit 1"}));
+
+    // Going on, it answers again.
+    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    const Run later = launch();
+    EXPECT_EQ(later.exitCode, 0);
+    EXPECT_EQ(later.report, kHandedOver);
+    EXPECT_TRUE(stillRuns(stopped));
 }
