@@ -301,6 +301,30 @@ TEST_F(TripListTest, SearchFindsEachTripsOwnLongDate) {
     EXPECT_EQ(column(*w, 0).back(), "");
 }
 
+// Days before 1904 count below 0 and are whole days too: a trip late in a
+// day and one early the next day, before 1904 and across its start, each
+// carry their own long date (not the one of the trip before them). The
+// second of each pair is what a user gets by typing a date such as
+// 1/16/0224 (midnight); the first comes from a document that keeps times.
+TEST_F(TripListTest, SearchFindsTheLongDateOfTripsBefore1904) {
+    const Date dates[] = {Date(224, 1, 15, 12), Date(224, 1, 16), Date(1903, 12, 31, 18), Date(1904, 1, 1),
+                          Date(1904, 1, 1, 6)};
+    const char* labels[] = {"E", "F", "G", "H", "I"};
+    for (size_t i = 0; i < std::size(dates); ++i) trip(car, dates[i], labels[i], 0, 1);
+    auto w = open();
+    const std::vector<std::string> want[] = {{"E"}, {"F"}, {"G"}, {"H", "I"}, {"H", "I"}};
+    for (size_t i = 0; i < std::size(dates); ++i) {
+        w->EditRange->Text(dates[i].LongDate());
+        w->ShowBtnPush();
+        EXPECT_EQ(column(*w, 1), want[i]) << dates[i].LongDate();
+    }
+    w->EditRange->Text("All");
+    w->ShowBtnPush();
+    EXPECT_EQ(column(*w, 0), (std::vector<std::string>{Date(224, 1, 15).ShortDate(), Date(224, 1, 16).ShortDate(),
+                                                        Date(1903, 12, 31).ShortDate(), Date(1904, 1, 1).ShortDate(),
+                                                        Date(1904, 1, 1).ShortDate()}));
+}
+
 TEST_F(TripListTest, VehicleChoiceIsListedAndRemembered) {
     addTrips();
     auto w = open();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "editors/EntryWindow.h"
 #include "editors/TripFormRules.h"
@@ -16,9 +17,13 @@ namespace {
 
 class EntrySheet : public EditorFixture {
 protected:
-    // Runs DoEditTrip with a script that works the sheet's real controls.
-    bool edit(const std::shared_ptr<TRVTrip>& trip, std::function<void(EntryWindow&)> script) {
+    // Runs DoEditTrip with a script that works the sheet's real controls;
+    // an accepted trip is handed to store, where given, as the main window
+    // stores it.
+    bool edit(const std::shared_ptr<TRVTrip>& trip, std::function<void(EntryWindow&)> script,
+              std::function<bool(const std::shared_ptr<TRVTrip>&)> store = nullptr) {
         auto sheet = platform::Window::make<EntryWindow>();
+        sheet->StoreAccepted = std::move(store);
         ModalSeam::Push([script](platform::Window& w) {
             platform::Application::DoEvents();  // let the sheet become the active window
             script(static_cast<EntryWindow&>(w));
@@ -336,6 +341,51 @@ TEST_F(EntrySheet, InvalidInputKeepsTheSheetOpenAndTheTripUntouched) {
     EXPECT_EQ(trip->odometerStart, 12380);
     EXPECT_EQ(trip->odometerEnd, 12500);
     EXPECT_EQ(trip->dateOfTrip->SQLDate(), "2024-01-15");
+}
+
+// A reading that does not fit 32 bits is refused whichever field holds it,
+// typed or completed from the total, and nothing reaches the document: the
+// other reading being in range does not let it through wrapped or clamped.
+TEST_F(EntrySheet, AReadingBeyond32BitsIsRefusedInEitherField) {
+    struct Case { const char *starting, *ending, *total; };
+    const Case cases[] = {
+        {"1", "9999999999", ""},
+        {"9999999999", "1", ""},
+        {"1", "-9999999999", ""},
+        {"2147483648", "2147483647", ""},
+        {"0", "2147483648", ""},
+        {"", "1", "9999999999"},  // completes the starting reading
+        {"1", "", "2147483647"},  // completes the ending reading
+    };
+    for (const auto& c : cases) {
+        platform::MsgBoxSeam::Reset();
+        const std::string row = std::string(c.starting) + "|" + c.ending + "|" + c.total;
+        auto trip = std::make_shared<TRVTrip>();
+        int stores = 0;
+        const bool accepted = edit(
+            trip,
+            [&c](EntryWindow& w) {
+                type(*w.EditStarting, c.starting);
+                type(*w.EditEnding, c.ending);
+                type(*w.EditTotal, c.total);
+                expectRefused(w, "Odometer readings must lie between -2147483648 and 2147483647.");
+                w.CancelBtn->Push();
+            },
+            [this, &stores](const std::shared_ptr<TRVTrip>& accepted) {
+                ++stores;
+                accepted->vehicle_id = 1;  // the document's first vehicle
+                doc->UpdateTrip(accepted);
+                return true;
+            });
+        EXPECT_FALSE(accepted) << row;
+        EXPECT_EQ(platform::MsgBoxSeam::Texts().size(), 1u) << row;
+        EXPECT_EQ(stores, 0) << row;
+        EXPECT_TRUE(trip->isNew()) << row;
+        EXPECT_EQ(trip->dateOfTrip, nullptr) << row;
+        EXPECT_EQ(trip->odometerStart, 0) << row;
+        EXPECT_EQ(trip->odometerEnd, 0) << row;
+        EXPECT_TRUE(doc->trips(1).empty()) << row;
+    }
 }
 
 TEST_F(EntrySheet, DecimalEndingShowsTheDistanceThatIsStored) {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Ctrl+C on the program run on a virtual screen (scripts/virtual-screen,
+# which scripts/run --virtual-screen uses) ends the program first, then the
+# screen, with status 0 and nothing said about a lost display. The
+# interrupt goes to the whole process group, as a terminal sends it.
+#   VirtualScreenTest.sh path/to/scripts/virtual-screen path/to/tarvo
+set -uo pipefail
+script=$1
+program=$2
+work="$(mktemp -d "${TMPDIR:-/tmp}/virtual-screen-test.XXXXXX")"
+# Whatever a failed run left running from its folder is ended with it.
+cleanup() {
+  for cmdline in /proc/[0-9]*/cmdline; do
+    if grep -qsaF "$work/" "$cmdline"; then
+      pid="${cmdline#/proc/}"
+      kill -TERM "${pid%/cmdline}" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY
+fail() {
+  echo "FAILED: $*"
+  echo "--- its output:"; cat "$work/out"
+  echo "--- its errors:"; cat "$work/err"
+  exit 1
+}
+
+# As a job of its own (a process group), with the interrupt at its default
+# as a terminal's shell leaves it.
+set -m
+"$script" "$program" >"$work/out" 2>"$work/err" &
+group=$!
+set +m
+# The program holds its display once it has made its document.
+document="$HOME/Documents/Tarvo Database.tarvo"
+while [ ! -e "$document" ]; do
+  kill -0 "$group" 2>/dev/null || fail "the program ended before it made its document"
+  sleep 0.1
+done
+kill -INT -- "-$group"
+wait "$group"
+status=$?
+
+[ "$status" -eq 0 ] || fail "status $status after Ctrl+C, not 0"
+! grep -q "X11" "$work/err" || fail "the program lost its display before it ended"
+! grep -qsaF "$TMPDIR/tarvo-screen" /proc/[0-9]*/cmdline || fail "the virtual screen still runs"
+! compgen -G "$TMPDIR/tarvo-screen.*" >/dev/null || fail "the screen's files are left in $TMPDIR"
+echo "Ctrl+C ended the program, then the screen, with status 0"
