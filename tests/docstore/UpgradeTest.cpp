@@ -528,6 +528,18 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
             finished = WEXITSTATUS(status) == 3;
 
             ASSERT_TRUE(file->Exists());
+            if (f.upgrades) {
+                // A launch whose user declines the upgrade finds no part of
+                // the cut run's Trash copy, and no whole one under its
+                // working name, while the document is still the old one.
+                TarvoDocument declining;
+                MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
+                declining.checkOrUpdateVersion();
+                MessageDialogSeam::Reset();
+                if (declining.version() == 1) {
+                    EXPECT_EQ(trashed(), std::vector<std::string>{});
+                }
+            }
             TarvoDocument next;
             MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);  // asked only while at version 1
             EXPECT_TRUE(next.checkOrUpdateVersion()) << next.CheckProblem().cause;
