@@ -81,6 +81,9 @@ void App::Event_NewDocument() {
         } else if (problem.kind == Kind::Upgrade) {
             platform::MsgBox(named + " could not be updated for this version of Tarvo: " + problem.cause +
                              ". It is left as it was.");
+        } else if (problem.kind == Kind::Version) {
+            platform::MsgBox("The document version could not be properly updated.  " + named + " " + problem.cause +
+                             ".  The application cannot continue.");
         } else if (!raised.empty()) {
             platform::MsgBox("Tarvo cannot open its document: " + raised);
         } else {

@@ -41,18 +41,24 @@ const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 // Removes a database file of the program's own (a copy, a half-made
 // document) with its journals: a journal left beside a name would be rolled
 // into the next database made there. The journals go first, so that a run
-// ended in between leaves no journal without its file. False when something
-// stays.
-bool removeWithJournals(const std::shared_ptr<FolderItem>& file) {
-    if (!file) return true;
-    bool removed = true;
+// ended in between leaves no journal without its file. 0 when nothing
+// stays, else the errno value of the first that stays (its path in
+// `stayed`).
+int removeWithJournals(const std::shared_ptr<FolderItem>& file, std::string* stayed = nullptr) {
+    if (!file) return 0;
+    int error = 0;
+    const auto keep = [&](const std::shared_ptr<FolderItem>& item) {
+        if (error != 0) return;
+        error = item->LastErrorCode() ? item->LastErrorCode() : EEXIST;
+        if (stayed) *stayed = item->ShellPath();
+    };
     auto folder = file->Parent();
     for (const char* suffix : kJournalSuffixes) {
         auto journal = folder->Child(file->Name() + suffix);
-        if (journal && journal->Exists() && !journal->Delete()) removed = false;
+        if (journal && journal->Exists() && !journal->Delete()) keep(journal);
     }
-    if (file->Exists() && !file->Delete()) removed = false;
-    return removed;
+    if (file->Exists() && !file->Delete()) keep(file);
+    return error;
 }
 
 // The file the upgrade places beside the document before it takes the
@@ -77,6 +83,44 @@ std::string pathHash(const std::string& path) {
     std::string text(16, '0');
     for (int i = 15; i >= 0; --i, hash >>= 4) text[i] = kDigits[hash & 15];
     return text;
+}
+
+// The old document's copy in the Trash while the upgrade is under way:
+// written complete under this hidden name, named from the document's real
+// path so that a later launch finds it, and given its Trash name only once
+// the upgraded document is in place. Nil when there is no Trash folder.
+std::shared_ptr<FolderItem> trashingCopyOf(const std::shared_ptr<FolderItem>& document) {
+    const auto trash = FolderItem::FromShellPath(platform::SpecialFolder::TrashPath());
+    if (!trash) return nullptr;
+    return trash->Child("." + document->Name() + "." + pathHash(document->ShellPath()) + ".trashing");
+}
+
+// Removes that copy with its record in the Trash (which a run cut short
+// may have written before the copy itself). False when the copy stays.
+bool removeTrashing(const std::shared_ptr<FolderItem>& trashing) {
+    if (trashing->Exists() && !trashing->Delete()) return false;
+    const auto info = trashing->Parent()->Parent()->Child("info");
+    const auto record = info ? info->Child(trashing->Name() + ".trashinfo") : nullptr;
+    if (record && record->Exists()) record->Delete();
+    return true;
+}
+
+// Gives the old document's copy its name in the Trash: the document's name
+// and the seconds of this moment. A file of that name there (from a run cut
+// short a moment ago, or another document of the same name) keeps its
+// place: this one takes the next free name, "-2", "-3" and so on after the
+// seconds. The error of the move that failed, 0 when it is done.
+int finishTrashing(const std::shared_ptr<FolderItem>& trashing, const std::shared_ptr<FolderItem>& document) {
+    const auto trash = trashing->Parent();
+    const std::string stamped = document->Name() + platform::Format(double(platform::Date().TotalSeconds()), "#");
+    for (int n = 1; n <= 1000; ++n) {
+        auto candidate = trash->Child(n == 1 ? stamped : stamped + "-" + std::to_string(n));
+        if (!candidate) break;
+        if (candidate->Exists()) continue;
+        if (trashing->MoveFileTo(candidate)) return 0;
+        if (trashing->LastErrorCode() != EEXIST) return trashing->LastErrorCode();
+    }
+    return EEXIST;
 }
 
 // Columns that hold text are declared `text`: a column declared `string`
@@ -709,7 +753,7 @@ bool TarvoDocument::checkOrUpdateVersion() {
         return false;
     }
     if (current != 1 && current != 2) return false;  // no version, or a later format: untouched
-    removeLeftovers();
+    removeLeftovers(current);
     if (current == 2) {
         convertStringColumnsToText();
         return !mDamaged;
@@ -726,11 +770,46 @@ bool TarvoDocument::checkOrUpdateVersion() {
 
 void TarvoDocument::noteUpgradeFailure(const std::string& cause) { mProblem = {Problem::Kind::Upgrade, cause}; }
 
+namespace {
+
+// Why a document that says it is at version 1 refuses the upgrade's
+// statements: its tables are not those of version 1. Read on the
+// connection that ran them.
+// (The table first: the column the first statement added is still there.)
+std::string version1Mismatch(SQLDatabase& db) {
+    auto rs = db.SQLSelect("SELECT name FROM sqlite_master WHERE lower(name) = 'vehicle' LIMIT 1");
+    if (rs && !rs->AtEOF())
+        return "is marked as version 1, yet it already holds a table named \u201C" + rs->IdxField(1)->StringValue() +
+               "\u201D, which the update makes";
+    rs = db.SQLSelect("SELECT count(*) FROM pragma_table_info('trip') WHERE lower(name) = 'vehicle_id'");
+    if (rs && !rs->AtEOF() && rs->IdxField(1)->IntegerValue() > 0)
+        return "is marked as version 1, yet its trips already have a vehicle (a column \u201Cvehicle_id\u201D)";
+    return "is marked as version 1, yet its tables are not those of version 1";
+}
+
+}  // namespace
+
 bool TarvoDocument::upgradeVersion1() {
     // The document as the application names it: when that is a symbolic
     // link, the upgrade replaces the file it leads to and the link stays.
     const auto documentFile = mFile;
-    auto info = prepareBackupSwap();
+    // The moment between the user's answer and the document's lock (where
+    // another program may take the document).
+    if (stepFails("upgrade:confirmed", mFile)) return false;
+    // SQLite's exclusive lock on the document, held from before the copy
+    // until after the swap: no other program reads or writes it meanwhile,
+    // nothing of another program's is lost (a transaction under way keeps
+    // the lock, and the upgrade waits for it, then tells the document busy),
+    // and a log of another program's is written into the file first.
+    SQLDatabase hold;
+    hold.SetDatabaseFile(mFile->Resolved());
+    hold.SetDamageHandler([this] { noteDamage(); });
+    if (!hold.Connect() || !hold.HoldExclusively()) {
+        mBusy = hold.ErrorIsBusy();
+        if (!mBusy && !mDamaged) noteUpgradeFailure(hold.ErrorCause());
+        return false;
+    }
+    auto info = prepareBackupSwap(hold);
     if (!info) return false;
     {
         std::unique_ptr<SQLDatabase> db;
@@ -751,7 +830,7 @@ bool TarvoDocument::upgradeVersion1() {
         // already there) means the document is not the version-1 document
         // it claims to be: a version problem, told as one. The file's own
         // troubles (a full disk, damage) are told by their cause.
-        const bool versionProblem = db->Error() && db->ErrorIsInStatement();
+        if (db->Error() && db->ErrorIsInStatement()) mProblem = {Problem::Kind::Version, version1Mismatch(*db)};
         // The version-1 tables declare `string` columns: the copy gets text
         // columns in the same transaction, and its version, before it
         // replaces the document; one commit makes the copy current.
@@ -762,7 +841,8 @@ bool TarvoDocument::upgradeVersion1() {
                            "'version' LIMIT 1 )");
         if (!db->Error() && mProblem.kind == Problem::Kind::None) db->Commit();
         if (db->Error() || mProblem.kind != Problem::Kind::None) {
-            if (db->Error() && !versionProblem && !db->ErrorIsDamage()) noteUpgradeFailure(db->ErrorCause());
+            if (db->Error() && mProblem.kind == Problem::Kind::None && !db->ErrorIsDamage())
+                noteUpgradeFailure(db->ErrorCause());
             db.reset();
             abortBackupSwap(info);
             return false;
@@ -795,7 +875,7 @@ void TarvoDocument::convertStringColumnsToText() {
     mProblem = {Problem::Kind::TextColumns, db->Error() ? db->ErrorCause() : "its tables could not be rebuilt"};
 }
 
-void TarvoDocument::removeLeftovers() {
+void TarvoDocument::removeLeftovers(int32_t current) {
     // Where an upgrade or a creation that was cut short left them: beside
     // the file the document's name leads to, and in the temporary folder.
     if (!mDocumentFile) return;
@@ -805,6 +885,16 @@ void TarvoDocument::removeLeftovers() {
     // Only this document's copy: another document's upgrade may be using
     // its own copy at this moment.
     removeWithJournals(TemporaryCopyOf(mDocumentFile));
+    // The old file's copy in the Trash under its working name. Once the
+    // swap was done (the document is current) it is the only copy of the
+    // old file and takes its Trash name; before the swap the upgrade was
+    // cut short, and the next one makes the copy again.
+    const auto trashing = trashingCopyOf(document);
+    if (!trashing) return;
+    if (current == 2 && trashing->Exists())
+        finishTrashing(trashing, document);
+    else
+        removeTrashing(trashing);
 }
 
 bool TarvoDocument::confirmOkayToUpdateDocumentVersion() {
@@ -824,7 +914,7 @@ bool TarvoDocument::confirmOkayToUpdateDocumentVersion() {
     return dialog.ShowModal() == dialog.ActionButton;
 }
 
-std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
+std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap(SQLDatabase& hold) {
     auto info = std::make_shared<TRVBackupInfo>();
     // The copy goes to the user's private temporary folder, never to a
     // fixed name in a shared one.
@@ -844,25 +934,27 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
     auto backup = info->getBackupReference();
     if (!backup) return nullptr;
     // A copy left by an earlier attempt goes first, with its journal (which
-    // would otherwise be rolled into the new copy); when it cannot, the
+    // would otherwise be rolled into the new copy); when either stays, the
     // upgrade stops here rather than work on something else.
-    if (const int error = removeWithJournals(backup) ? 0 : backup->LastErrorCode(); error || backup->Exists()) {
-        noteUpgradeFailure("a copy left by an earlier attempt, \u201C" + backup->ShellPath() +
+    std::string stayed = backup->ShellPath();
+    if (const int error = removeWithJournals(backup, &stayed); error || backup->Exists()) {
+        noteUpgradeFailure("a copy left by an earlier attempt, \u201C" + stayed +
                            "\u201D, cannot be removed: " + platform::DescribeFileError(error ? error : EEXIST));
         return nullptr;
     }
 
-    auto document = info->getDocumentReference();
-    if (!document) return nullptr;
-    if (!document->CopyFileTo(backup)) {
+    // The copy is SQLite's own, made through the document's connection
+    // that holds the lock: what another program committed (in its log as
+    // well) is in it, and nothing it had not committed.
+    if (!hold.BackupTo(backup)) {
         noteUpgradeFailure("it could not be copied to the temporary folder \u201C" + temporary->ShellPath() +
-                           "\u201D: " + platform::DescribeFileError(document->LastErrorCode()));
+                           "\u201D: " + hold.ErrorCause());
         removeWithJournals(info->getBackupReference());
         return nullptr;
     }
     auto made = info->getBackupReference();
     if (!made->Exists() || made->Directory() || stepFails("upgrade:copied", made)) {
-        if (made->Exists() && !made->Directory()) made->Delete();
+        removeWithJournals(made);
         return nullptr;
     }
     mFile = made;
@@ -873,20 +965,20 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap() {
 // upgraded one at every instant, so that a process ended at any step leaves
 // a document there: the upgraded copy is first placed beside the document
 // under a temporary name (on the same file system), the old file is copied
-// into the Trash, and one rename then puts the upgraded file in its place.
-// Whatever fails, what the swap made goes again and the document stays.
+// whole into the Trash under a working name, one rename then puts the
+// upgraded file in its place, and the Trash copy takes its name last. A
+// launch after a cut run finds the Trash copy by its working name: it goes
+// when the document is still the old one (the next upgrade makes it again),
+// and takes its name when the swap was done, so the Trash holds one whole
+// copy of the old file or none. Whatever fails before the rename, what the
+// swap made goes again and the document stays. All of it runs while the
+// caller holds the document's lock.
 bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info) {
     auto document = info->getDocumentReference();
     auto backup = info->getBackupReference();
     if (!document || !backup) return false;
     auto beside = besideDocument(document, kUpgradingSuffix);
     if (!beside) return false;
-    std::shared_ptr<FolderItem> trashed;
-    auto undo = [&] {
-        removeWithJournals(beside);
-        if (trashed && trashed->Exists()) trashed->Delete();
-        return false;
-    };
     auto trash = platform::SpecialFolder::Trash();
     if (!trash) {
         // Asked again for its reason: the Trash folder cannot be made.
@@ -896,6 +988,18 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
                            platform::DescribeFileError(wanted.LastErrorCode() ? wanted.LastErrorCode() : ENOTDIR));
         return false;
     }
+    auto trashing = trashingCopyOf(document);
+    if (!trashing) return false;
+    auto undo = [&] {
+        removeWithJournals(beside);
+        removeTrashing(trashing);
+        return false;
+    };
+    const auto trashFailure = [&](int error) {
+        noteUpgradeFailure("the old version cannot be put into the Trash, \u201C" + trash->ShellPath() + "\u201D: " +
+                           platform::DescribeFileError(error));
+        return undo();
+    };
 
     removeWithJournals(beside);  // left by an attempt that was cut short
     if (!backup->CopyFileTo(beside)) {
@@ -906,42 +1010,25 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
     }
     if (stepFails("upgrade:placed", beside)) return undo();
 
-    // The old file goes into the Trash under its name and the seconds of
-    // this moment. A file of that name there (from a run cut short a moment
-    // ago, or another document of the same name) keeps its place: this one
-    // takes the next free name, "-2", "-3" and so on after the seconds.
-    const std::string stamped =
-        document->Name() + platform::Format(double(platform::Date().TotalSeconds()), "#");
-    for (int n = 1; n <= 1000 && !trashed; ++n) {
-        auto candidate = trash->Child(n == 1 ? stamped : stamped + "-" + std::to_string(n));
-        if (!candidate) break;
-        if (candidate->Exists()) continue;
-        if (document->CopyFileTo(candidate)) {
-            trashed = candidate;
-        } else if (document->LastErrorCode() != EEXIST) {
-            noteUpgradeFailure("the old version cannot be put into the Trash, \u201C" + trash->ShellPath() +
-                               "\u201D: " + platform::DescribeFileError(document->LastErrorCode()));
-            return undo();
-        }
-    }
-    if (!trashed) {
-        noteUpgradeFailure("the old version cannot be put into the Trash, \u201C" + trash->ShellPath() +
-                           "\u201D: every name for it is taken");
-        return undo();
-    }
-    if (stepFails("upgrade:trashed", trashed)) return undo();
+    if (!removeTrashing(trashing)) return trashFailure(trashing->LastErrorCode());
+    if (!document->CopyFileTo(trashing)) return trashFailure(document->LastErrorCode());
+    if (stepFails("upgrade:trashed", trashing)) return undo();
     if (!beside->RenameOver(document)) {
         noteUpgradeFailure("the updated document cannot take its place: " +
                            platform::DescribeFileError(beside->LastErrorCode()));
         return undo();
     }
     stepFails("upgrade:replaced", document);
-
-    removeWithJournals(backup);
     mFile = info->getDocumentReference();
+    // Should the name not be given now, the next launch gives it.
+    finishTrashing(trashing, document);
+    removeWithJournals(backup);
     return true;
 }
 
 void TarvoDocument::abortBackupSwap(const std::shared_ptr<TRVBackupInfo>& info) {
     removeWithJournals(info->getBackupReference());
+    // The document again, not the place of the copy that is gone (a later
+    // operation would make a new document there).
+    mFile = mDocumentFile;
 }

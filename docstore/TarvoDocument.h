@@ -70,12 +70,14 @@ public:
     // for the launch to tell the user: the document could not be opened or
     // created, the version-1 upgrade could not finish, or (with the check
     // passed, the document opening as it is) its text columns could not be
-    // rebuilt. `cause` says why in plain words ("the disk is full"). Kind
-    // None when nothing stood in the way, and also when the version itself
-    // is the trouble, the document is damaged or busy (IsDamaged, IsBusy),
-    // or the user declined the upgrade.
+    // rebuilt; or a document marked version 1 whose tables are not those of
+    // version 1 (Version). `cause` says why in plain words ("the disk is
+    // full"; for Version what the document holds, to follow its path). Kind
+    // None when nothing stood in the way, and also when the version number
+    // itself is the trouble, the document is damaged or busy (IsDamaged,
+    // IsBusy), or the user declined the upgrade.
     struct Problem {
-        enum class Kind { None, Open, Create, Upgrade, TextColumns };
+        enum class Kind { None, Open, Create, Upgrade, TextColumns, Version };
         Kind kind = Kind::None;
         std::string cause;
     };
@@ -169,7 +171,9 @@ protected:
     virtual bool openDB(std::unique_ptr<platform::SQLDatabase>& db);
 
 private:
-    std::shared_ptr<TRVBackupInfo> prepareBackupSwap();
+    // The copy is made through `hold`, the document's connection that holds
+    // its lock for the whole upgrade.
+    std::shared_ptr<TRVBackupInfo> prepareBackupSwap(platform::SQLDatabase& hold);
     bool completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
     void abortBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
     bool confirmOkayToUpdateDocumentVersion();
@@ -189,8 +193,9 @@ private:
     void noteUpgradeFailure(const std::string& cause);
     // Removes the temporary copy, the file placed beside the document and a
     // half-made new document, with their journals, left by a run that ended
-    // in the middle of an upgrade or a creation.
-    void removeLeftovers();
+    // in the middle of an upgrade or a creation; the old file's copy in the
+    // Trash takes its name when the document is now `current` (2).
+    void removeLeftovers(int32_t current);
     // Gives a document whose tables still declare `string` columns (written
     // by the earlier program, or upgraded from version 1) `text` columns, in
     // one transaction. A document that cannot be written stays as it is.

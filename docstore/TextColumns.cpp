@@ -195,7 +195,17 @@ bool rebuildTable(SQLDatabase& db, const std::string& table, const std::string& 
                          quoted(table) + " ORDER BY rowid"))
         return false;
     if (!execute(db, "DROP TABLE " + quoted(table))) return false;
+    // The rename checks every view and trigger of the schema again, and
+    // refuses while one names a table that is not there (SQLite lets a
+    // user drop a table that a view of theirs still names). The views and
+    // triggers of the rebuilt tables were dropped and are made again from
+    // their own SQL, so the rename needs none of its own rewriting: in
+    // SQLite's legacy mode it renames the table alone and checks nothing
+    // else, and the user's objects stay exactly as they were.
+    // (On a failure the caller drops the connection, and the setting with it.)
+    if (!execute(db, "PRAGMA legacy_alter_table = ON")) return false;
     if (!execute(db, "ALTER TABLE " + quoted(rebuilt) + " RENAME TO " + quoted(table))) return false;
+    if (!execute(db, "PRAGMA legacy_alter_table = OFF")) return false;
     if (sequence) {
         // The next id continues where the old table's would have, also
         // after its last rows were deleted.

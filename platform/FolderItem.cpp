@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,27 @@ std::string encodeTrashPath(const std::string& path) {
 std::string trashInfoPathFor(const std::string& trashedFile) {
     const fs::path p(trashedFile);
     return (p.parent_path().parent_path() / "info" / (p.filename().string() + ".trashinfo")).string();
+}
+
+// Where a file in the Trash came from, as its .trashinfo records it; "" when
+// there is no record.
+std::string recordedOrigin(const std::string& trashedFile) {
+    std::ifstream in(trashInfoPathFor(trashedFile));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Path=", 0) != 0) continue;
+        std::string path;
+        for (size_t i = 5; i < line.size(); ++i) {
+            if (line[i] == '%' && i + 2 < line.size() && std::isxdigit((unsigned char)line[i + 1]) &&
+                std::isxdigit((unsigned char)line[i + 2])) {
+                path += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                path += line[i];
+            }
+        }
+        return path;
+    }
+    return std::string();
 }
 
 // Writes all of `text` to `fd`, each write announced to the hook point;
@@ -346,7 +369,10 @@ bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {
     }
     const bool intoTrash = SpecialFolder::IsInTrash(target);
     const bool outOfTrash = SpecialFolder::IsInTrash(mPath);
-    if (intoTrash && !writeTrashInfo(target, mPath, mLastError)) return false;
+    // A move within the Trash keeps the record of where the file came from.
+    std::string origin = outOfTrash ? recordedOrigin(mPath) : std::string();
+    if (origin.empty()) origin = mPath;
+    if (intoTrash && !writeTrashInfo(target, origin, mLastError)) return false;
 
     // RENAME_NOREPLACE keeps a file that appeared at the target since the
     // test above; a file system without it gets link() and unlink(), which

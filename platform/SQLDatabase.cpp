@@ -182,10 +182,121 @@ bool SQLDatabase::ErrorIsInStatement() const { return Error() && (ErrorCode() & 
 
 std::string SQLDatabase::ErrorCause() const {
     if (!Error()) return std::string();
-    if (mConnection && mConnection->error)
-        return detail::describeError(mConnection->errorCode, mConnection->systemError, mConnection->errorMessage);
+    if (mConnection && mConnection->error) {
+        const int code = mConnection->errorCode;
+        // SQLite writes a journal beside the file for every change: a folder
+        // that takes no new file refuses the change, not the file itself.
+        if (mFile && (code == SQLITE_READONLY_DIRECTORY || (code & 0xff) == SQLITE_CANTOPEN)) {
+            const std::string folder = mFile->Resolved()->Parent()->ShellPath();
+            if (::access(folder.c_str(), W_OK | X_OK) != 0)
+                return "its folder \u201C" + folder + "\u201D cannot take the journal SQLite writes beside it while it "
+                       "changes it: " + DescribeFileError(errno);
+        }
+        return detail::describeError(code, mConnection->systemError, mConnection->errorMessage);
+    }
     if (!mOpenErrorCode) return "the file could not be opened";
     return detail::describeError(mOpenErrorCode, mOpenSystemError, mOpenErrorMessage);
+}
+
+namespace {
+// The one-row answer of a pragma, as text ("" when there is none).
+std::string pragmaText(detail::SQLConnection& connection, const char* sql) {
+    detail::SQLStatement statement;
+    if (!statement.prepare(connection, sql)) return std::string();
+    const int rc = statement.step();
+    if (rc != SQLITE_ROW) {
+        connection.setError(rc);
+        return std::string();
+    }
+    const auto* text = sqlite3_column_text(statement.handle(), 0);
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+}  // namespace
+
+bool SQLDatabase::HoldExclusively() {
+    if (!mConnection) {
+        failNotConnected();
+        return false;
+    }
+    mNoConnectionError = false;
+    mConnection->clearError();
+    sqlite3* db = mConnection->db;
+    const auto run = [&](const char* sql) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) mConnection->setError(rc);
+        return rc;
+    };
+    if (!sqlite3_get_autocommit(db) && run("ROLLBACK") != SQLITE_OK) return false;
+    const std::string mode = pragmaText(*mConnection, "PRAGMA journal_mode");
+    if (mConnection->error) return false;
+    if (mode == "wal") {
+        // Leaving the log needs the file to itself; SQLite does not wait for
+        // that (no busy handler), so the wait is made here, as long as a
+        // statement would wait for a lock.
+        for (int waited = 0;; waited += 20) {
+            mConnection->clearError();
+            const int rc = run("PRAGMA journal_mode = DELETE");
+            if (rc == SQLITE_OK) break;
+            if (!detail::isBusyCode(rc) || waited >= gBusyTimeout) return false;
+            sqlite3_sleep(20);
+        }
+        mConnection->clearError();
+    }
+    // In exclusive locking mode the lock a transaction takes stays after it
+    // ends: BEGIN EXCLUSIVE waits (the busy timeout) for every other
+    // connection to let go, and the file is then this connection's alone.
+    if (run("PRAGMA locking_mode = EXCLUSIVE") != SQLITE_OK) return false;
+    if (run("BEGIN EXCLUSIVE") != SQLITE_OK) {
+        sqlite3_exec(db, "PRAGMA locking_mode = NORMAL", nullptr, nullptr, nullptr);
+        return false;
+    }
+    if (run("COMMIT") != SQLITE_OK) return false;
+    // Should another program have put the file back into the log meanwhile,
+    // its readers would still go on beside this connection.
+    if (pragmaText(*mConnection, "PRAGMA journal_mode") == "wal" && !mConnection->error)
+        mConnection->setError(SQLITE_BUSY, "another connection uses the write-ahead log");
+    return !mConnection->error;
+}
+
+bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
+    if (!mConnection) {
+        failNotConnected();
+        return false;
+    }
+    mNoConnectionError = false;
+    mConnection->clearError();
+    if (!destination) {
+        mConnection->setError(SQLITE_CANTOPEN, "There is no file to copy into.");
+        return false;
+    }
+    sqlite3* target = nullptr;
+    int rc = sqlite3_open_v2(destination->ShellPath().c_str(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The destination's own words on a failure there (a full disk), the
+    // source's on one here (a damaged page).
+    const auto fail = [&](int code, sqlite3* from) {
+        mConnection->setError(code, from ? sqlite3_errmsg(from) : sqlite3_errstr(code));
+        if (from) mConnection->systemError = sqlite3_system_errno(from);
+        if (target) sqlite3_close_v2(target);
+        return false;
+    };
+    if (rc != SQLITE_OK) return fail(rc, target);
+    sqlite3_extended_result_codes(target, 1);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", mConnection->db, "main");
+    if (!backup) return fail(sqlite3_extended_errcode(target), target);
+    rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        // A damaged page or a lock is the source's trouble; anything else
+        // (a full disk) the destination's, whose handle finish has told.
+        const bool atSource = detail::isDamageCode(rc) || detail::isBusyCode(rc);
+        return fail(rc, atSource ? nullptr : target);
+    }
+    if (finished != SQLITE_OK) return fail(finished, target);
+    rc = sqlite3_close_v2(target);
+    target = nullptr;
+    if (rc != SQLITE_OK) return fail(rc, nullptr);
+    return true;
 }
 
 std::string SQLDatabase::QuoteName(const std::string& name) { return detail::quoteIdentifier(name); }

@@ -72,6 +72,22 @@ public:
     // disk is full", "another program is using it"), "" when there is none.
     std::string ErrorCause() const;
 
+    // Takes SQLite's exclusive lock on the file and keeps it until the
+    // connection closes, so that no other connection reads or writes the
+    // file meanwhile: a copy or a replacement of the whole file then sees it
+    // complete and committed. A file in write-ahead-log mode is first turned
+    // to the rollback journal (its log written into it), which SQLite allows
+    // only while no other connection has the file open. False with Error set
+    // (ErrorIsBusy when another connection holds the file past the busy
+    // timeout); the file is then as it was.
+    bool HoldExclusively();
+    // Writes the whole database as this connection reads it into a new
+    // database file at `destination` through SQLite's online backup, which
+    // honours locks, journals and the log. False with Error set (a failure to
+    // write the destination included: "the disk is full"); what was made of
+    // the destination is then the caller's to remove.
+    bool BackupTo(const std::shared_ptr<FolderItem>& destination);
+
     // A table or column name quoted for statement text ("a ""b""").
     static std::string QuoteName(const std::string& name);
 

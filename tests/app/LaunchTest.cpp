@@ -218,6 +218,28 @@ TEST_F(LaunchTest, UnusableDocumentFailsWithTheMessageAndIsLeftUntouched) {
     }
 }
 
+// A document marked version 1 whose tables are not those of version 1 gets
+// the version message, with the document's path and what it holds.
+TEST_F(LaunchTest, AVersionOneDocumentWithAVehicleTableIsToldWhyItCannotBeUpdated) {
+    makeVersion(1);
+    {
+        auto db = database(false);
+        db->SQLExecute("CREATE TABLE vehicle ( plate text )");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    const std::string before = bytes();
+    const Run run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.has("alert The document version could not be properly updated.  The document \u201C" +
+                        document.string() +
+                        "\u201D is marked as version 1, yet it already holds a table named \u201Cvehicle\u201D, "
+                        "which the update makes.  The application cannot continue."))
+        << ::testing::PrintToString(run.report);
+    EXPECT_FALSE(run.anyWindow());
+    EXPECT_EQ(bytes(), before);
+}
+
 TEST_F(LaunchTest, AFileOnTheCommandLineIsRefusedButTheAppStillOpens) {
     const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1", "'" + (root / "other.tarvo").string() + "'");
     EXPECT_EQ(run.exitCode, 0);

@@ -1,4 +1,5 @@
 #include "DocFixture.h"
+#include "support/FileLimits.h"
 
 #include "docstore/TextColumns.h"
 #include "platform/MessageDialog.h"
@@ -78,11 +79,39 @@ TEST_F(TextColumnsTest, StringColumnsBecomeTextWhenAVersion2DocumentOpens) {
     expectTypedTextReadsBack(doc);
 }
 
+// Values of every storage class in `string` columns, blobs written by other
+// programs included, come out of the rebuild as text (NULL stays NULL).
+TEST_F(TextColumnsTest, ValuesOfEveryStorageClassComeOutAsText) {
+    makeStringSchemaDocument();
+    {
+        auto db = connect();
+        db->SQLExecute("INSERT INTO trip ( date, label, memo, purpose, from_loc, to_loc, vehicle_id ) VALUES ( "
+                       "'2020-01-01 00:00:00', 2134, 1.5, x'303231333420c3a9', '007', NULL, 1 )");
+        db->SQLExecute("INSERT INTO location ( name, zip ) VALUES ( x'686f6d65', x'3032313334' )");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    const char* const kClasses =
+        "SELECT typeof(label) || ' ' || typeof(memo) || ' ' || typeof(purpose) || ' ' || typeof(from_loc) || ' ' || "
+        "typeof(to_loc) || ' ' || ( SELECT typeof(name) || ' ' || typeof(zip) FROM location ) FROM trip";
+    ASSERT_EQ(scalar(kClasses), "integer real blob integer null blob blob");
+
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    EXPECT_EQ(scalar(kClasses), "text text text text null text text");
+    auto trip = doc.tripWithID(1);
+    ASSERT_NE(trip, nullptr);
+    EXPECT_EQ(trip->label + "|" + trip->memo + "|" + trip->purpose + "|" + trip->fromLocation, "2134|1.5|02134 \u00E9|7");
+    auto home = doc.FindLocationWithName("home");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->zip, "02134");
+}
+
 // The rebuild cannot finish: the document opens as it was, the check says
 // why (for the launch's one alert), and the next launch rebuilds it.
 TEST_F(TextColumnsTest, ADocumentThatCannotBeWrittenOpensUnchanged) {
     std::unique_ptr<platform::SQLDatabase> other;
     std::shared_ptr<platform::RecordSet> reading;
+    std::unique_ptr<RefusingFolder> refusing;
     struct Case {
         const char* what;
         std::function<void()> hold;
@@ -110,6 +139,11 @@ TEST_F(TextColumnsTest, ADocumentThatCannotBeWrittenOpensUnchanged) {
              });
          },
          "the disk is full"},
+        // SQLite keeps its journal beside the document while it changes it.
+        {"a folder that takes no new file",
+         [&] { refusing = std::make_unique<RefusingFolder>(folder->ShellPath()); },
+         "its folder \u201C" + folder->ShellPath() +
+             "\u201D cannot take the journal SQLite writes beside it while it changes it: permission was denied"},
     };
     platform::SQLDatabase::SetDefaultBusyTimeout(50);
     for (const auto& c : cases) {
@@ -118,6 +152,10 @@ TEST_F(TextColumnsTest, ADocumentThatCannotBeWrittenOpensUnchanged) {
         makeOldDocument();
         const std::string before = fileBytes();
         c.hold();
+        if (refusing && !refusing->refuses) {
+            refusing.reset();
+            continue;  // the file system cannot refuse new files here
+        }
         TarvoDocument opened;
         EXPECT_TRUE(opened.checkOrUpdateVersion());
         EXPECT_EQ(opened.CheckProblem().kind, TarvoDocument::Problem::Kind::TextColumns);
@@ -129,6 +167,7 @@ TEST_F(TextColumnsTest, ADocumentThatCannotBeWrittenOpensUnchanged) {
         EXPECT_EQ(trip->label, "3.14159265358979");
         reading.reset();
         other.reset();
+        refusing.reset();
         platform::FileFaults::Install(nullptr);
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_EQ(columnType("trip", "label"), "string");
@@ -157,6 +196,12 @@ TEST_F(TextColumnsTest, TheUsersViewsTriggersAndTablesAreKeptAsTheyWere) {
         "); END",
         "CREATE TRIGGER long_renamed INSTEAD OF UPDATE ON long_trips BEGIN UPDATE trip SET label = new.label WHERE id "
         "= old.id; END",
+        // A view and a trigger that name a table the user dropped: SQLite
+        // allows it, and a rename of a table checks them all again.
+        "CREATE TABLE oldstuff ( x )",
+        "CREATE VIEW old_summary AS SELECT count(*) AS n FROM oldstuff",
+        "CREATE TRIGGER old_cleanup AFTER DELETE ON my_log BEGIN DELETE FROM oldstuff; END",
+        "DROP TABLE oldstuff",
     };
     struct Fixture {
         const char* what;

@@ -1,5 +1,6 @@
 #include "DocFixture.h"
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,26 +199,91 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
     }
 }
 
+// A document marked version 1 whose tables are not those of version 1: the
+// upgrade's statements fail, and the version is told as the trouble, with
+// what the document holds in plain words (never SQLite's).
 TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
-    makeVersion1(2, /*withVehicleColumn=*/true);  // the first statement fails
-    const std::string before = fileBytes();
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
-    EXPECT_FALSE(doc.checkOrUpdateVersion());
-    EXPECT_TRUE(fileBytes() == before);
-    EXPECT_FALSE(fs::exists(copyPath()));
-    EXPECT_TRUE(trashed().empty());
-    EXPECT_EQ(quitRequests, 0);
+    struct Case {
+        const char* what;
+        bool withVehicleColumn;
+        const char* extra;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"trips with a vehicle column", true, nullptr,
+         "is marked as version 1, yet its trips already have a vehicle (a column \u201Cvehicle_id\u201D)"},
+        {"a table of the user's named vehicle", false, "CREATE TABLE Vehicle ( plate text )",
+         "is marked as version 1, yet it already holds a table named \u201CVehicle\u201D, which the update makes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file->Delete();
+        makeVersion1(2, c.withVehicleColumn);
+        if (c.extra) {
+            auto db = connect();
+            db->SQLExecute(c.extra);
+            db->Commit();
+        }
+        const std::string before = fileBytes();
+        TarvoDocument fresh;
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Version);
+        EXPECT_EQ(fresh.CheckProblem().cause, c.cause);
+        EXPECT_FALSE(fresh.IsBusy());
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_FALSE(fs::exists(copyPath()));
+        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(quitRequests, 0);
+    }
 }
 
+// A copy, or its journal, left by an earlier attempt that cannot be removed
+// stops the upgrade before it copies, and says which file stays: a journal
+// left beside the new copy would be rolled into it.
 TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
-    makeVersion1(1);
-    const std::string before = fileBytes();
-    fs::create_directories(copyPath() + "/inside");  // a folder that will not go
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
-    EXPECT_FALSE(doc.checkOrUpdateVersion());
-    EXPECT_TRUE(fileBytes() == before);
-    EXPECT_TRUE(fs::is_empty(copyPath() + "/inside"));
-    EXPECT_TRUE(trashed().empty());
+    struct Case {
+        const char* what;
+        std::string stays;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"a folder at the copy's place", copyPath(), [&] { fs::create_directories(copyPath() + "/inside"); }},
+        {"a journal that cannot be removed", copyPath() + "-journal",
+         [&] {
+             std::ofstream(copyPath()) << "an earlier copy";
+             std::ofstream(copyPath() + "-journal") << "its journal";
+             platform::FileFaults::Install([this](const std::string& op, const std::string& path) {
+                 return op == "remove" && path == copyPath() + "-journal" ? EACCES : 0;
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(copyPath());
+        fs::remove_all(copyPath() + "-journal");
+        file->Delete();
+        makeVersion1(1);
+        const std::string before = fileBytes();
+        c.leave();
+        TarvoDocument fresh;
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        platform::FileFaults::Install(nullptr);
+        EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
+        EXPECT_EQ(fresh.CheckProblem().cause.rfind("a copy left by an earlier attempt, \u201C" + c.stays +
+                                                       "\u201D, cannot be removed: ",
+                                                   0),
+                  0u)
+            << fresh.CheckProblem().cause;
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_TRUE(fs::exists(c.stays));
+        if (fs::is_directory(c.stays)) {
+            EXPECT_TRUE(fs::is_empty(c.stays + "/inside"));
+        }
+        EXPECT_TRUE(trashed().empty());
+    }
+    fs::remove_all(copyPath());
 }
 
 TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
@@ -235,6 +301,9 @@ TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_TRUE(trashed().empty());
         EXPECT_EQ(std::distance(fs::directory_iterator(folder->ShellPath()), fs::directory_iterator()), 1);
+        EXPECT_TRUE(leftInTemporary().empty());
+        // The document object names the document again, not the copy's place.
+        EXPECT_EQ(fresh.version(), 1);
         EXPECT_TRUE(leftInTemporary().empty());
     }
 }
@@ -397,6 +466,8 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_FALSE(fs::exists(copyPath()));
         EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(fresh.version(), 1);
+        EXPECT_FALSE(fs::exists(copyPath()));
     }
 }
 
@@ -457,9 +528,21 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
             finished = WEXITSTATUS(status) == 3;
 
             ASSERT_TRUE(file->Exists());
+            if (f.upgrades) {
+                // A launch whose user declines the upgrade finds no part of
+                // the cut run's Trash copy, and no whole one under its
+                // working name, while the document is still the old one.
+                TarvoDocument declining;
+                MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
+                declining.checkOrUpdateVersion();
+                MessageDialogSeam::Reset();
+                if (declining.version() == 1) {
+                    EXPECT_EQ(trashed(), std::vector<std::string>{});
+                }
+            }
             TarvoDocument next;
             MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);  // asked only while at version 1
-            EXPECT_TRUE(next.checkOrUpdateVersion());
+            EXPECT_TRUE(next.checkOrUpdateVersion()) << next.CheckProblem().cause;
             MessageDialogSeam::Reset();
             EXPECT_EQ(next.version(), 2);
             EXPECT_EQ(next.trips(1).size(), 3u);
@@ -467,9 +550,12 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
             EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
             EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
             if (f.upgrades) {
-                bool kept = false;
-                for (const auto& name : trashed()) kept = kept || readAll(trash + "/files/" + name) == old;
-                EXPECT_TRUE(kept);
+                // One whole copy of the old file, never a part of one nor a second.
+                const auto names = trashed();
+                ASSERT_EQ(names.size(), 1u);
+                EXPECT_EQ(names[0].rfind("Tarvo Database.tarvo", 0), 0u) << names[0];  // its own Trash name
+                EXPECT_TRUE(readAll(trash + "/files/" + names[0]) == old);
+                EXPECT_TRUE(fs::exists(trash + "/info/" + names[0] + ".trashinfo"));
             }
         }
         EXPECT_GT(n, 20) << f.what;  // the runs were cut at each of many operations
@@ -571,6 +657,8 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
         EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(fresh.version(), 1);
+        EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
     }
     fs::remove_all(data + "/Trash");
 }
@@ -615,4 +703,146 @@ TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
     EXPECT_EQ(doc.trips(1).size(), 63u);
     EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+}
+
+namespace {
+// Another program's connection to the document, through SQLite alone.
+struct OtherProgram {
+    sqlite3* db = nullptr;
+    explicit OtherProgram(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 100);
+    }
+    ~OtherProgram() { sqlite3_close(db); }
+    int run(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+};
+}  // namespace
+
+// Another program uses the document while the user answers Update. The
+// upgrade works under SQLite's own lock on the document from before its copy
+// until after the swap: when it cannot have the lock within the busy wait,
+// the document is told busy and nothing changes, and the other program's
+// work ends as it would have (its rollback rolls back, its commit commits).
+TEST_F(UpgradeTest, ADocumentAnotherProgramIsUsingIsToldBusyAndKeepsItsWork) {
+    std::unique_ptr<OtherProgram> other;
+    struct Case {
+        const char* what;
+        std::function<void()> take;    // while the user answers
+        std::function<void()> finish;  // afterwards
+        const char* memos;             // trips with a memo at the end
+        const char* trips;
+    };
+    const Case cases[] = {
+        {"a write transaction whose changes spilled into the file",
+         [&] {
+             const std::string before = fileBytes();
+             ASSERT_EQ(other->run("BEGIN EXCLUSIVE"), SQLITE_OK);
+             ASSERT_EQ(other->run("PRAGMA cache_size = 1"), SQLITE_OK);
+             ASSERT_EQ(other->run("UPDATE trip SET memo = 'x' || hex(zeroblob(50000))"), SQLITE_OK);
+             ASSERT_FALSE(fileBytes() == before);  // spilled
+         },
+         [&] { ASSERT_EQ(other->run("ROLLBACK"), SQLITE_OK); }, "0", "3"},
+        {"a committed trip in a write-ahead log",
+         [&] {
+             ASSERT_EQ(other->run("PRAGMA journal_mode = WAL"), SQLITE_OK);
+             ASSERT_EQ(other->run("INSERT INTO trip ( date, label, memo ) VALUES ( '2021-01-01 00:00:00', 'logged', 'm' )"),
+                       SQLITE_OK);
+             ASSERT_TRUE(fs::exists(file->ShellPath() + "-wal"));
+         },
+         nullptr, "1", "4"},
+        {"a pending insert",
+         [&] {
+             ASSERT_EQ(other->run("BEGIN IMMEDIATE"), SQLITE_OK);
+             ASSERT_EQ(other->run("INSERT INTO trip ( date, label, memo ) VALUES ( '2021-01-01 00:00:00', 'pending', 'p' )"),
+                       SQLITE_OK);
+         },
+         [&] { ASSERT_EQ(other->run("COMMIT"), SQLITE_OK); }, "1", "4"},
+    };
+    platform::SQLDatabase::SetDefaultBusyTimeout(100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file->Delete();
+        makeVersion1(3);
+        other = std::make_unique<OtherProgram>(file->ShellPath());
+        platform::FileFaults::Install([&](const std::string& step, const std::string&) {
+            if (step == "upgrade:confirmed") c.take();
+            return 0;
+        });
+        TarvoDocument fresh;
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        platform::FileFaults::Install(nullptr);
+        EXPECT_TRUE(fresh.IsBusy());
+        EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
+        EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+        EXPECT_TRUE(trashed().empty());
+        if (c.finish) c.finish();
+        other.reset();
+        EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "1");
+        EXPECT_EQ(scalar("SELECT count(*) FROM trip"), c.trips);
+        EXPECT_EQ(scalar("SELECT count(*) FROM trip WHERE memo IS NOT NULL"), c.memos);
+    }
+    platform::SQLDatabase::SetDefaultBusyTimeout(3000);
+}
+
+// A program that ended with a committed trip in its write-ahead log (the
+// log left beside the document): the upgrade's copy is SQLite's own, so the
+// trip is in the upgraded document and in the old file in the Trash, and no
+// log of the old file is left beside the new one.
+TEST_F(UpgradeTest, ATripInALogLeftByAnotherProgramComesThroughTheUpgrade) {
+    makeVersion1(3);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file->ShellPath().c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO trip ( date, label ) "
+                         "VALUES ( '2021-01-01 00:00:00', 'logged' )",
+                     nullptr, nullptr, nullptr);
+        _exit(0);  // ends without closing: the trip stays in the log
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(file->ShellPath() + "-wal"));
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    EXPECT_EQ(doc.trips(1).size(), 4u);
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
+    ASSERT_EQ(trashed().size(), 1u);
+    platform::SQLDatabase old;
+    old.SetDatabaseFile(platform::FolderItem::FromShellPath(std::string(std::getenv("XDG_DATA_HOME")) +
+                                                            "/Trash/files/" + trashed()[0]));
+    ASSERT_TRUE(old.Connect());
+    auto rs = old.SQLSelect("SELECT count(*) FROM trip WHERE label = 'logged'");
+    ASSERT_TRUE(rs && !rs->AtEOF());
+    EXPECT_EQ(rs->IdxField(1)->IntegerValue(), 1);
+}
+
+// What a cut-short upgrade left is found however the document is reached:
+// the temporary copy is named from the document's real path (the run that
+// was cut reached it by that path, this launch through a link), and the
+// upgraded copy placed beside the file the link leads to goes too.
+TEST_F(UpgradeTest, LeftoversOfACutUpgradeAreFoundThroughAnotherNameOfTheDocument) {
+    const auto real = folder->Child("real");
+    real->CreateAsFolder();
+    makeStringSchemaDocument();  // current: no upgrade runs that would clear them on its way
+    const std::string target = real->ShellPath() + "/Tarvo Database.tarvo";
+    fs::rename(file->ShellPath(), target);
+    fs::create_symlink(target, file->ShellPath());
+    const std::string copy = TarvoDocument::TemporaryCopyOf(platform::FolderItem::FromShellPath(target))->ShellPath();
+    const std::string beside = real->ShellPath() + "/.Tarvo Database.tarvo.upgrading";
+    for (const std::string& left : {copy, copy + "-journal", beside, beside + "-journal"})
+        std::ofstream(left) << "left by the cut run";
+
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    EXPECT_EQ(doc.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
+    EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+    std::vector<std::string> inReal;
+    for (const auto& entry : fs::directory_iterator(real->ShellPath())) inReal.push_back(entry.path().filename());
+    EXPECT_EQ(inReal, std::vector<std::string>{"Tarvo Database.tarvo"});
+    EXPECT_TRUE(fs::is_symlink(file->ShellPath()));
 }
