@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -454,6 +455,11 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setDragEnabled(false);
         setSortingEnabled(false);
+        // Tab leaves the list for the next control, as it leaves any other
+        // control: a table would walk its cells with it.
+        setTabKeyNavigation(false);
+        // The list scrolls by whole rows (see alignTopRow).
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         // Headings read as a list's do: from the left, never bold.
         header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header()->setHighlightSections(false);
@@ -473,6 +479,22 @@ public:
     // A point of the viewport in the list's own coordinates.
     QPoint fromViewport(QPointF p) const { return viewport()->mapTo(this, p.toPoint()); }
 
+    // Tab and Shift+Tab: the focus goes to the next or the previous control.
+    void moveFocus(bool next) { focusNextPrevChild(next); }
+
+    // Lays out the rows the model has now, so that the scroll bar's range
+    // is theirs before the list scrolls to one of them (Qt lays out a reset
+    // or a large insertion only later, and would scroll within the range of
+    // the rows it had before).
+    void layOutNow() { doItemsLayout(); }
+
+    // Back to the first row: a list emptied and filled again starts there,
+    // not where its former rows were scrolled to.
+    void scrollToFirstRow() {
+        verticalScrollBar()->setValue(0);
+        alignTopRow();
+    }
+
 protected:
     // Whatever the view does next, it does with every row.
     bool event(QEvent* event) override {
@@ -487,6 +509,28 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QTableView::resizeEvent(event);
         if (mImpl) mImpl->applyColumnWidths();
+    }
+
+    // The top row is always whole. Scrolled to its end, a table aligns its
+    // last row with the bottom edge, cutting off the top row when the rows
+    // do not fill the height exactly; the list shows its last rows from
+    // the top instead, with what is left of the height empty below them.
+    void scrollContentsBy(int dx, int dy) override {
+        QTableView::scrollContentsBy(dx, dy);
+        alignTopRow();
+    }
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        alignTopRow();
+    }
+    void alignTopRow() {
+        QHeaderView* rows = verticalHeader();
+        const int top = verticalScrollBar()->value();
+        if (verticalScrollMode() != ScrollPerItem || top < 0 || top >= rows->count()) return;
+        const int offset = rows->sectionPosition(top);
+        if (rows->offset() == offset) return;
+        rows->setOffset(offset);
+        viewport()->update();
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -787,6 +831,7 @@ void Listbox::Impl::sortBy(int column) {
 void Listbox::Impl::selectRowAsClick(int row) {
     model->flush();
     if (!view) return;
+    view->layOutNow();
     const QModelIndex target = model->index(row, 0);
     view->scrollTo(target);
     const QRect rect = view->visualRect(target);
@@ -979,6 +1024,7 @@ void Listbox::DeleteAllRows() {
         QSignalBlocker block(mImpl->view ? mImpl->view->selectionModel() : nullptr);
         mImpl->model->clear();
     }
+    if (mImpl->view) mImpl->view->scrollToFirstRow();
     if (hadSelection) Dispatch([this] { Event_Change(); });
 }
 
@@ -1039,6 +1085,9 @@ void Listbox::Selected(int row, bool selected) {
     mImpl->model->flush();
     mImpl->checkRow(row);
     if (!mImpl->view) return;
+    // A row selected by the program is scrolled into view among the rows
+    // the list has now.
+    mImpl->view->layOutNow();
     auto* selection = mImpl->view->selectionModel();
     const QModelIndex at = mImpl->model->index(row, 0);
     if (selected) {
@@ -1067,6 +1116,7 @@ void Listbox::ListIndex(int row) {
     }
     mImpl->checkRow(row);
     if (!mImpl->view) return;
+    mImpl->view->layOutNow();
     mImpl->view->selectionModel()->setCurrentIndex(
         mImpl->model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -1109,6 +1159,19 @@ bool Listbox::Event_HeaderPressed(int column) {
 }
 
 bool Listbox::Event_SortColumn(int column) { return SortColumn ? SortColumn(column) : false; }
+
+bool Listbox::WidgetEvent(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !mImpl->view || watched != mImpl->view.data()) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+    // Tab and Shift+Tab are the window's keys for moving between controls,
+    // never input for the list: they move the focus on before KeyDown, so
+    // no KeyDown handler that answers true for keys it does not know can
+    // keep the focus in the list.
+    mImpl->view->moveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+    return true;
+}
 
 
 }  // namespace platform
