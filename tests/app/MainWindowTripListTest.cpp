@@ -372,6 +372,26 @@ TEST_F(TripListTest, RowsAreTintedHeadingsDoNotSortAndClicksReachTheCommands) {
     EXPECT_EQ(w->calls, (std::vector<std::string>{"edit Eve", "delete", "delete"}));
 }
 
+// The window's tab order is the controls' order: the range field, the
+// list, the vehicle popup. Tab leaves the list, with a row selected or not.
+TEST_F(TripListTest, TabLeavesTheListForThePopupAndShiftTabForTheRangeField) {
+    addTrips();
+    auto w = open();
+    auto& list = *w->TripList;
+    for (const int selected : {-1, 1}) {
+        SCOPED_TRACE(selected);
+        list.ListIndex(selected);
+        list.SetFocus();
+        platform::TestInput::Key(list, "\t");
+        EXPECT_TRUE(w->VehicleMenu->HasFocus());
+        list.SetFocus();
+        platform::TestInput::Shortcut(*w, "Shift+Tab");
+        EXPECT_TRUE(w->EditRange->HasFocus());
+        EXPECT_EQ(list.ListIndex(), selected);
+    }
+    EXPECT_TRUE(w->calls.empty());
+}
+
 TEST_F(TripListTest, DownFromNoSelectionTakesTheFirstRowAndUpTheLast) {
     addTrips();
     auto w = open();
