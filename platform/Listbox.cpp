@@ -134,7 +134,6 @@ public:
         mSlots.assign(64, 0);
         mMask = mSlots.size() - 1;
         mBlocks.clear();
-        mUsed = mCapacity = 0;
     }
 
 private:
@@ -186,23 +185,26 @@ private:
         }
     }
     std::string_view keep(std::string_view text) {
-        if (text.size() > mCapacity - mUsed) {
-            mCapacity = std::max(kBlock, text.size());
-            mBlocks.push_back(std::make_unique_for_overwrite<char[]>(mCapacity));
-            mUsed = 0;
+        if (mBlocks.empty() || text.size() > room(mBlocks.back())) {
+            mBlocks.emplace_back();
+            mBlocks.back().reserve(std::max(kBlock, text.size()));
         }
-        char* at = mBlocks.back().get() + mUsed;
-        std::memcpy(at, text.data(), text.size());
-        mUsed += text.size();
-        return {at, text.size()};
+        std::vector<char>& block = mBlocks.back();
+        // A block never grows past the room it was made with: growing would
+        // move it, and with it every text already viewed in it.
+        if (text.size() > room(block))
+            throw OutOfBoundsException("A text of the list does not fit in its block.");
+        const size_t at = block.size();
+        block.insert(block.end(), text.begin(), text.end());
+        return {block.data() + at, text.size()};
     }
+    static size_t room(const std::vector<char>& block) { return block.capacity() - block.size(); }
 
     static constexpr size_t kBlock = size_t{64} << 10;
     std::vector<Kept> mTexts;
     std::vector<uint32_t> mSlots;  // text numbers; 0: a free slot
     size_t mMask = 0;
-    std::vector<std::unique_ptr<char[]>> mBlocks;
-    size_t mUsed = 0, mCapacity = 0;
+    std::vector<std::vector<char>> mBlocks;
 };
 
 // The rows themselves; the view asks only for the rows it shows. Appended
@@ -663,18 +665,24 @@ protected:
 
     void keyboardSearch(const QString& search) override {
         if (!mImpl || search.isEmpty()) return;
-        // Type-to-select goes through the same steps as a click.
-        const auto& rows = mImpl->model->rows;
-        const int count = static_cast<int>(rows.size());
+        // Type-to-select goes through the same steps as a click. The rows
+        // are read as the program reads them (Cell checks the row, and a
+        // value row's text is made by the program's formatter), so the
+        // search runs as an event: a failure is told, never passed into Qt.
+        const Listbox* owner = mImpl->owner;
         const int start = currentIndex().isValid() ? currentIndex().row() : -1;
-        for (int step = 1; step <= count; ++step) {
-            const int row = (start + step) % count;
-            const QString text = toQ(mImpl->model->cellText(static_cast<size_t>(row), 0));
-            if (text.startsWith(search, Qt::CaseInsensitive)) {
-                mImpl->selectRowAsClick(row);
-                return;
+        int found = -1;
+        Dispatch([&] {
+            const int count = owner->ListCount();
+            for (int step = 1; step <= count; ++step) {
+                const int row = (start + step) % count;
+                if (toQ(owner->Cell(row, 0)).startsWith(search, Qt::CaseInsensitive)) {
+                    found = row;
+                    return;
+                }
             }
-        }
+        });
+        if (found >= 0) mImpl->selectRowAsClick(found);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {

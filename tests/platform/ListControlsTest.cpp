@@ -140,7 +140,7 @@ TEST_F(ListControls, ListboxValueRowsAreFormattedWhenReadAndKeptWhenChanged) {
     const std::string big(size_t{3} << 20, 'x');
     list.AddValueRow({7, {1, -2}, {"a", "", "\u00fc", "z"}});
     list.AddRow({"plain", "row"});
-    list.AddValueRow({-3, {INT64_MIN, 2}, {big, "b", "c", ""}});
+    ASSERT_NO_THROW(list.AddValueRow({-3, {INT64_MIN, 2}, {big, "b", "c", ""}}));
     list.AddValueRow({9, {0, 0}, {"p", "q", "r", "s"}});
     Application::DoEvents();
 
