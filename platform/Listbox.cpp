@@ -839,7 +839,6 @@ void Listbox::Impl::sortBy(int column) {
 void Listbox::Impl::selectRowAsClick(int row) {
     model->flush();
     if (!view) return;
-    view->layOutNow();
     const QModelIndex target = model->index(row, 0);
     view->scrollTo(target);
     const QRect rect = view->visualRect(target);

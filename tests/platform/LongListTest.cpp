@@ -284,20 +284,24 @@ TEST_F(LongList, ARefillStartsAtTheFirstRowOrTheSelectedOneWithItsTopRowWhole) {
     ASSERT_GT(page, 5);
     ASSERT_NE(list.Height() % 20, 0);  // a part of a row is left over
 
+    enum Select { None, BySelected, ByListIndex, ByEndKey };
     const struct {
         const char* what;
-        bool atEnd;    // End pressed in the list before the refill
-        int count;     // rows after it
-        int selected;  // the row the program selects, -1 none
-        int first;     // the first row shown whole, -1: any that shows the selected row
+        bool atEnd;     // End pressed in the list before the refill
+        int count;      // rows after it
+        Select how;     // how a row is selected right after the refill
+        int selected;   // that row
+        int first;      // the first row shown whole, -1: any that shows the selected row
     } cases[] = {
-        {"a short search result after End", true, 30, -1, 0},
-        {"a longer list after End", true, 3000, -1, 0},
-        {"fewer rows than fill the list", true, 3, -1, 0},
-        {"a longer list after a scroll to the middle", false, 3000, -1, 0},
-        {"the selection kept far below", true, 3000, 2500, -1},
-        {"the selection kept on the last row", false, 3000, 2999, 3000 - page},
-        {"the selection kept on the first screen", true, 3000, 4, 0},
+        {"a short search result after End", true, 30, None, -1, 0},
+        {"a longer list after End", true, 3000, None, -1, 0},
+        {"fewer rows than fill the list", true, 3, None, -1, 0},
+        {"a longer list after a scroll to the middle", false, 3000, None, -1, 0},
+        {"the selection kept far below", true, 3000, BySelected, 2500, -1},
+        {"the selection kept on the last row", false, 3000, BySelected, 2999, 3000 - page},
+        {"the selection kept on the first screen", true, 3000, BySelected, 4, 0},
+        {"a row far below given as the list's index", true, 3000, ByListIndex, 2000, -1},
+        {"End at once", false, 3000, ByEndKey, 2999, 3000 - page},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,8 +317,11 @@ TEST_F(LongList, ARefillStartsAtTheFirstRowOrTheSelectedOneWithItsTopRowWhole) {
             ASSERT_GT(shown().first, 0);
         }
         refill(c.count);
-        if (c.selected >= 0) list.Selected(c.selected, true);
+        if (c.how == BySelected) list.Selected(c.selected, true);
+        if (c.how == ByListIndex) list.ListIndex(c.selected);
+        if (c.how == ByEndKey) TestInput::Key(list, std::string(1, '\x04'));
         Application::DoEvents();
+        EXPECT_EQ(list.ListIndex(), c.selected);
         const auto [first, last] = shown();
         ASSERT_GE(first, 0) << "the top row is cut";
         if (c.first >= 0) {
