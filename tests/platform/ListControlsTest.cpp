@@ -402,6 +402,18 @@ TEST_F(ListControls, ListboxTabMovesTheFocusOnPastAnyKeyDownHandler) {
         EXPECT_EQ(list.ListIndex(), c.selected);
     }
     EXPECT_TRUE(keys.empty());
+    // Ctrl+Tab is not the window's: the list keeps the focus and its row.
+    list.KeyDown = nullptr;
+    list.ListIndex(1);
+    list.SetFocus();
+    TestInput::Shortcut(*window, "Ctrl+Tab");
+    TestInput::Key(list, std::string(1, '\x1F'));
+    EXPECT_TRUE(list.HasFocus());
+    EXPECT_EQ(list.ListIndex(), 2);
+    list.KeyDown = [&](const std::string& key) {
+        keys.push_back(key);
+        return true;
+    };
     // The handler still sees the keys it handles.
     list.SetFocus();
     TestInput::Key(list, std::string(1, '\x08'));
