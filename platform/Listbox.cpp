@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -133,7 +134,6 @@ public:
         mSlots.assign(64, 0);
         mMask = mSlots.size() - 1;
         mBlocks.clear();
-        mUsed = mCapacity = 0;
     }
 
 private:
@@ -185,23 +185,26 @@ private:
         }
     }
     std::string_view keep(std::string_view text) {
-        if (text.size() > mCapacity - mUsed) {
-            mCapacity = std::max(kBlock, text.size());
-            mBlocks.push_back(std::make_unique_for_overwrite<char[]>(mCapacity));
-            mUsed = 0;
+        if (mBlocks.empty() || text.size() > room(mBlocks.back())) {
+            mBlocks.emplace_back();
+            mBlocks.back().reserve(std::max(kBlock, text.size()));
         }
-        char* at = mBlocks.back().get() + mUsed;
-        std::memcpy(at, text.data(), text.size());
-        mUsed += text.size();
-        return {at, text.size()};
+        std::vector<char>& block = mBlocks.back();
+        // A block never grows past the room it was made with: growing would
+        // move it, and with it every text already viewed in it.
+        if (text.size() > room(block))
+            throw OutOfBoundsException("A text of the list does not fit in its block.");
+        const size_t at = block.size();
+        block.insert(block.end(), text.begin(), text.end());
+        return {block.data() + at, text.size()};
     }
+    static size_t room(const std::vector<char>& block) { return block.capacity() - block.size(); }
 
     static constexpr size_t kBlock = size_t{64} << 10;
     std::vector<Kept> mTexts;
     std::vector<uint32_t> mSlots;  // text numbers; 0: a free slot
     size_t mMask = 0;
-    std::vector<std::unique_ptr<char[]>> mBlocks;
-    size_t mUsed = 0, mCapacity = 0;
+    std::vector<std::vector<char>> mBlocks;
 };
 
 // The rows themselves; the view asks only for the rows it shows. Appended
@@ -454,6 +457,11 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setDragEnabled(false);
         setSortingEnabled(false);
+        // Tab leaves the list for the next control, as it leaves any other
+        // control: a table would walk its cells with it.
+        setTabKeyNavigation(false);
+        // The list scrolls by whole rows (see alignTopRow).
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         // Headings read as a list's do: from the left, never bold.
         header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header()->setHighlightSections(false);
@@ -473,6 +481,22 @@ public:
     // A point of the viewport in the list's own coordinates.
     QPoint fromViewport(QPointF p) const { return viewport()->mapTo(this, p.toPoint()); }
 
+    // Tab and Shift+Tab: the focus goes to the next or the previous control.
+    void moveFocus(bool next) { focusNextPrevChild(next); }
+
+    // Lays out the rows the model has now, so that the scroll bar's range
+    // is theirs before the list scrolls to one of them (Qt lays out a reset
+    // or a large insertion only later, and would scroll within the range of
+    // the rows it had before).
+    void layOutNow() { doItemsLayout(); }
+
+    // Back to the first row: a list emptied and filled again starts there,
+    // not where its former rows were scrolled to.
+    void scrollToFirstRow() {
+        verticalScrollBar()->setValue(0);
+        alignTopRow();
+    }
+
 protected:
     // Whatever the view does next, it does with every row.
     bool event(QEvent* event) override {
@@ -487,6 +511,28 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QTableView::resizeEvent(event);
         if (mImpl) mImpl->applyColumnWidths();
+    }
+
+    // The top row is always whole. Scrolled to its end, a table aligns its
+    // last row with the bottom edge, cutting off the top row when the rows
+    // do not fill the height exactly; the list shows its last rows from
+    // the top instead, with what is left of the height empty below them.
+    void scrollContentsBy(int dx, int dy) override {
+        QTableView::scrollContentsBy(dx, dy);
+        alignTopRow();
+    }
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        alignTopRow();
+    }
+    void alignTopRow() {
+        QHeaderView* rows = verticalHeader();
+        const int top = verticalScrollBar()->value();
+        if (verticalScrollMode() != ScrollPerItem || top < 0 || top >= rows->count()) return;
+        const int offset = rows->sectionPosition(top);
+        if (rows->offset() == offset) return;
+        rows->setOffset(offset);
+        viewport()->update();
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -619,18 +665,24 @@ protected:
 
     void keyboardSearch(const QString& search) override {
         if (!mImpl || search.isEmpty()) return;
-        // Type-to-select goes through the same steps as a click.
-        const auto& rows = mImpl->model->rows;
-        const int count = static_cast<int>(rows.size());
+        // Type-to-select goes through the same steps as a click. The rows
+        // are read as the program reads them (Cell checks the row, and a
+        // value row's text is made by the program's formatter), so the
+        // search runs as an event: a failure is told, never passed into Qt.
+        const Listbox* owner = mImpl->owner;
         const int start = currentIndex().isValid() ? currentIndex().row() : -1;
-        for (int step = 1; step <= count; ++step) {
-            const int row = (start + step) % count;
-            const QString text = toQ(mImpl->model->cellText(static_cast<size_t>(row), 0));
-            if (text.startsWith(search, Qt::CaseInsensitive)) {
-                mImpl->selectRowAsClick(row);
-                return;
+        int found = -1;
+        Dispatch([&] {
+            const int count = owner->ListCount();
+            for (int step = 1; step <= count; ++step) {
+                const int row = (start + step) % count;
+                if (toQ(owner->Cell(row, 0)).startsWith(search, Qt::CaseInsensitive)) {
+                    found = row;
+                    return;
+                }
             }
-        }
+        });
+        if (found >= 0) mImpl->selectRowAsClick(found);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -979,6 +1031,7 @@ void Listbox::DeleteAllRows() {
         QSignalBlocker block(mImpl->view ? mImpl->view->selectionModel() : nullptr);
         mImpl->model->clear();
     }
+    if (mImpl->view) mImpl->view->scrollToFirstRow();
     if (hadSelection) Dispatch([this] { Event_Change(); });
 }
 
@@ -1039,6 +1092,9 @@ void Listbox::Selected(int row, bool selected) {
     mImpl->model->flush();
     mImpl->checkRow(row);
     if (!mImpl->view) return;
+    // A row selected by the program is scrolled into view among the rows
+    // the list has now.
+    mImpl->view->layOutNow();
     auto* selection = mImpl->view->selectionModel();
     const QModelIndex at = mImpl->model->index(row, 0);
     if (selected) {
@@ -1067,6 +1123,7 @@ void Listbox::ListIndex(int row) {
     }
     mImpl->checkRow(row);
     if (!mImpl->view) return;
+    mImpl->view->layOutNow();
     mImpl->view->selectionModel()->setCurrentIndex(
         mImpl->model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -1109,6 +1166,19 @@ bool Listbox::Event_HeaderPressed(int column) {
 }
 
 bool Listbox::Event_SortColumn(int column) { return SortColumn ? SortColumn(column) : false; }
+
+bool Listbox::WidgetEvent(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !mImpl->view || watched != mImpl->view.data()) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+    // Tab and Shift+Tab are the window's keys for moving between controls,
+    // never input for the list: they move the focus on before KeyDown, so
+    // no KeyDown handler that answers true for keys it does not know can
+    // keep the focus in the list.
+    mImpl->view->moveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+    return true;
+}
 
 
 }  // namespace platform

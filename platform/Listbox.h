@@ -14,7 +14,14 @@
 // (arrows, page keys, Home, End, Space, typing a row's first letter) are
 // routed through MouseDown at the centre of the target row, exactly as a
 // click there, so a list whose MouseDown handler manages the selection sees
-// every change.
+// every change. Tab and Shift+Tab move the focus to the next or the
+// previous control, as in any other control; they are not the list's keys
+// and never reach its KeyDown.
+//
+// A list emptied and filled again (a refill) shows its first rows, or,
+// when the program selects a row, that row; its top row is always whole:
+// the list scrolls by rows, and at its end shows its last rows from the
+// top with the rest of its height empty.
 #include "platform/Variant.h"
 #include <cstdint>
 #include <functional>
@@ -161,6 +168,9 @@ public:
     virtual bool Event_SortColumn(int column);
 
     struct Impl;
+
+protected:
+    bool WidgetEvent(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<Impl> mImpl;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/App.h"
@@ -394,6 +395,70 @@ TEST_F(TripListTest, RowsAreTintedHeadingsDoNotSortAndClicksReachTheCommands) {
     platform::TestInput::Key(list, std::string(1, '\x08'));  // nothing selected
     platform::TestInput::Key(list, std::string(1, '\x7F'));
     EXPECT_EQ(w->calls, (std::vector<std::string>{"edit Eve", "delete", "delete"}));
+}
+
+// A refill shows the list from its first row, or with the kept selection
+// in view, whatever the former rows were scrolled to; the top row is whole.
+TEST_F(TripListTest, ARefillShowsTheFirstRowOrTheKeptSelection) {
+    for (int i = 0; i < 40; ++i) trip(car, Date(2025, 1, 1 + i), "Last " + std::to_string(i), 0, 1);
+    for (int i = 0; i < 40; ++i) trip(car, Date(2026, 1, 1 + i), "This " + std::to_string(i), 0, 1);
+    auto w = open();
+    auto& list = *w->TripList;
+    // The first row shown and the last one shown whole; -1 when the top row
+    // is cut.
+    const auto shown = [&] {
+        int top = 0;
+        while (top < list.Height() && list.RowFromXY(100, top) == -1) ++top;
+        const int first = list.RowFromXY(100, top);
+        if (list.RowFromXY(100, top + 19) != first) return std::pair{-1, -1};
+        int last = first;
+        for (int y = top + 20; list.RowFromXY(100, y + 19) != -1; y += 20) last = list.RowFromXY(100, y);
+        return std::pair{first, last};
+    };
+    const auto apply = [&](const std::string& filter) {
+        w->EditRange->Text(filter);
+        w->ShowBtnPush();
+        platform::Application::DoEvents();
+    };
+    const std::string end(1, '\x04');
+    apply("Last Year");
+    list.ListIndex(0);
+    list.SetFocus();
+    platform::TestInput::Key(list, end);
+    ASSERT_EQ(list.ListIndex(), 39);
+
+    apply("All");
+    ASSERT_EQ(list.ListIndex(), 39);
+    const auto [first, last] = shown();
+    EXPECT_GE(first, 0);
+    EXPECT_LE(first, 39);
+    EXPECT_GE(last, 39);
+
+    list.SetFocus();
+    platform::TestInput::Key(list, end);
+    apply("Last");  // 40 rows, without the selected trip
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(shown().first, 0);
+}
+
+// The window's tab order is the controls' order: the range field, the
+// list, the vehicle popup. Tab leaves the list, with a row selected or not.
+TEST_F(TripListTest, TabLeavesTheListForThePopupAndShiftTabForTheRangeField) {
+    addTrips();
+    auto w = open();
+    auto& list = *w->TripList;
+    for (const int selected : {-1, 1}) {
+        SCOPED_TRACE(selected);
+        list.ListIndex(selected);
+        list.SetFocus();
+        platform::TestInput::Key(list, "\t");
+        EXPECT_TRUE(w->VehicleMenu->HasFocus());
+        list.SetFocus();
+        platform::TestInput::Shortcut(*w, "Shift+Tab");
+        EXPECT_TRUE(w->EditRange->HasFocus());
+        EXPECT_EQ(list.ListIndex(), selected);
+    }
+    EXPECT_TRUE(w->calls.empty());
 }
 
 TEST_F(TripListTest, DownFromNoSelectionTakesTheFirstRowAndUpTheLast) {

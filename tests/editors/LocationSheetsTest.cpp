@@ -372,6 +372,22 @@ TEST_F(LocationManager, DownFromNoSelectionTakesTheFirstRowAndUpTheLast) {
     });
 }
 
+// Tab leaves the list for Close; Shift+Tab goes back to the last field of
+// the address while a place is shown.
+TEST_F(LocationManager, TabLeavesTheList) {
+    manage([](LocationWindow& w) {
+        w.LocationList->SetFocus();
+        platform::TestInput::Key(*w.LocationList, "\t");
+        EXPECT_TRUE(w.CloseBtn->HasFocus());
+        clickRow(w, 0);
+        ASSERT_TRUE(w.LocationList->HasFocus());
+        platform::TestInput::Shortcut(w, "Shift+Tab");
+        EXPECT_TRUE(w.EditZipField->HasFocus());
+        EXPECT_EQ(w.LocationList->ListIndex(), 0);
+        w.CloseBtn->Push();
+    });
+}
+
 TEST_F(LocationManager, ApplyRevertAndMap) {
     manage([](LocationWindow& w) {
         clickRow(w, 0);

@@ -140,7 +140,7 @@ TEST_F(ListControls, ListboxValueRowsAreFormattedWhenReadAndKeptWhenChanged) {
     const std::string big(size_t{3} << 20, 'x');
     list.AddValueRow({7, {1, -2}, {"a", "", "\u00fc", "z"}});
     list.AddRow({"plain", "row"});
-    list.AddValueRow({-3, {INT64_MIN, 2}, {big, "b", "c", ""}});
+    ASSERT_NO_THROW(list.AddValueRow({-3, {INT64_MIN, 2}, {big, "b", "c", ""}}));
     list.AddValueRow({9, {0, 0}, {"p", "q", "r", "s"}});
     Application::DoEvents();
 
@@ -359,6 +359,67 @@ TEST_F(ListControls, ListboxKeyboardSelectionGoesThroughMouseDown) {
     };
     TestInput::Key(list, std::string(1, '\x08'));
     EXPECT_EQ(keys, (std::vector<std::string>{std::string(1, '\x08')}));
+}
+
+// Tab and Shift+Tab leave the list for the next and the previous control
+// (the controls' order: list, popup, combo box), with or without a selected
+// row, whatever its KeyDown handler answers; the keys the handler takes
+// still reach it.
+TEST_F(ListControls, ListboxTabMovesTheFocusOnPastAnyKeyDownHandler) {
+    auto& list = *window->List;
+    fill(3);
+    window->Show();
+    Application::DoEvents();
+    std::vector<std::string> keys;
+    const struct {
+        const char* what;
+        bool handler;  // a KeyDown handler that takes every key
+        int selected;
+        std::string key;
+        Control* focused;
+    } cases[] = {
+        {"Tab", false, 1, "Tab", window->Popup.get()},
+        {"Tab, nothing selected", false, -1, "Tab", window->Popup.get()},
+        {"Shift+Tab", false, 1, "Shift+Tab", window->Combo.get()},
+        {"Tab past a handler", true, 1, "Tab", window->Popup.get()},
+        {"Shift+Tab past a handler", true, 0, "Shift+Tab", window->Combo.get()},
+        {"Backtab past a handler", true, 2, "Shift+Backtab", window->Combo.get()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.KeyDown = nullptr;
+        if (c.handler)
+            list.KeyDown = [&](const std::string& key) {
+                keys.push_back(key);
+                return true;
+            };
+        list.ListIndex(c.selected);
+        list.SetFocus();
+        ASSERT_TRUE(list.HasFocus());
+        TestInput::Shortcut(*window, c.key);
+        EXPECT_TRUE(c.focused->HasFocus());
+        EXPECT_FALSE(list.HasFocus());
+        EXPECT_EQ(list.ListIndex(), c.selected);
+    }
+    EXPECT_TRUE(keys.empty());
+    // Ctrl+Tab is not the window's: the list keeps the focus and its row.
+    list.KeyDown = nullptr;
+    list.ListIndex(1);
+    list.SetFocus();
+    TestInput::Shortcut(*window, "Ctrl+Tab");
+    TestInput::Key(list, std::string(1, '\x1F'));
+    EXPECT_TRUE(list.HasFocus());
+    EXPECT_EQ(list.ListIndex(), 2);
+    list.KeyDown = [&](const std::string& key) {
+        keys.push_back(key);
+        return true;
+    };
+    // The handler still sees the keys it handles.
+    list.SetFocus();
+    TestInput::Key(list, std::string(1, '\x08'));
+    TestInput::Key(list, "x");
+    EXPECT_EQ(keys, (std::vector<std::string>{std::string(1, '\x08'), "x"}));
+    EXPECT_TRUE(list.HasFocus());
 }
 
 TEST_F(ListControls, ListboxKeysMoveFromTheSelectedRowOrStartAtAnEnd) {

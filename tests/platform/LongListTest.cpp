@@ -2,9 +2,11 @@
 // move through a list, offscreen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Application.h"
@@ -248,6 +250,97 @@ TEST_F(LongList, KeysMoveByRows) {
     TestInput::Key(list, std::string(1, '\x1D'));
     TestInput::Key(list, std::string(1, '\x1F'));
     EXPECT_EQ(list.ListIndex(), 11);
+}
+
+// A refill (the list emptied and filled again) shows the list from its
+// first row, or, with a row selected by the program, with that row in
+// view, wherever the list was scrolled before; the top row is always whole,
+// also with the list scrolled to its end (the rows do not fill the list's
+// height exactly).
+TEST_F(LongList, ARefillStartsAtTheFirstRowOrTheSelectedOneWithItsTopRowWhole) {
+    auto& list = *window->List;
+    window->Show();
+    list.SetFocus();
+    const auto refill = [&](int count) {
+        Listbox::ValueRows rows;
+        for (int i = 0; i < count; ++i) rows.Add({i, {i, 0}, {"row", "", "", ""}});
+        list.DeleteAllRows();
+        list.AddValueRows(std::move(rows));
+    };
+    // The rows shown whole, first and last; -1, -1 when the top row is cut.
+    const auto shown = [&] {
+        int top = 0;
+        while (top < list.Height() && list.RowFromXY(60, top) == -1) ++top;
+        const int first = list.RowFromXY(60, top);
+        int last = -1;
+        for (int y = top; list.RowFromXY(60, y) != -1 && list.RowFromXY(60, y + 19) == list.RowFromXY(60, y); y += 20)
+            last = list.RowFromXY(60, y);
+        return last < first ? std::pair{-1, -1} : std::pair{first, last};
+    };
+    refill(1000);
+    Application::DoEvents();
+    ASSERT_EQ(shown().first, 0);
+    const int page = shown().second + 1;  // rows shown whole
+    ASSERT_GT(page, 5);
+    ASSERT_NE(list.Height() % 20, 0);  // a part of a row is left over
+
+    enum Select { None, BySelected, ByListIndex, ByEndKey };
+    const struct {
+        const char* what;
+        bool atEnd;     // End pressed in the list before the refill
+        int count;      // rows after it
+        Select how;     // how a row is selected right after the refill
+        int selected;   // that row
+        int first;      // the first row shown whole, -1: any that shows the selected row
+    } cases[] = {
+        {"a short search result after End", true, 30, None, -1, 0},
+        {"a longer list after End", true, 3000, None, -1, 0},
+        {"fewer rows than fill the list", true, 3, None, -1, 0},
+        {"a longer list after a scroll to the middle", false, 3000, None, -1, 0},
+        {"the selection kept far below", true, 3000, BySelected, 2500, -1},
+        {"the selection kept on the last row", false, 3000, BySelected, 2999, 3000 - page},
+        {"the selection kept on the first screen", true, 3000, BySelected, 4, 0},
+        {"a row far below given as the list's index", true, 3000, ByListIndex, 2000, -1},
+        {"End at once", false, 3000, ByEndKey, 2999, 3000 - page},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        refill(1000);
+        Application::DoEvents();
+        if (c.atEnd) {
+            TestInput::Key(list, std::string(1, '\x04'));
+            // The end of the list: its last rows, the top one whole.
+            EXPECT_EQ(shown(), std::pair(1000 - page, 999));
+        } else {
+            list.ListIndex(500);
+            list.ListIndex(-1);
+            ASSERT_GT(shown().first, 0);
+        }
+        refill(c.count);
+        if (c.how == BySelected) list.Selected(c.selected, true);
+        if (c.how == ByListIndex) list.ListIndex(c.selected);
+        if (c.how == ByEndKey) TestInput::Key(list, std::string(1, '\x04'));
+        Application::DoEvents();
+        EXPECT_EQ(list.ListIndex(), c.selected);
+        const auto [first, last] = shown();
+        ASSERT_GE(first, 0) << "the top row is cut";
+        if (c.first >= 0) {
+            EXPECT_EQ(first, c.first);
+        }
+        if (c.selected >= 0) {
+            EXPECT_LE(first, c.selected);
+            EXPECT_GE(last, c.selected);
+        }
+        EXPECT_EQ(last, std::min(c.count, first + page) - 1);
+    }
+    // A list made a little taller or shorter at its end keeps its top row whole.
+    TestInput::Key(list, std::string(1, '\x04'));
+    for (const int change : {-9, 5}) {
+        list.Height(list.Height() + change);
+        Application::DoEvents();
+        EXPECT_GE(shown().first, 0) << change;
+        EXPECT_EQ(shown().second, list.ListCount() - 1) << change;
+    }
 }
 
 // Each heading is written from the left of its column.
