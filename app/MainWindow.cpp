@@ -24,6 +24,12 @@ std::string documentName(const TarvoDocument& document) {
     return "The document \u201C" + document.DocumentPath() + "\u201D";
 }
 
+// Why the document's last operation failed, as ": the disk is full" ("" when
+// it gave no cause).
+std::string causeOf(const TarvoDocument& document) {
+    return document.FailureCause().empty() ? std::string() : ": " + document.FailureCause();
+}
+
 }  // namespace
 
 MainWindow::MainWindow() = default;
@@ -245,7 +251,7 @@ void MainWindow::Event_Close() {
     if (mDocument->IsBusy()) {
         platform::MsgBox(documentName(*mDocument) + " is busy: another program is using it. " + lost);
     } else {
-        platform::MsgBox(documentName(*mDocument) + " could not be written. " + lost);
+        platform::MsgBox(documentName(*mDocument) + " could not be written" + causeOf(*mDocument) + ". " + lost);
     }
 }
 
@@ -275,7 +281,8 @@ void MainWindow::DocumentReadFailed() {
                          " is busy: another program is using it. The window keeps what it showed; try again "
                          "when that program has finished.");
     } else {
-        platform::MsgBox(documentName(*mDocument) + " could not be read. The window keeps what it showed.");
+        platform::MsgBox(documentName(*mDocument) + " could not be read" + causeOf(*mDocument) +
+                         ". The window keeps what it showed.");
     }
 }
 

@@ -170,7 +170,10 @@ void MainWindow::ShowBtnPush() {
 void MainWindow::TripList_DoubleClick() {
     const int row = TripList->ListIndex();
     if (row < 0) return;
-    DoEditTrip(mDocument->tripWithID(TripList->CellTag(row, 0).IntegerValue()));
+    auto trip = mDocument->tripWithID(TripList->CellTag(row, 0).IntegerValue());
+    // A trip that could not be read is told; no empty sheet stands in for it.
+    if (!trip && mDocument->LastReadFailed()) return DocumentReadFailed();
+    DoEditTrip(trip);
 }
 
 bool MainWindow::TripList_CellBackgroundPaint(platform::Graphics& g, int row, int column) {
@@ -231,9 +234,12 @@ void MainWindow::VehicleMenu_Change() {
         TripList->DeleteAllRows();
         return;
     }
+    // The trips are read before the choice is stored: a read that finds
+    // the document damaged comes before any write, and nothing is then
+    // written into it (a launch would otherwise store its first choice).
+    RefreshTripList();
     const auto vehicle = getSelectedVehicle();
     if (vehicle) mDocument->SetOption("last_vehicle_selected", platform::Format(vehicle->id, "#"));
-    RefreshTripList();
 }
 
 std::shared_ptr<TRVVehicle> MainWindow::getSelectedVehicle() {

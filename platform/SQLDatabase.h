@@ -92,6 +92,8 @@ private:
     int mOpenErrorCode = 0;
     int mOpenSystemError = 0;
     std::string mOpenErrorMessage;
+    // Words for a failed opening that SQLite's code would tell wrongly.
+    std::string mOpenCause;
     std::function<void()> mDamageHandler;
 };
 

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <type_traits>
 
 #include "platform/FolderItem.h"
@@ -33,7 +37,32 @@ void SQLConnection::setError(int code, const std::string& message) {
 
 bool isDamageCode(int code) {
     const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    // SQLite sizes what it allocates to read a file by what the file says:
+    // a damaged length (in the schema, say) asks for more than SQLite will
+    // ever allocate, and SQLite answers "out of memory". A real shortage of
+    // memory in this program shows as std::bad_alloc long before.
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_NOMEM;
+}
+
+bool beginsAsDatabase(const std::string& path) {
+    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char start[16] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(start, sizeof start) && std::memcmp(start, kHeader, sizeof start) == 0;
+}
+
+int longestDatabasePath() {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return vfs ? vfs->mxPathname : 512;
+}
+
+int longestPathLength(const std::string& path) {
+    std::string longest = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        if (std::strlen(real) > longest.size()) longest = real;
+        std::free(real);
+    }
+    return int(longest.size());
 }
 
 bool isBusyCode(int code) {
@@ -49,7 +78,8 @@ std::string describeError(int code, int systemError, const std::string& message)
     case SQLITE_FULL: return "the disk is full";
     case SQLITE_READONLY: return "the file cannot be written";
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return "the file is damaged";
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM: return "the file is damaged";
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
         // The file system's own reason says more than "disk I/O error".

@@ -44,6 +44,12 @@ struct SQLConnection {
 // database at all.
 bool isDamageCode(int code);
 bool isBusyCode(int code);
+// Whether the file at `path` begins with SQLite's header (its first 16 bytes).
+bool beginsAsDatabase(const std::string& path);
+// The longest path SQLite opens, and the length of `path` as SQLite would
+// open it (symbolic links followed, where they can be).
+int longestDatabasePath();
+int longestPathLength(const std::string& path);
 // An SQLite result code (and the errno behind it, 0 when none) in plain
 // words for the user; `message` is SQLite's own, used where no plainer
 // words fit.
