@@ -32,6 +32,7 @@ bool SQLDatabase::open(int flags) {
     mOpenSystemError = 0;
     mOpenErrorMessage.clear();
     mOpenCause.clear();
+    mNotADatabase = false;
     if (!mFile) return false;
     sqlite3* handle = nullptr;
     // A connection is used by one thread at a time (the main thread): no
@@ -48,6 +49,7 @@ bool SQLDatabase::open(int flags) {
         // begin as a database (a text put there) is not a damaged one.
         if ((code & 0xff) == SQLITE_NOTADB && !detail::beginsAsDatabase(mFile->ShellPath())) {
             mOpenCause = "the file is not a database at all";
+            mNotADatabase = true;
             return false;
         }
         // A path longer than SQLite takes (its own limit, well below the
@@ -197,7 +199,9 @@ std::string SQLDatabase::ErrorMessage() const {
 }
 
 bool SQLDatabase::ErrorIsBusy() const { return Error() && detail::isBusyCode(ErrorCode()); }
-bool SQLDatabase::ErrorIsDamage() const { return Error() && detail::isDamageCode(ErrorCode()); }
+bool SQLDatabase::ErrorIsDamage() const {
+    return Error() && detail::isDamageCode(ErrorCode()) && !(mNoConnectionError && mNotADatabase);
+}
 bool SQLDatabase::ErrorIsInStatement() const { return Error() && (ErrorCode() & 0xff) == SQLITE_ERROR; }
 
 std::string SQLDatabase::ErrorCause() const {

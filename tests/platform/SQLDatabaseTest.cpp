@@ -351,11 +351,22 @@ TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
     sqlite3_close(other);
     SQLDatabase::SetDefaultBusyTimeout(3000);
 
+    // A database whose header is damaged is damaged...
     std::ofstream(dbFile("waits.db")->ShellPath(), std::ios::binary | std::ios::trunc)
-        << std::string(8192, '\x5A');
+        << std::string("SQLite format 3", 16) << std::string(8176, '\x5A');
     EXPECT_FALSE(db.Connect());
     EXPECT_TRUE(db.ErrorIsDamage());
     EXPECT_FALSE(db.ErrorIsBusy());
     EXPECT_EQ(damage, 1);
     EXPECT_EQ(db.ErrorMessage(), "file is not a database");
+    EXPECT_EQ(db.ErrorCause(), "the file is damaged");
+
+    // ...a file that does not begin as one is no database at all.
+    std::ofstream(dbFile("waits.db")->ShellPath(), std::ios::binary | std::ios::trunc)
+        << std::string(8192, '\x5A');
+    EXPECT_FALSE(db.Connect());
+    EXPECT_FALSE(db.ErrorIsDamage());
+    EXPECT_FALSE(db.ErrorIsBusy());
+    EXPECT_EQ(damage, 1);
+    EXPECT_EQ(db.ErrorCause(), "the file is not a database at all");
 }
