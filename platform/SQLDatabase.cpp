@@ -37,9 +37,15 @@ bool SQLDatabase::open(int flags) {
     sqlite3* handle = nullptr;
     // A connection is used by one thread at a time (the main thread): no
     // locking of its own on every call, which a long read makes millions of.
-    const int rc = sqlite3_open_v2(mFile->ShellPath().c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    // The handle is closed also when opening failed (sqlite3 allocates one).
+    // A path too long for SQLite is opened through a shorter name of its
+    // folder.
+    const auto shorter = detail::ShortPathFor(mFile->ShellPath());
+    const int rc = sqlite3_open_v2(shorter.layer ? shorter.path.c_str() : mFile->ShellPath().c_str(), &handle,
+                                   flags | SQLITE_OPEN_NOMUTEX, shorter.layer);
+    // The handle is closed also when opening failed (sqlite3 allocates one),
+    // and the folder after it.
     auto connection = std::make_shared<detail::SQLConnection>(handle);
+    connection->folderHandle = shorter.folderHandle;
     const auto failed = [&](int code) {
         mOpenErrorCode = code;
         mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);

@@ -681,24 +681,27 @@ TEST_F(DocumentTest, AFileMovedAwayOrReplacedIsNeitherMadeAgainNorUsed) {
     EXPECT_EQ(later.trips(1)[0]->label, "theirs");
 }
 
-// SQLite opens no path longer than its own limit (512 characters): such a
-// document is told by that cause, not as a missing file.
-TEST_F(DocumentTest, APathLongerThanTheDatabaseLibraryTakesIsToldAsSuch) {
-    doc.version();  // a whole document, to be copied there
+// SQLite opens no path longer than its own limit (about 510 characters):
+// such a document is made and opened through a shorter name of its folder,
+// its journal included, and leaves nothing else beside it.
+TEST_F(DocumentTest, ADocumentWhosePathIsLongerThanSQLiteTakesIsMadeAndOpened) {
     std::string deep = folder->ShellPath();
-    while (deep.size() < 520) deep += "/" + std::string(60, 'd');
+    while (deep.size() < 530) deep += "/" + std::string(60, 'd');
     const auto longFolder = platform::FolderItem::FromShellPath(deep);
     ASSERT_TRUE(longFolder->CreateAsFolder());
     TarvoDocument::SetDocumentsFolderProvider([longFolder] { return longFolder; });
-    const std::string cause = "characters long, longer than the 512 that the database library can open";
-    TarvoDocument made;
-    EXPECT_THROW(made.version(), NilObjectException);
-    EXPECT_EQ(made.CheckProblem().kind, TarvoDocument::Problem::Kind::Create);
-    EXPECT_NE(made.CheckProblem().cause.find(cause), std::string::npos) << made.CheckProblem().cause;
-
-    ASSERT_TRUE(file->CopyFileTo(longFolder->Child("Tarvo Database.tarvo")));
-    TarvoDocument there;
-    EXPECT_FALSE(there.checkOrUpdateVersion());
-    EXPECT_EQ(there.CheckProblem().kind, TarvoDocument::Problem::Kind::Open);
-    EXPECT_NE(there.CheckProblem().cause.find(cause), std::string::npos) << there.CheckProblem().cause;
+    {
+        TarvoDocument made;
+        EXPECT_TRUE(made.checkOrUpdateVersion());
+        made.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 7, "", "", "far"));
+        made.SetOption("lastfilter", "All");
+    }
+    TarvoDocument opened;
+    EXPECT_TRUE(opened.checkOrUpdateVersion());
+    ASSERT_EQ(opened.trips(1).size(), 1u);
+    EXPECT_EQ(opened.trips(1)[0]->label, "far");
+    EXPECT_EQ(opened.GetOption("lastfilter", ""), "All");
+    EXPECT_TRUE(opened.DeleteTripWithID(opened.trips(1)[0]->id));
+    EXPECT_TRUE(opened.trips(1).empty());
+    EXPECT_EQ(namesIn(deep), std::vector<std::string>{"Tarvo Database.tarvo"});
 }

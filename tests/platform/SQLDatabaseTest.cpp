@@ -370,3 +370,28 @@ TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
     EXPECT_EQ(damage, 1);
     EXPECT_EQ(db.ErrorCause(), "the file is not a database at all");
 }
+
+// SQLite sizes what it allocates to read a file by what the file says, and
+// answers "out of memory" when that cannot be had (a damaged length, on a
+// machine short of it: here, a heap limit below the schema's size). That
+// is told as a damaged file, never as the program running out of memory.
+TEST(SQLDatabaseTest, OutOfMemoryWhileReadingTheFileIsToldAsDamage) {
+    {
+        auto db = created("schema.db");
+        db->SQLExecute("CREATE TABLE big ( a, b DEFAULT '" + std::string(3000000, 'x') + "' )");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    SQLDatabase db;
+    db.SetDatabaseFile(dbFile("schema.db"));
+    int damage = 0;
+    db.SetDamageHandler([&] { ++damage; });
+    const sqlite3_int64 before = sqlite3_hard_heap_limit64(1000000);
+    const bool connected = db.Connect();
+    sqlite3_hard_heap_limit64(before);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(db.ErrorCode() & 0xff, SQLITE_NOMEM);
+    EXPECT_TRUE(db.ErrorIsDamage());
+    EXPECT_EQ(db.ErrorCause(), "the file is damaged");
+    EXPECT_EQ(damage, 1);
+}
