@@ -167,7 +167,7 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
     // the file opened first: checked before the file is created or
     // connected, and again once it is connected, in case it was swapped
     // in between.
-    const bool isDocument = mFile == mDocumentFile;
+    const bool isDocument = mDocumentFile && mFile->ShellPath() == mDocumentFile->ShellPath();
     if (isDocument && mIdentity.Exists() && !stillTheDocument()) return false;
     bool opened = mFile->Exists() ? connectDocument(db) : createDocumentFile(db);
     if (opened && isDocument) {
