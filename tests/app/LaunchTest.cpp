@@ -2,6 +2,7 @@
 // observed through the launch seams (platform/testing/LaunchSeam.h): the binary is
 // tarvo_test, the same main as build/tarvo with the seams linked in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -409,6 +410,10 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
          named + "cannot be opened: it is a folder, not a document."},
         {"a link to nothing", [&] { fs::create_symlink(nowhere, document); }, "",
          named + "cannot be opened: it is a link to \u201C" + nowhere + "\u201D, where there is no file."},
+        {"a named pipe", [&] { ::mkfifo(document.c_str(), 0600); }, "",
+         named + "cannot be opened: it is a named pipe (FIFO), not a file that can hold a document."},
+        {"a link to a device", [&] { fs::create_symlink("/dev/zero", document); }, "",
+         named + "cannot be opened: it is a device, not a file that can hold a document."},
         {"a Trash that cannot take the old file",
          [&] {
              makeVersion(1);
