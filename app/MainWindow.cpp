@@ -24,6 +24,12 @@ std::string documentName(const TarvoDocument& document) {
     return "The document \u201C" + document.DocumentPath() + "\u201D";
 }
 
+// Why the document's last operation failed, as ": the disk is full" ("" when
+// it gave no cause).
+std::string causeOf(const TarvoDocument& document) {
+    return document.FailureCause().empty() ? std::string() : ": " + document.FailureCause();
+}
+
 }  // namespace
 
 MainWindow::MainWindow() = default;
@@ -245,7 +251,7 @@ void MainWindow::Event_Close() {
     if (mDocument->IsBusy()) {
         platform::MsgBox(documentName(*mDocument) + " is busy: another program is using it. " + lost);
     } else {
-        platform::MsgBox(documentName(*mDocument) + " could not be written. " + lost);
+        platform::MsgBox(documentName(*mDocument) + " could not be written" + causeOf(*mDocument) + ". " + lost);
     }
 }
 
@@ -279,7 +285,8 @@ void MainWindow::DocumentUnavailable(const std::string& outcome) {
         platform::MsgBox(documentName(*mDocument) + " is busy: another program is using it. " + outcome +
                          "; try again when that program has finished.");
     } else {
-        platform::MsgBox(documentName(*mDocument) + " could not be read. " + outcome + ".");
+        platform::MsgBox(documentName(*mDocument) + " could not be read" + causeOf(*mDocument) + ". " + outcome +
+                         ".");
     }
 }
 

@@ -24,7 +24,15 @@
 
 namespace {
 
-const char* const kDeleteFailed = "There was a problem and the item couldn't be deleted.";
+const std::string kDeleteFailed = "There was a problem and the item couldn't be deleted.";
+
+// " The document ... cannot be used: ..." when the document's path no longer
+// leads to the file opened (it was moved away or replaced), else "".
+std::string notTheDocument(const TarvoDocument& document) {
+    const auto& problem = document.OpenProblem();
+    if (problem.kind == TarvoDocument::Problem::Kind::None) return std::string();
+    return " The document \u201C" + document.DocumentPath() + "\u201D cannot be used: " + problem.cause + ".";
+}
 
 // The two-button question asked before a deletion; true when the user
 // pressed "Delete".
@@ -118,9 +126,12 @@ void MainWindow::DoEditTrip(std::shared_ptr<TRVTrip> trip) {
         auto vehicle = getSelectedVehicle();
         if (!vehicle) {
             // No vehicle to file the trip under (the popup is empty): the
-            // save is refused rather than storing a trip nobody can list.
-            platform::Beep();
-            return true;
+            // save is refused rather than storing a trip nobody can list,
+            // and the sheet stays open with what was typed.
+            platform::MsgBox("The trip cannot be saved: the document \u201C" + mDocument->DocumentPath() +
+                             "\u201D has no vehicle to file it under. A vehicle is added with New Vehicle... "
+                             "in the File menu.");
+            return false;
         }
         int provisionalRow = -1;
         if (accepted->isNew()) {
@@ -172,7 +183,7 @@ void MainWindow::deleteRefused() {
     if (mDocument->IsBusy()) {
         DocumentUnavailable("Nothing was deleted");
     } else {
-        platform::MsgBox(kDeleteFailed);
+        platform::MsgBox(kDeleteFailed + notTheDocument(*mDocument));
     }
 }
 

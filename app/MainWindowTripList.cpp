@@ -246,9 +246,12 @@ void MainWindow::VehicleMenu_Change() {
         TripList->DeleteAllRows();
         return;
     }
+    // The trips are read before the choice is stored: a read that finds
+    // the document damaged comes before any write, and nothing is then
+    // written into it (a launch would otherwise store its first choice).
+    RefreshTripList();
     const auto vehicle = getSelectedVehicle();
     if (vehicle) mDocument->SetOption("last_vehicle_selected", platform::Format(vehicle->id, "#"));
-    RefreshTripList();
 }
 
 std::shared_ptr<TRVVehicle> MainWindow::getSelectedVehicle() {

@@ -206,9 +206,42 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
     if (!mFile) return false;
     mOpenFailed = true;
     mOpenCause.clear();
-    const bool opened = mFile->Exists() ? connectDocument(db) : createDocumentFile(db);
+    mOpenProblem = {};
+    // The document's own path (not the upgrade's copy) must still lead to
+    // the file opened first: checked before the file is created or
+    // connected, and again once it is connected, in case it was swapped
+    // in between.
+    const bool isDocument = mDocumentFile && mFile->ShellPath() == mDocumentFile->ShellPath();
+    if (isDocument && mIdentity.Exists() && !stillTheDocument()) return false;
+    bool opened = mFile->Exists() ? connectDocument(db) : createDocumentFile(db);
+    if (opened && isDocument) {
+        if (!mIdentity.Exists())
+            mIdentity = platform::FileIdentity::Of(mFile->ShellPath());
+        else if (!stillTheDocument())
+            opened = false;
+    }
+    if (!opened) db.reset();
     mOpenFailed = !opened;
     return opened;
+}
+
+bool TarvoDocument::stillTheDocument() {
+    const auto now = platform::FileIdentity::Of(mFile->ShellPath());
+    if (now.SameFileAs(mIdentity)) return true;
+    mBusy = false;
+    mReadFailed = true;
+    mOpenError.clear();
+    mOpenErrorCode = 0;
+    if (!now.Exists()) {
+        mOpenCause = "it is no longer there: it was moved, renamed or deleted since Tarvo opened it, and Tarvo "
+                     "makes no new document in its place. Put it back, or quit Tarvo and open it again";
+        mOpenProblem = {Problem::Kind::Moved, mOpenCause};
+    } else {
+        mOpenCause = "another file has taken its place since Tarvo opened it, and Tarvo does not use that file "
+                     "as its document. Put the document back, or quit Tarvo and open it again";
+        mOpenProblem = {Problem::Kind::Replaced, mOpenCause};
+    }
+    return false;
 }
 
 bool TarvoDocument::connectDocument(std::unique_ptr<SQLDatabase>& db) {
@@ -225,6 +258,12 @@ bool TarvoDocument::connectDocument(std::unique_ptr<SQLDatabase>& db) {
     }
     if (mFile->Directory()) {
         mOpenCause = "it is a folder, not a document";
+        return false;
+    }
+    // A named pipe or a device (a link to /dev/zero) reads as empty, or as
+    // endless zeros: neither can hold a document.
+    if (const auto what = platform::FileIdentity::Of(mFile->ShellPath()); !what.IsRegularFile()) {
+        mOpenCause = "it is " + what.KindName() + ", not a file that can hold a document";
         return false;
     }
     if (mFile->Length() == 0) {
@@ -252,6 +291,13 @@ bool TarvoDocument::connectDocument(std::unique_ptr<SQLDatabase>& db) {
 bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
     auto fresh = besideDocument(mFile, kNewSuffix);
     if (!fresh) throw NilObjectException("The document file could not be created.");
+    // SQLite would tell a file where the folder should be as a permission
+    // denied.
+    if (const auto folder = mFile->Parent(); folder->Exists() && !folder->Directory()) {
+        mOpenCause = "its folder \u201C" + folder->ShellPath() + "\u201D is a file, not a folder";
+        mProblem = {Problem::Kind::Create, mOpenCause};
+        throw NilObjectException("The document file could not be created: " + mOpenCause + ".");
+    }
     removeWithJournals(fresh);  // left by a creation that was cut short
     auto connection = std::make_unique<SQLDatabase>();
     connection->SetDatabaseFile(fresh);
@@ -661,6 +707,9 @@ bool TarvoDocument::openForSaving(std::unique_ptr<SQLDatabase>& db) {
 }
 
 void TarvoDocument::failToOpen(const char* what) const {
+    if (mOpenProblem.kind != Problem::Kind::None)
+        throw DatabaseException(std::string("The ") + what + " could not be saved: the document \u201C" +
+                                DocumentPath() + "\u201D cannot be used: " + mOpenProblem.cause + ".");
     if (mOpenErrorCode) throw DatabaseException(mOpenError, mOpenErrorCode);
     throw DatabaseException(std::string("The ") + what + " could not be saved: the document could not be opened.");
 }
@@ -765,7 +814,12 @@ bool TarvoDocument::checkOrUpdateVersion() {
             platform::Application::Quit(0);
         return false;
     }
-    return upgradeVersion1();
+    // The upgrade puts a new file in the document's place: the document is
+    // that file from then on.
+    mIdentity = {};
+    const bool upgraded = upgradeVersion1();
+    mIdentity = upgraded ? platform::FileIdentity::Of(mDocumentFile->ShellPath()) : platform::FileIdentity();
+    return upgraded;
 }
 
 void TarvoDocument::noteUpgradeFailure(const std::string& cause) { mProblem = {Problem::Kind::Upgrade, cause}; }

@@ -28,6 +28,7 @@
 #include "docstore/TRVLocation.h"
 #include "docstore/TRVTrip.h"
 #include "docstore/TRVVehicle.h"
+#include "platform/FileIdentity.h"
 
 namespace platform {
 class DatabaseField;
@@ -76,12 +77,26 @@ public:
     // None when nothing stood in the way, and also when the version number
     // itself is the trouble, the document is damaged or busy (IsDamaged,
     // IsBusy), or the user declined the upgrade.
+    //
+    // Moved and Replaced are told by OpenProblem, for any operation: once a
+    // run has opened its document, that file (device and inode) is the
+    // document. When nothing is at its path any more (Moved) or another file
+    // is (Replaced), every operation fails without touching the path: no new
+    // document is made there, and no id read from the one file is acted on
+    // in the other. Should the file come back, the operations work again.
     struct Problem {
-        enum class Kind { None, Open, Create, Upgrade, TextColumns, Version };
+        enum class Kind { None, Open, Create, Upgrade, TextColumns, Version, Moved, Replaced };
         Kind kind = Kind::None;
         std::string cause;
     };
     const Problem& CheckProblem() const { return mProblem; }
+    // Why the last operation could not use the document because it is not
+    // the file opened first in this run (kind Moved or Replaced, cause in
+    // plain words); kind None otherwise.
+    const Problem& OpenProblem() const { return mOpenProblem; }
+    // Why the last failed operation could not open, read or write the
+    // document, in plain words ("the disk is full"); "" when it gave none.
+    const std::string& FailureCause() const { return mOpenCause; }
 
     // The place of the format upgrade's temporary copy of `document` in the
     // private temporary folder: the document's name followed by a short hash
@@ -186,6 +201,9 @@ private:
     bool createDocumentFile(std::unique_ptr<platform::SQLDatabase>& db);
     // Connects to the existing document file; false with the cause noted.
     bool connectDocument(std::unique_ptr<platform::SQLDatabase>& db);
+    // Whether the document's path still leads to the file first opened in
+    // this run; false with the problem and its cause noted.
+    bool stillTheDocument();
     // version(), noting a settings read that failed for the file's sake
     // (busy, unreadable) rather than for the version's.
     int32_t checkedVersion();
@@ -219,6 +237,9 @@ private:
     // temporary copy while the upgrade works on it).
     std::shared_ptr<platform::FolderItem> mDocumentFile;
     Problem mProblem;
+    Problem mOpenProblem;
+    // The document file as first opened in this run (nothing before).
+    platform::FileIdentity mIdentity;
     // Why the last openDB gave false (words for the user), and whether it did.
     std::string mOpenCause;
     bool mOpenFailed = false;

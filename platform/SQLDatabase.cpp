@@ -31,17 +31,44 @@ bool SQLDatabase::open(int flags) {
     mOpenErrorCode = 0;
     mOpenSystemError = 0;
     mOpenErrorMessage.clear();
+    mOpenCause.clear();
+    mNotADatabase = false;
     if (!mFile) return false;
     sqlite3* handle = nullptr;
     // A connection is used by one thread at a time (the main thread): no
     // locking of its own on every call, which a long read makes millions of.
-    const int rc = sqlite3_open_v2(mFile->ShellPath().c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    // The handle is closed also when opening failed (sqlite3 allocates one).
+    // A path too long for SQLite is opened through a shorter name of its
+    // folder.
+    const auto shorter = detail::ShortPathFor(mFile->ShellPath());
+    const int rc = sqlite3_open_v2(shorter.layer ? shorter.path.c_str() : mFile->ShellPath().c_str(), &handle,
+                                   flags | SQLITE_OPEN_NOMUTEX, shorter.layer);
+    // The handle is closed also when opening failed (sqlite3 allocates one),
+    // and the folder after it.
     auto connection = std::make_shared<detail::SQLConnection>(handle);
+    connection->folderHandle = shorter.folderHandle;
     const auto failed = [&](int code) {
         mOpenErrorCode = code;
         mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
         mOpenSystemError = handle ? sqlite3_system_errno(handle) : 0;
+        // SQLite calls any file without its header "not a database", like
+        // a database whose header is damaged: a file that does not even
+        // begin as a database (a text put there) is not a damaged one.
+        if ((code & 0xff) == SQLITE_NOTADB && !detail::beginsAsDatabase(mFile->ShellPath())) {
+            mOpenCause = "the file is not a database at all";
+            mNotADatabase = true;
+            return false;
+        }
+        // A path longer than SQLite takes (its own limit, well below the
+        // system's) is told as a file that is not there.
+        if ((code & 0xff) == SQLITE_CANTOPEN) {
+            if (const int longest = detail::longestPathLength(mFile->ShellPath());
+                longest > detail::longestDatabasePath()) {
+                mOpenCause = "its path is " + std::to_string(longest) + " characters long, longer than the " +
+                             std::to_string(detail::longestDatabasePath()) +
+                             " that the database library can open; move it to a folder with a shorter path";
+                return false;
+            }
+        }
         if (detail::isDamageCode(code) && mDamageHandler) mDamageHandler();
         return false;
     };
@@ -85,7 +112,8 @@ bool SQLDatabase::CreateDatabaseFile() {
     // SQLite retries a file it could not create by opening it for reading,
     // so its errno tells of the retry ("no such file"); the folder says why
     // no file could be made in it.
-    if (mFile && !mFile->Exists() && ::access(mFile->Parent()->ShellPath().c_str(), W_OK | X_OK) != 0)
+    if (mOpenCause.empty() && mFile && !mFile->Exists() &&
+        ::access(mFile->Parent()->ShellPath().c_str(), W_OK | X_OK) != 0)
         mOpenSystemError = errno;
     return false;
 }
@@ -177,7 +205,9 @@ std::string SQLDatabase::ErrorMessage() const {
 }
 
 bool SQLDatabase::ErrorIsBusy() const { return Error() && detail::isBusyCode(ErrorCode()); }
-bool SQLDatabase::ErrorIsDamage() const { return Error() && detail::isDamageCode(ErrorCode()); }
+bool SQLDatabase::ErrorIsDamage() const {
+    return Error() && detail::isDamageCode(ErrorCode()) && !(mNoConnectionError && mNotADatabase);
+}
 bool SQLDatabase::ErrorIsInStatement() const { return Error() && (ErrorCode() & 0xff) == SQLITE_ERROR; }
 
 std::string SQLDatabase::ErrorCause() const {
@@ -194,6 +224,7 @@ std::string SQLDatabase::ErrorCause() const {
         }
         return detail::describeError(code, mConnection->systemError, mConnection->errorMessage);
     }
+    if (!mOpenCause.empty()) return mOpenCause;
     if (!mOpenErrorCode) return "the file could not be opened";
     return detail::describeError(mOpenErrorCode, mOpenSystemError, mOpenErrorMessage);
 }

@@ -62,7 +62,8 @@ public:
     int64_t LastRowID() const;
     // What the last failure (of Connect too) was: the file is locked by
     // another connection past the busy timeout, or SQLite found it damaged
-    // or not a database.
+    // (a file that does not even begin as a database is not counted as
+    // damaged: ErrorCause tells it).
     bool ErrorIsBusy() const;
     bool ErrorIsDamage() const;
     // The last statement was refused for what it says (SQLite's plain SQL
@@ -108,6 +109,10 @@ private:
     int mOpenErrorCode = 0;
     int mOpenSystemError = 0;
     std::string mOpenErrorMessage;
+    // Words for a failed opening that SQLite's code would tell wrongly.
+    std::string mOpenCause;
+    // The file Connect refused does not even begin as a database.
+    bool mNotADatabase = false;
     std::function<void()> mDamageHandler;
 };
 

@@ -2,16 +2,28 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/FolderItem.h"
 
 namespace platform::detail {
 
 SQLConnection::~SQLConnection() {
-    if (!db) return;
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db);
+    if (db) {
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    if (folderHandle >= 0) ::close(folderHandle);
 }
 
 void SQLConnection::clearError() {
@@ -33,7 +45,127 @@ void SQLConnection::setError(int code, const std::string& message) {
 
 bool isDamageCode(int code) {
     const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    // SQLite sizes what it allocates to read a file by what the file says:
+    // a damaged length (in the schema, say) asks for more than SQLite will
+    // ever allocate, and SQLite answers "out of memory". A real shortage of
+    // memory in this program shows as std::bad_alloc long before.
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_NOMEM;
+}
+
+bool beginsAsDatabase(const std::string& path) {
+    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char start[16] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(start, sizeof start) && std::memcmp(start, kHeader, sizeof start) == 0;
+}
+
+int longestDatabasePath() {
+    // SQLite builds the full path in a buffer of its limit plus one, which
+    // must keep room for a separator and the final zero.
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return (vfs ? vfs->mxPathname : 512) - 2;
+}
+
+int longestPathLength(const std::string& path) {
+    std::string longest = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        if (std::strlen(real) > longest.size()) longest = real;
+        std::free(real);
+    }
+    return int(longest.size());
+}
+
+namespace {
+
+// The file layer for names through an open folder: SQLite's own default
+// layer in every respect but one, that it takes a full name as given
+// instead of following the links in it (which would lead back to the long
+// path). One layer per default layer it stands on (a test build may put a
+// layer of its own under SQLite), made on first use and kept.
+sqlite3_vfs* base(sqlite3_vfs* layer) { return static_cast<sqlite3_vfs*>(layer->pAppData); }
+int literalOpen(sqlite3_vfs* v, const char* name, sqlite3_file* f, int flags, int* out) {
+    return base(v)->xOpen(base(v), name, f, flags, out);
+}
+int literalDelete(sqlite3_vfs* v, const char* name, int syncDir) { return base(v)->xDelete(base(v), name, syncDir); }
+int literalAccess(sqlite3_vfs* v, const char* name, int flags, int* out) {
+    return base(v)->xAccess(base(v), name, flags, out);
+}
+int literalFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+    const size_t length = std::strlen(name);
+    if (name[0] != '/' || length + 1 > size_t(size)) return SQLITE_CANTOPEN;
+    std::memcpy(out, name, length + 1);
+    return SQLITE_OK;
+}
+void* literalDlOpen(sqlite3_vfs* v, const char* name) { return base(v)->xDlOpen(base(v), name); }
+void literalDlError(sqlite3_vfs* v, int size, char* out) { base(v)->xDlError(base(v), size, out); }
+void (*literalDlSym(sqlite3_vfs* v, void* handle, const char* symbol))(void) {
+    return base(v)->xDlSym(base(v), handle, symbol);
+}
+void literalDlClose(sqlite3_vfs* v, void* handle) { base(v)->xDlClose(base(v), handle); }
+int literalRandomness(sqlite3_vfs* v, int size, char* out) { return base(v)->xRandomness(base(v), size, out); }
+int literalSleep(sqlite3_vfs* v, int microseconds) { return base(v)->xSleep(base(v), microseconds); }
+int literalCurrentTime(sqlite3_vfs* v, double* out) { return base(v)->xCurrentTime(base(v), out); }
+int literalGetLastError(sqlite3_vfs* v, int size, char* out) { return base(v)->xGetLastError(base(v), size, out); }
+int literalCurrentTimeInt64(sqlite3_vfs* v, sqlite3_int64* out) {
+    return base(v)->xCurrentTimeInt64(base(v), out);
+}
+
+const char* literalLayerOver(sqlite3_vfs* under) {
+    // Registered with SQLite for the whole run: never freed.
+    static auto& layers = *new std::vector<std::unique_ptr<std::pair<sqlite3_vfs, std::string>>>();
+    for (const auto& layer : layers)
+        if (layer->first.pAppData == under) return layer->second.c_str();
+    auto made = std::make_unique<std::pair<sqlite3_vfs, std::string>>();
+    made->second = "tarvo-literal-names-" + std::to_string(layers.size());
+    sqlite3_vfs& v = made->first;
+    std::memset(&v, 0, sizeof v);
+    v.iVersion = 2;
+    v.szOsFile = under->szOsFile;
+    v.mxPathname = under->mxPathname;
+    v.zName = made->second.c_str();
+    v.pAppData = under;
+    v.xOpen = literalOpen;
+    v.xDelete = literalDelete;
+    v.xAccess = literalAccess;
+    v.xFullPathname = literalFullPathname;
+    v.xDlOpen = literalDlOpen;
+    v.xDlError = literalDlError;
+    v.xDlSym = literalDlSym;
+    v.xDlClose = literalDlClose;
+    v.xRandomness = literalRandomness;
+    v.xSleep = literalSleep;
+    v.xCurrentTime = literalCurrentTime;
+    v.xGetLastError = literalGetLastError;
+    v.xCurrentTimeInt64 = under->iVersion >= 2 && under->xCurrentTimeInt64 ? literalCurrentTimeInt64 : nullptr;
+    if (sqlite3_vfs_register(&v, 0) != SQLITE_OK) return nullptr;
+    layers.push_back(std::move(made));
+    return layers.back()->second.c_str();
+}
+
+}  // namespace
+
+ShortPath ShortPathFor(const std::string& path) {
+    ShortPath result;
+    if (longestPathLength(path) <= longestDatabasePath()) return result;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= path.size()) return result;
+    sqlite3_initialize();
+    sqlite3_vfs* under = sqlite3_vfs_find(nullptr);
+    const char* layer = under ? literalLayerOver(under) : nullptr;
+    if (!layer) return result;
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const int handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return result;
+    result.path = "/proc/self/fd/" + std::to_string(handle) + path.substr(slash);
+    // Without /proc the name leads nowhere.
+    if (result.path.size() > size_t(longestDatabasePath()) ||
+        ::access(("/proc/self/fd/" + std::to_string(handle)).c_str(), F_OK) != 0) {
+        ::close(handle);
+        return ShortPath();
+    }
+    result.layer = layer;
+    result.folderHandle = handle;
+    return result;
 }
 
 bool isBusyCode(int code) {
@@ -49,7 +181,8 @@ std::string describeError(int code, int systemError, const std::string& message)
     case SQLITE_FULL: return "the disk is full";
     case SQLITE_READONLY: return "the file cannot be written";
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return "the file is damaged";
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM: return "the file is damaged";
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
         // The file system's own reason says more than "disk I/O error".

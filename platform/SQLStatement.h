@@ -38,12 +38,34 @@ struct SQLConnection {
     // The operating system's errno behind the error, where SQLite knew one.
     int systemError = 0;
     std::function<void()> onDamage;
+    // The folder held open for a connection made through a shorter name of
+    // it (see ShortPathFor); closed after the connection; -1 when none.
+    int folderHandle = -1;
 };
 
 // True for SQLite's result codes that mean the file is damaged or is not a
 // database at all.
 bool isDamageCode(int code);
 bool isBusyCode(int code);
+// Whether the file at `path` begins with SQLite's header (its first 16 bytes).
+bool beginsAsDatabase(const std::string& path);
+// The longest path SQLite opens, and the length of `path` as SQLite would
+// open it (symbolic links followed, where they can be).
+int longestDatabasePath();
+int longestPathLength(const std::string& path);
+
+// SQLite opens no path longer than its own limit (far below the system's),
+// and it follows symbolic links to their long targets first. For a file
+// whose path is too long, this opens its folder (into `folderHandle`) and
+// gives the file's name through that open folder ("/proc/self/fd/N/name"),
+// with the name of an SQLite file layer that takes such a name as it is;
+// empty (and -1) when the path is not too long or the folder cannot be had.
+struct ShortPath {
+    std::string path;
+    const char* layer = nullptr;
+    int folderHandle = -1;
+};
+ShortPath ShortPathFor(const std::string& path);
 // An SQLite result code (and the errno behind it, 0 when none) in plain
 // words for the user; `message` is SQLite's own, used where no plainer
 // words fit.

@@ -2,6 +2,7 @@
 // observed through the launch seams (platform/testing/LaunchSeam.h): the binary is
 // tarvo_test, the same main as build/tarvo with the seams linked in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -291,11 +292,13 @@ TEST_F(LaunchTest, DamagedDocumentIsToldByNameAndLeftByteIdentical) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(bytes() == damaged);
 
-    // A file that is no database at all: told the same way, and no window.
+    // A file that is no database at all is not called damaged: it is told
+    // for what it is, and no window opens.
     std::ofstream(document, std::ios::binary | std::ios::trunc) << "These are not the trips you are looking for.\n";
     const std::string junk = bytes();
     run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
-    EXPECT_EQ(onlyAlert(run.report), expected);
+    EXPECT_EQ(onlyAlert(run.report), "alert The document \u201C" + document.string() +
+                                         "\u201D cannot be opened: the file is not a database at all.");
     EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(run.anyWindow());
     EXPECT_EQ(bytes(), junk);
@@ -334,6 +337,46 @@ TEST_F(LaunchTest, ADamagedDocumentWithStringColumnsEndsTheLaunchAfterTheDamageA
                                          "into it; restore it from a backup.");
     EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(run.anyWindow());
+    EXPECT_TRUE(bytes() == damaged);
+}
+
+// A document whose trip table is found damaged at launch, before any
+// vehicle was ever chosen in it: the launch would store its first choice
+// of a vehicle, and the close the filter and the total. Nothing at all is
+// written: the file stays byte for byte as it was.
+TEST_F(LaunchTest, ADamagedDocumentFoundAtLaunchIsNeverWritten) {
+    {
+        auto db = database(true);
+        for (const char* sql :
+             {"CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc text, to_loc text, "
+              "odo_end integer, odo_start integer, label text, memo text, purpose text, vehicle_id integer )",
+              "CREATE TABLE location ( id integer primary key autoincrement, name text, street text, street2 text, "
+              "city text, state text, zip text )",
+              "CREATE TABLE vehicle ( id integer primary key autoincrement, name text, auto_make text, auto_model "
+              "text )",
+              "INSERT INTO vehicle ( name ) VALUES( 'Default' )", "CREATE TABLE settings ( key text, value text )",
+              "INSERT INTO settings ( key, value ) VALUES ( 'version', 2 )",
+              "INSERT INTO trip ( label, vehicle_id, date ) VALUES ( 'x', 1, '2026-01-01 00:00:00' )"})
+            db->SQLExecute(sql);
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    ASSERT_EQ(setting("last_vehicle_selected"), "<none>");
+    int64_t page = 0, size = 0;
+    {
+        auto db = database(false);
+        page = db->SQLSelect("SELECT rootpage FROM sqlite_master WHERE name = 'trip'")->IdxField(1)->Int64Value();
+        size = db->SQLSelect("PRAGMA page_size")->IdxField(1)->Int64Value();
+    }
+    std::string damaged = bytes();
+    damaged.replace((page - 1) * size + 8, 4, "\xff\xff\xff\x7f");
+    std::ofstream(document, std::ios::binary | std::ios::trunc) << damaged;
+
+    const Run run = launch("TARVO_TEST_KEYS=Ctrl+W");
+    EXPECT_EQ(onlyAlert(run.report), "alert The document \u201C" + document.string() +
+                                         "\u201D is damaged, so Tarvo cannot read all of it. Nothing will be written "
+                                         "into it; restore it from a backup.");
+    EXPECT_TRUE(run.has("window Tarvo"));
     EXPECT_TRUE(bytes() == damaged);
 }
 
@@ -425,6 +468,10 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
          named + "cannot be opened: it is a folder, not a document."},
         {"a link to nothing", [&] { fs::create_symlink(nowhere, document); }, "",
          named + "cannot be opened: it is a link to \u201C" + nowhere + "\u201D, where there is no file."},
+        {"a named pipe", [&] { ::mkfifo(document.c_str(), 0600); }, "",
+         named + "cannot be opened: it is a named pipe (FIFO), not a file that can hold a document."},
+        {"a link to a device", [&] { fs::create_symlink("/dev/zero", document); }, "",
+         named + "cannot be opened: it is a device, not a file that can hold a document."},
         {"a Trash that cannot take the old file",
          [&] {
              makeVersion(1);

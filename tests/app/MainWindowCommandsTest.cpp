@@ -360,15 +360,154 @@ TEST_F(MainCommands, WithNoVehicleSelectedCommandsBeepAndChangeNothing) {
     open();
     w->VehicleMenu->DeleteAllRows();
     ASSERT_EQ(w->getSelectedVehicle(), nullptr);
-    pushScript<EntryWindow>([](EntryWindow& e) { e.DefaultBtn->Push(); });
-    command("FileNewEntry");
     command("EditEditVehicle");
     command("EditDeleteVehicle");
-    EXPECT_EQ(platform::BeepCount(), 3);
+    EXPECT_EQ(platform::BeepCount(), 2);
     EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty());
     EXPECT_TRUE(unhandled.empty());
-    EXPECT_EQ(doc->trips(car).size(), 0u);
     EXPECT_EQ(doc->vehicles().size(), 3u);
+}
+
+// A document with no vehicle (edited by hand): a new trip has nothing to be
+// filed under. The user is told, and the sheet stays open as typed.
+TEST_F(MainCommands, ANewTripInADocumentWithNoVehicleIsToldAndKeptInItsSheet) {
+    {
+        platform::SQLDatabase db;
+        db.SetDatabaseFile(folder->Child("Tarvo Database.tarvo"));
+        ASSERT_TRUE(db.Connect());
+        db.SQLExecute("DELETE FROM vehicle");
+        db.Commit();
+        ASSERT_FALSE(db.Error());
+    }
+    open();
+    ASSERT_EQ(w->getSelectedVehicle(), nullptr);
+    pushScript<EntryWindow>([&](EntryWindow& e) {
+        e.EditLabel->Text("Errand");
+        e.EditMemo->Text("typed");
+        e.DefaultBtn->Push();
+        EXPECT_FALSE(e.IsClosed());
+        EXPECT_EQ(e.EditLabel->Text(), "Errand");
+        EXPECT_EQ(e.EditMemo->Text(), "typed");
+        e.CancelBtn->Push();
+    });
+    command("FileNewEntry");
+    EXPECT_FALSE(ModalSeam::HasPending());
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              std::vector<std::string>{"The trip cannot be saved: the document \u201C" + doc->DocumentPath() +
+                                       "\u201D has no vehicle to file it under. A vehicle is added with New "
+                                       "Vehicle... in the File menu."});
+    EXPECT_TRUE(unhandled.empty());
+    EXPECT_EQ(w->TripList->ListCount(), 0);
+    platform::SQLDatabase db;
+    db.SetDatabaseFile(folder->Child("Tarvo Database.tarvo"));
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.SQLSelect("SELECT count(*) FROM trip")->IdxField(1)->IntegerValue(), 0);
+}
+
+// Once the window has its document, that file is the document: moved away,
+// it is not made again at its path; replaced by another document, none of
+// the listed ids is acted on in that file. Each command tells what happened,
+// naming the path, and a typed trip stays in its sheet.
+TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTouched) {
+    addTrip(car, "Mine");
+    addTrip(car, "Also mine");
+    const auto path = folder->Child("Tarvo Database.tarvo");
+    const auto moved = folder->Child("moved.tarvo");
+    // Another document whose trips have the listed ids.
+    const auto other = folder->Child("other");
+    other->CreateAsFolder();
+    {
+        TarvoDocument::SetDocumentsFolderProvider([other] { return other; });
+        TarvoDocument theirs;
+        for (const char* label : {"Theirs", "Also theirs"}) {
+            auto t = std::make_shared<TRVTrip>();
+            t->label = label;
+            t->vehicle_id = 1;
+            theirs.UpdateTrip(t);
+        }
+        TarvoDocument::SetDocumentsFolderProvider([f = folder] { return f; });
+    }
+    const auto theirs = other->Child("Tarvo Database.tarvo");
+    auto bytesOf = [](const std::shared_ptr<platform::FolderItem>& file) {
+        std::ifstream in(file->ShellPath(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    struct Case {
+        const char* what;
+        bool replaced;
+        const char* cause;  // how the cause begins
+    };
+    const Case cases[] = {
+        {"moved away", false, "it is no longer there: it was moved, renamed or deleted since Tarvo opened it"},
+        {"replaced", true, "another file has taken its place since Tarvo opened it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unhandled.clear();
+        platform::MsgBoxSeam::Reset();
+        open();
+        ASSERT_EQ(w->TripList->ListCount(), 2);
+        ASSERT_TRUE(path->MoveFileTo(moved));
+        if (c.replaced) {
+            ASSERT_TRUE(theirs->CopyFileTo(path));
+        }
+        const std::string before = c.replaced ? bytesOf(path) : std::string();
+        const std::string told =
+            "The document \u201C" + path->ShellPath() + "\u201D cannot be used: " + std::string(c.cause);
+
+        // A new trip: the save is refused, told, and the sheet keeps it.
+        pushScript<EntryWindow>([&](EntryWindow& e) {
+            e.EditLabel->Text("Typed");
+            e.DefaultBtn->Push();
+            EXPECT_FALSE(e.IsClosed());
+            EXPECT_EQ(e.EditLabel->Text(), "Typed");
+            e.CancelBtn->Push();
+        });
+        command("FileNewEntry");
+        ASSERT_EQ(unhandled.size(), 1u);
+        EXPECT_NE(unhandled[0].find("The trip could not be saved: the document \u201C" + path->ShellPath() +
+                                    "\u201D cannot be used: " + c.cause),
+                  std::string::npos)
+            << unhandled[0];
+
+        // A double click on a listed trip opens no sheet (none is scripted)
+        // and tells why; Delete deletes nothing.
+        platform::MsgBoxSeam::Reset();
+        w->TripList->ListIndex(0);
+        w->TripList_DoubleClick();
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        command("EditDeleteTrip");
+        const auto& texts = platform::MsgBoxSeam::Texts();
+        ASSERT_EQ(texts.size(), 2u);  // the double click, the delete
+        const auto begins = [](const std::string& text, const std::string& start) {
+            return text.substr(0, start.size()) == start;
+        };
+        EXPECT_TRUE(begins(texts[0], "The document \u201C" + path->ShellPath() + "\u201D could not be read: " +
+                                         c.cause))
+            << texts[0];
+        EXPECT_TRUE(begins(texts[1], "There was a problem and the item couldn't be deleted. " + told)) << texts[1];
+        EXPECT_EQ(w->TripList->ListCount(), 2);
+
+        // Closing stores nothing and says so.
+        platform::MsgBoxSeam::Reset();
+        w->Close();
+        w.reset();
+        ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
+        EXPECT_NE(platform::MsgBoxSeam::Texts()[0].find("could not be written: " + std::string(c.cause)),
+                  std::string::npos);
+
+        if (c.replaced) {
+            EXPECT_TRUE(bytesOf(path) == before);
+            ASSERT_TRUE(path->Delete());
+        } else {
+            EXPECT_FALSE(path->Exists());
+        }
+        ASSERT_TRUE(moved->MoveFileTo(path));
+        // Back in its place, it is the document again.
+        EXPECT_EQ(doc->trips(car).size(), 2u);
+    }
 }
 
 TEST_F(MainCommands, DeleteTripAsksFirstAndIsEnabledOnlyWithASelection) {
@@ -627,7 +766,7 @@ TEST_F(MainCommands, ATripThatIsGoneOrCannotBeReadNeverOpensAsANewTrip) {
          },
          {named + " is damaged, so Tarvo cannot read all of it. Nothing will be written into it; restore it from a "
                   "backup.",
-          named + " could not be read. The trip was not opened."},
+          named + " could not be read: the file is damaged. The trip was not opened."},
          {"Second"}},
     };
     for (const auto& c : cases) {

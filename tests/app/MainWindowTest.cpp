@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "platform/StaticText.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/FileFaults.h"
 #include "zn/AboutWindow.h"
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNToolbar.h"
@@ -417,6 +420,22 @@ TEST_F(BusyDocumentTest, SettingsThatCannotBeStoredAtCloseAreRetriedOrTold) {
     EXPECT_EQ(platform::MsgBoxSeam::Texts(),
               std::vector<std::string>{busy("The range filter, the kind of total and the selected vehicle could not "
                                             "be stored; Tarvo will open with the ones stored before.")});
+    EXPECT_EQ(doc->GetOption("lastfilter", "?"), "Last Year");
+
+    // A close on a full disk says why nothing was stored.
+    platform::MsgBoxSeam::Reset();
+    open();
+    w->EditRange->Text("Today");
+    platform::FileFaults::Install([](const std::string& operation, const std::string&) {
+        return operation == "write" ? ENOSPC : 0;
+    });
+    w->Close();
+    platform::FileFaults::Install(nullptr);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              std::vector<std::string>{"The document \u201C" + doc->DocumentPath() +
+                                       "\u201D could not be written: the disk is full. The range filter, the kind of "
+                                       "total and the selected vehicle could not be stored; Tarvo will open with the "
+                                       "ones stored before."});
     EXPECT_EQ(doc->GetOption("lastfilter", "?"), "Last Year");
 }
 

@@ -79,10 +79,13 @@ TEST_F(DocumentTest, TextWrittenToANewDocumentReadsBackExactly) {
     EXPECT_EQ(doc.purposes(), std::vector<std::string>{"1.50"});
 }
 
-TEST_F(DocumentTest, RemovedFileIsCreatedAgainAndFolderErrorsRaise) {
+TEST_F(DocumentTest, RemovedFileIsNotMadeAgainAndFolderErrorsRaise) {
     doc.version();
     ASSERT_TRUE(file->Delete());
-    EXPECT_EQ(doc.version(), 2);
+    // The run's document is gone: no new one is made in its place.
+    EXPECT_EQ(doc.version(), 0);
+    EXPECT_FALSE(file->Exists());
+    EXPECT_EQ(doc.OpenProblem().kind, TarvoDocument::Problem::Kind::Moved);
     EXPECT_EQ(providerCalls, 1);
 
     TarvoDocument noFolder;
@@ -95,6 +98,15 @@ TEST_F(DocumentTest, RemovedFileIsCreatedAgainAndFolderErrorsRaise) {
     TarvoDocument missingFolder;
     TarvoDocument::SetDocumentsFolderProvider([this] { return folder->Child("no such folder"); });
     EXPECT_THROW(missingFolder.GetOption("version", "-1"), NilObjectException);
+
+    // A file where the folder should be is told as one.
+    const auto plain = folder->Child("plain");
+    std::ofstream(plain->ShellPath()) << "a file";
+    TarvoDocument fileFolder;
+    TarvoDocument::SetDocumentsFolderProvider([plain] { return plain; });
+    EXPECT_THROW(fileFolder.version(), NilObjectException);
+    EXPECT_EQ(fileFolder.CheckProblem().kind, TarvoDocument::Problem::Kind::Create);
+    EXPECT_EQ(fileFolder.CheckProblem().cause, "its folder \u201C" + plain->ShellPath() + "\u201D is a file, not a folder");
 }
 
 TEST_F(DocumentTest, HalfMadeDocumentIsRemovedSoTheNextOperationStartsOver) {
@@ -151,9 +163,11 @@ TEST_F(DocumentTest, FileThatIsNotADatabaseGivesFailureResultsAndIsNotTouched) {
     EXPECT_THROW(doc.UpdateLocation(std::make_shared<TRVLocation>()), DatabaseException);
     EXPECT_FALSE(doc.checkOrUpdateVersion());
     EXPECT_EQ(fileBytes(), junk);
-    // SQLite calls it no database: reported once, as damaged, by its path.
-    EXPECT_TRUE(doc.IsDamaged());
-    EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
+    // Not a damaged document but no database at all, and told so.
+    EXPECT_FALSE(doc.IsDamaged());
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(doc.CheckProblem().kind, TarvoDocument::Problem::Kind::Open);
+    EXPECT_EQ(doc.CheckProblem().cause, "the file is not a database at all");
     TarvoDocument::SetDamageReport(nullptr);
 }
 
@@ -594,7 +608,15 @@ TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
         {"folder", [&] { file->CreateAsFolder(); }, false, Kind::Open, "it is a folder, not a document"},
         {"link to nothing", [&] { std::filesystem::create_symlink(elsewhere, file->ShellPath()); }, false, Kind::Open,
          "it is a link to \u201C" + elsewhere + "\u201D, where there is no file"},
-        {"not a database", [&] { writeBytes(std::string(4096, 'x')); }, false, Kind::None, ""},
+        {"not a database", [&] { writeBytes(std::string(4096, 'x')); }, false, Kind::Open,
+         "the file is not a database at all"},
+        // A database whose header is damaged is damaged (and reported).
+        {"damaged header", [&] { writeBytes(std::string("SQLite format 3", 16) + std::string(4080, 'x')); }, false,
+         Kind::None, ""},
+        {"named pipe", [&] { ::mkfifo(file->ShellPath().c_str(), 0600); }, false, Kind::Open,
+         "it is a named pipe (FIFO), not a file that can hold a document"},
+        {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", file->ShellPath()); }, false,
+         Kind::Open, "it is a device, not a file that can hold a document"},
     };
     if (::geteuid() != 0)  // the superuser reads any file
         cases.push_back({"unreadable",
@@ -609,19 +631,130 @@ TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
         damaged.clear();
         c.make();
         const auto before = std::filesystem::symlink_status(file->ShellPath()).type();
-        const std::string bytes = fileBytes();
+        const bool regular = std::filesystem::is_regular_file(file->ShellPath());
+        const std::string bytes = regular ? fileBytes() : std::string();
         TarvoDocument opened;
         EXPECT_FALSE(opened.checkOrUpdateVersion());
         EXPECT_EQ(opened.IsBusy(), c.busy);
         EXPECT_EQ(opened.CheckProblem().kind, c.kind);
         EXPECT_EQ(opened.CheckProblem().cause.substr(0, c.cause.size()), c.cause);
-        EXPECT_EQ(opened.IsDamaged(), std::string(c.what) == "not a database");
+        EXPECT_EQ(opened.IsDamaged(), std::string(c.what) == "damaged header");
         EXPECT_EQ(damaged.size(), opened.IsDamaged() ? 1u : 0u);
         holder.reset();
         EXPECT_EQ(std::filesystem::symlink_status(file->ShellPath()).type(), before);
-        EXPECT_TRUE(fileBytes() == bytes);
+        if (regular) {
+            EXPECT_TRUE(fileBytes() == bytes);
+        }
         EXPECT_EQ(namesIn(folder->ShellPath()), std::vector<std::string>{"Tarvo Database.tarvo"});
         ::chmod(file->ShellPath().c_str(), 0600);
     }
     TarvoDocument::SetDamageReport(nullptr);
+}
+
+// Once a document object has opened its file, that file (device and inode)
+// is its document. Moved away, nothing is made at its path; replaced by
+// another document, no operation reads or changes that one. Each failure
+// names its cause; the file back in its place is the document again.
+TEST_F(DocumentTest, AFileMovedAwayOrReplacedIsNeitherMadeAgainNorUsed) {
+    using Kind = TarvoDocument::Problem::Kind;
+    auto mine = makeTrip(1, 2026, 1, 1, 0, 10, "", "", "mine");
+    doc.UpdateTrip(mine);
+    const auto moved = folder->Child("moved.tarvo");
+    const auto other = folder->Child("other");
+    other->CreateAsFolder();
+    {
+        TarvoDocument::SetDocumentsFolderProvider([other] { return other; });
+        TarvoDocument theirs;
+        theirs.UpdateTrip(makeTrip(1, 2026, 2, 2, 0, 99, "", "", "theirs"));
+        TarvoDocument::SetDocumentsFolderProvider([this] { return folder; });
+    }
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"moved away", Kind::Moved, [&] { ASSERT_TRUE(file->MoveFileTo(moved)); }},
+        {"replaced by another document", Kind::Replaced,
+         [&] {
+             ASSERT_TRUE(file->MoveFileTo(moved));
+             ASSERT_TRUE(other->Child("Tarvo Database.tarvo")->CopyFileTo(file));
+         }},
+        // A copy of the document itself is another file too.
+        {"replaced by its own copy", Kind::Replaced,
+         [&] {
+             ASSERT_TRUE(file->MoveFileTo(moved));
+             ASSERT_TRUE(moved->CopyFileTo(file));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const bool replaced = c.kind == Kind::Replaced;
+        const std::string before = replaced ? fileBytes() : std::string();
+        EXPECT_EQ(doc.version(), 0);
+        EXPECT_EQ(doc.OpenProblem().kind, c.kind);
+        EXPECT_EQ(doc.FailureCause(), doc.OpenProblem().cause);
+        EXPECT_TRUE(doc.trips(1).empty());
+        EXPECT_TRUE(doc.LastReadFailed());
+        EXPECT_EQ(doc.tripWithID(1), nullptr);
+        EXPECT_TRUE(doc.LastReadFailed());
+        EXPECT_FALSE(doc.DeleteTripWithID(1));
+        EXPECT_FALSE(doc.DeleteVehicleWithID(1));
+        EXPECT_FALSE(doc.StoreOption("lastfilter", "All"));
+        auto fresh = makeTrip(1, 2026, 3, 3, 0, 1);
+        try {
+            doc.UpdateTrip(fresh);
+            ADD_FAILURE() << "saved";
+        } catch (const DatabaseException& error) {
+            EXPECT_EQ(std::string(error.what()), "The trip could not be saved: the document \u201C" + file->ShellPath() +
+                                                     "\u201D cannot be used: " + doc.OpenProblem().cause + ".");
+        }
+        EXPECT_EQ(fresh->id, -1);
+        mine->memo = "changed";
+        EXPECT_THROW(doc.UpdateTrip(mine), DatabaseException);
+        if (replaced) {
+            EXPECT_TRUE(fileBytes() == before);
+            ASSERT_TRUE(file->Delete());
+        } else {
+            EXPECT_FALSE(file->Exists());
+        }
+        ASSERT_TRUE(moved->MoveFileTo(file));
+        EXPECT_EQ(doc.version(), 2);
+        EXPECT_EQ(doc.OpenProblem().kind, Kind::None);
+        ASSERT_EQ(doc.trips(1).size(), 1u);
+        EXPECT_EQ(doc.trips(1)[0]->label, "mine");
+    }
+    // Only the file first opened counts: a new document object opens the
+    // file now at the path.
+    ASSERT_TRUE(file->MoveFileTo(moved));
+    ASSERT_TRUE(other->Child("Tarvo Database.tarvo")->CopyFileTo(file));
+    TarvoDocument later;
+    ASSERT_EQ(later.trips(1).size(), 1u);
+    EXPECT_EQ(later.trips(1)[0]->label, "theirs");
+}
+
+// SQLite opens no path longer than its own limit (about 510 characters):
+// such a document is made and opened through a shorter name of its folder,
+// its journal included, and leaves nothing else beside it.
+TEST_F(DocumentTest, ADocumentWhosePathIsLongerThanSQLiteTakesIsMadeAndOpened) {
+    std::string deep = folder->ShellPath();
+    while (deep.size() < 530) deep += "/" + std::string(60, 'd');
+    const auto longFolder = platform::FolderItem::FromShellPath(deep);
+    ASSERT_TRUE(longFolder->CreateAsFolder());
+    TarvoDocument::SetDocumentsFolderProvider([longFolder] { return longFolder; });
+    {
+        TarvoDocument made;
+        EXPECT_TRUE(made.checkOrUpdateVersion());
+        made.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 7, "", "", "far"));
+        made.SetOption("lastfilter", "All");
+    }
+    TarvoDocument opened;
+    EXPECT_TRUE(opened.checkOrUpdateVersion());
+    ASSERT_EQ(opened.trips(1).size(), 1u);
+    EXPECT_EQ(opened.trips(1)[0]->label, "far");
+    EXPECT_EQ(opened.GetOption("lastfilter", ""), "All");
+    EXPECT_TRUE(opened.DeleteTripWithID(opened.trips(1)[0]->id));
+    EXPECT_TRUE(opened.trips(1).empty());
+    EXPECT_EQ(namesIn(deep), std::vector<std::string>{"Tarvo Database.tarvo"});
 }

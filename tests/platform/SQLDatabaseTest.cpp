@@ -351,11 +351,47 @@ TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
     sqlite3_close(other);
     SQLDatabase::SetDefaultBusyTimeout(3000);
 
+    // A database whose header is damaged is damaged...
     std::ofstream(dbFile("waits.db")->ShellPath(), std::ios::binary | std::ios::trunc)
-        << std::string(8192, '\x5A');
+        << std::string("SQLite format 3", 16) << std::string(8176, '\x5A');
     EXPECT_FALSE(db.Connect());
     EXPECT_TRUE(db.ErrorIsDamage());
     EXPECT_FALSE(db.ErrorIsBusy());
     EXPECT_EQ(damage, 1);
     EXPECT_EQ(db.ErrorMessage(), "file is not a database");
+    EXPECT_EQ(db.ErrorCause(), "the file is damaged");
+
+    // ...a file that does not begin as one is no database at all.
+    std::ofstream(dbFile("waits.db")->ShellPath(), std::ios::binary | std::ios::trunc)
+        << std::string(8192, '\x5A');
+    EXPECT_FALSE(db.Connect());
+    EXPECT_FALSE(db.ErrorIsDamage());
+    EXPECT_FALSE(db.ErrorIsBusy());
+    EXPECT_EQ(damage, 1);
+    EXPECT_EQ(db.ErrorCause(), "the file is not a database at all");
+}
+
+// SQLite sizes what it allocates to read a file by what the file says, and
+// answers "out of memory" when that cannot be had (a damaged length, on a
+// machine short of it: here, a heap limit below the schema's size). That
+// is told as a damaged file, never as the program running out of memory.
+TEST(SQLDatabaseTest, OutOfMemoryWhileReadingTheFileIsToldAsDamage) {
+    {
+        auto db = created("schema.db");
+        db->SQLExecute("CREATE TABLE big ( a, b DEFAULT '" + std::string(3000000, 'x') + "' )");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    SQLDatabase db;
+    db.SetDatabaseFile(dbFile("schema.db"));
+    int damage = 0;
+    db.SetDamageHandler([&] { ++damage; });
+    const sqlite3_int64 before = sqlite3_hard_heap_limit64(1000000);
+    const bool connected = db.Connect();
+    sqlite3_hard_heap_limit64(before);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(db.ErrorCode() & 0xff, SQLITE_NOMEM);
+    EXPECT_TRUE(db.ErrorIsDamage());
+    EXPECT_EQ(db.ErrorCause(), "the file is damaged");
+    EXPECT_EQ(damage, 1);
 }

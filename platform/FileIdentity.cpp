@@ -1,0 +1,30 @@
+#include "platform/FileIdentity.h"
+
+#include <sys/stat.h>
+
+namespace platform {
+
+FileIdentity FileIdentity::Of(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return identity;
+    identity.mExists = true;
+    identity.mDevice = uint64_t(info.st_dev);
+    identity.mInode = uint64_t(info.st_ino);
+    identity.mMode = unsigned(info.st_mode);
+    return identity;
+}
+
+bool FileIdentity::IsRegularFile() const { return mExists && S_ISREG(mMode); }
+
+std::string FileIdentity::KindName() const {
+    if (!mExists) return "nothing";
+    if (S_ISREG(mMode)) return "a file";
+    if (S_ISDIR(mMode)) return "a folder";
+    if (S_ISFIFO(mMode)) return "a named pipe (FIFO)";
+    if (S_ISCHR(mMode) || S_ISBLK(mMode)) return "a device";
+    if (S_ISSOCK(mMode)) return "a socket";
+    return "a special file";
+}
+
+}  // namespace platform
