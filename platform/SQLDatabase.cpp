@@ -75,6 +75,11 @@ bool SQLDatabase::open(int flags) {
     if (rc != SQLITE_OK || !handle) return failed(rc == SQLITE_OK ? SQLITE_NOMEM : rc);
     sqlite3_busy_timeout(handle, gBusyTimeout);
     sqlite3_extended_result_codes(handle, 1);
+    // A page whose cell pointers lead outside it is refused as damaged when
+    // it is read; without the check SQLite follows such a pointer past the
+    // page, and whether the damage is noticed then depends on what memory
+    // lies beyond it.
+    sqlite3_exec(handle, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
     // Opening is lazy: read the schema now so that a file that is not a
     // database, or one locked past the timeout, is refused here.
     {

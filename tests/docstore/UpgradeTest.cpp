@@ -483,7 +483,12 @@ std::string readAll(const std::string& path) {
 // the next launch, within the same second, opens with every trip, and
 // nothing of the cut run is left beside the document or in the temporary
 // folder. The same for the rebuild of an earlier program's text columns.
-TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpensWhole) {
+// The runs are split into cases that CTest runs side by side (each kind of
+// document, the odd and the even operations): under the sanitizers one case
+// of all runs takes minutes.
+class UpgradeCutTest : public UpgradeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UpgradeCutTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpensWhole) {
     struct Fixture {
         const char* what;
         std::function<void()> make;
@@ -505,9 +510,10 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
     const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
     // Every run of a fixture in one second, the next launch's included.
     platform::ClockSeam::SetTestNow(platform::Date(2026, 12, 14, 8, 0, 0));
-    for (const auto& f : fixtures) {
-        int n = 1;
-        for (bool finished = false; !finished && n < 1000; ++n) {
+    {
+        const Fixture& f = fixtures[GetParam() / 2];
+        int n = 1 + GetParam() % 2;
+        for (bool finished = false; !finished && n < 1000; n += 2) {
             SCOPED_TRACE(std::string(f.what) + ", ended before file operation " + std::to_string(n));
             file->Delete();
             fs::remove_all(trash);
@@ -563,6 +569,12 @@ TEST_F(UpgradeTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOpens
     }
     platform::ClockSeam::SetTestNow(std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDocument, UpgradeCutTest, ::testing::Values(0, 1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param / 2 == 0 ? "Version1" : "StringColumns") +
+                                    (info.param % 2 == 0 ? "OddOperations" : "EvenOperations");
+                         });
 
 // SQLite finds the version-1 document damaged while the upgrade works on
 // its copy: the alert names the document the user knows, not the copy.

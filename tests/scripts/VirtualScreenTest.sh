@@ -24,6 +24,11 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CA
 mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY
+# Under AddressSanitizer: the X keyboard library (libxkbcommon-x11) reads past
+# the end of a reply of the X server in strndup while Qt connects, which
+# ASan's strndup check reports; that code is not ours, and this test is about
+# the script, so that one check is left out.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_strndup=0"
 fail() {
   echo "FAILED: $*"
   echo "--- its output:"; cat "$work/out"
