@@ -14,6 +14,7 @@
 #include "platform/MessageDialog.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/ScratchFile.h"
 #include "platform/SpecialFolder.h"
 #include "platform/Text.h"
 
@@ -62,11 +63,20 @@ int removeWithJournals(const std::shared_ptr<FolderItem>& file, std::string* sta
 }
 
 // The file the upgrade places beside the document before it takes the
-// document's name, and the file a new document is built in.
+// document's name.
 std::shared_ptr<FolderItem> besideDocument(const std::shared_ptr<FolderItem>& document, const char* suffix) {
     return document->Parent()->Child("." + document->Name() + suffix);
 }
 const char* const kUpgradingSuffix = ".upgrading";
+
+// A new document is built beside its name in a file of its own creation,
+// ".<name>.<random part>.new" (platform/ScratchFile.h): two launches making
+// the document at once (through two paths to the folder, or from two
+// machines) each build their own, and neither removes nor moves the
+// other's. The creation holds its file until it has moved it into place;
+// a file under that naming that nobody holds was left by a creation that
+// was cut short, and only those are removed.
+std::string newDocumentPrefix(const std::shared_ptr<FolderItem>& document) { return "." + document->Name() + "."; }
 const char* const kNewSuffix = ".new";
 
 const char* const kDocumentName = "Tarvo Database.tarvo";
@@ -289,8 +299,6 @@ bool TarvoDocument::connectDocument(std::unique_ptr<SQLDatabase>& db) {
 }
 
 bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
-    auto fresh = besideDocument(mFile, kNewSuffix);
-    if (!fresh) throw NilObjectException("The document file could not be created.");
     // SQLite would tell a file where the folder should be as a permission
     // denied.
     if (const auto folder = mFile->Parent(); folder->Exists() && !folder->Directory()) {
@@ -298,7 +306,15 @@ bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
         mProblem = {Problem::Kind::Create, mOpenCause};
         throw NilObjectException("The document file could not be created: " + mOpenCause + ".");
     }
-    removeWithJournals(fresh);  // left by a creation that was cut short
+    int error = 0;
+    const auto scratch = platform::ScratchFile::Make(mFile->Parent(), newDocumentPrefix(mFile), kNewSuffix, error);
+    if (!scratch) {
+        mOpenCause = "its folder \u201C" + mFile->Parent()->ShellPath() +
+                     "\u201D cannot take a new file: " + platform::DescribeFileError(error);
+        mProblem = {Problem::Kind::Create, mOpenCause};
+        throw NilObjectException("The document file could not be created: " + mOpenCause + ".");
+    }
+    const auto fresh = scratch->Item();
     auto connection = std::make_unique<SQLDatabase>();
     connection->SetDatabaseFile(fresh);
     if (!connection->CreateDatabaseFile()) {
@@ -318,7 +334,7 @@ bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
         return false;
     }
     if (!fresh->MoveFileTo(mFile)) {
-        const int error = fresh->LastErrorCode();
+        error = fresh->LastErrorCode();
         removeWithJournals(fresh);
         // Another program made the document meanwhile: that one is opened.
         if (!mFile->Exists()) {
@@ -935,7 +951,8 @@ void TarvoDocument::removeLeftovers(int32_t current) {
     if (!mDocumentFile) return;
     const auto document = mDocumentFile->Resolved();
     removeWithJournals(besideDocument(document, kUpgradingSuffix));
-    removeWithJournals(besideDocument(mDocumentFile, kNewSuffix));
+    platform::ScratchFile::RemoveUnheld(mDocumentFile->Parent(), newDocumentPrefix(mDocumentFile), kNewSuffix,
+                                        [](const std::shared_ptr<FolderItem>& left) { removeWithJournals(left); });
     // Only this document's copy: another document's upgrade may be using
     // its own copy at this moment.
     removeWithJournals(TemporaryCopyOf(mDocumentFile));

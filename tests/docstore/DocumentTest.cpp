@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
@@ -578,6 +579,48 @@ TEST_F(DocumentTest, ACreationCutShortAtAnyFileOperationLeavesNoHalfMadeDocument
     }
     EXPECT_GT(n, 5);  // the creation was cut at each of its file operations
     EXPECT_LT(n, 200);
+}
+
+// Two launches making the document at once (through two paths to its
+// folder, or from two machines): a whole other launch runs while this one
+// builds its document. Each builds in a file of its own; the other neither
+// removes this one's file in the making nor puts it in place, while it does
+// remove what a creation cut short left. Both end on the one whole document
+// the other made.
+TEST_F(DocumentTest, ALaunchRacingACreationNeitherRemovesNorPlacesItsFile) {
+    namespace fs = std::filesystem;
+    const std::string left = folder->ShellPath() + "/.Tarvo Database.tarvo.0123456789abcdef.new";
+    std::ofstream(left) << "left by a creation that was killed";
+    std::ofstream(left + "-journal") << "its journal";
+    std::string building;  // this launch's file, half made
+    bool otherOpened = false, buildingStayed = false, leftStayed = true;
+    platform::FileFaults::Install([&](const std::string& operation, const std::string& path) {
+        if (operation != "create:3" || !building.empty()) return 0;
+        building = path;
+        try {
+            TarvoDocument other;
+            otherOpened = other.checkOrUpdateVersion();
+            other.UpdateTrip(makeTrip(1, 2026, 3, 1, 0, 42, "", "", "the other's"));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        buildingStayed = fs::exists(building);
+        leftStayed = fs::exists(left) || fs::exists(left + "-journal");
+        return 0;
+    });
+    TarvoDocument made;
+    EXPECT_TRUE(made.checkOrUpdateVersion());
+    ASSERT_FALSE(building.empty());
+    EXPECT_NE(building, file->ShellPath());
+    EXPECT_TRUE(otherOpened);
+    EXPECT_TRUE(buildingStayed);
+    EXPECT_FALSE(leftStayed);
+    const auto trips = made.trips(1);
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0]->label, "the other's");
+    EXPECT_EQ(made.vehicles().size(), 1u);
+    EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "2");
+    EXPECT_EQ(namesIn(folder->ShellPath()), std::vector<std::string>{"Tarvo Database.tarvo"});
 }
 
 // What stands in the way of opening is told by its cause; only another

@@ -1,0 +1,123 @@
+#include "platform/ScratchFile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/FileHooks.h"
+#include "platform/FolderItem.h"
+
+namespace platform {
+
+namespace {
+
+// The byte held: far past the bytes SQLite locks (from 1 GiB on), and past
+// any database the program makes, so the hold never stands in SQLite's way.
+constexpr off_t kHeldByte = off_t(1) << 40;
+constexpr size_t kRandomDigits = 16;
+
+// Takes the hold on `fd` without waiting: the maker's is a write lock, a
+// clean-up's a read lock (enough to keep out a maker, and possible on a file
+// it may not write). The errno value when another holds it (EAGAIN or
+// EACCES), 0 when taken.
+int hold(int fd, short type) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kHeldByte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+// True when `path` still names the regular file open on `fd`.
+bool stillNamed(int fd, const std::string& path) {
+    struct stat open = {}, named = {};
+    return ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::string randomPart() {
+    static std::random_device device;
+    static std::mt19937_64 generator((uint64_t(device()) << 32) ^ device());
+    static const char kDigits[] = "0123456789abcdef";
+    uint64_t value = generator();
+    std::string text(kRandomDigits, '0');
+    for (char& c : text) {
+        c = kDigits[value & 15];
+        value >>= 4;
+    }
+    return text;
+}
+
+bool isRandomPart(const std::string& text) {
+    if (text.size() != kRandomDigits) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ScratchFile> ScratchFile::Make(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,
+                                               const std::string& suffix, int& error) {
+    error = EINVAL;
+    if (!folder) return nullptr;
+    // A name taken already (by chance), or a file removed by a clean-up
+    // between its making and its hold, sends the maker to a new name.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const auto item = folder->Child(prefix + randomPart() + suffix);
+        const std::string path = item->ShellPath();
+        if ((error = FileHooks::Before("create", path)) != 0) return nullptr;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            error = errno;
+            if (error == EEXIST) continue;
+            return nullptr;
+        }
+        const int held = hold(fd, F_WRLCK);
+        if (held == 0 && stillNamed(fd, path)) return std::unique_ptr<ScratchFile>(new ScratchFile(item, fd));
+        ::close(fd);
+        // Held by a clean-up, which removes it, or removed by one before
+        // the hold: a new name.
+        error = held ? held : ENOENT;
+        if (held == 0 || held == EAGAIN || held == EACCES) continue;
+        // A file system that holds nothing (SQLite could not lock the
+        // document there either): the file nobody could hold is not left.
+        if (FileHooks::Before("remove", path) == 0) ::unlink(path.c_str());
+        return nullptr;
+    }
+    return nullptr;
+}
+
+ScratchFile::~ScratchFile() {
+    if (mFd >= 0) ::close(mFd);
+}
+
+void ScratchFile::RemoveUnheld(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,
+                               const std::string& suffix,
+                               const std::function<void(const std::shared_ptr<FolderItem>&)>& remove) {
+    if (!folder || !remove) return;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(folder->ShellPath(), ec);
+    if (ec) return;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + kRandomDigits + suffix.size() || name.compare(0, prefix.size(), prefix) ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) ||
+            !isRandomPart(name.substr(prefix.size(), kRandomDigits)))
+            continue;
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // Held: a maker is at work on it. Taken, and still under that
+        // name: no maker has it, nor can one take it until it is gone.
+        if (hold(fd, F_RDLCK) == 0 && stillNamed(fd, path)) remove(folder->Child(name));
+        ::close(fd);
+    }
+}
+
+}  // namespace platform

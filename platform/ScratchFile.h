@@ -1,0 +1,50 @@
+#pragma once
+// A file of the program's own, made under a name of its own beside others
+// (a document being built before it takes its name) and held for as long
+// as the object lives.
+//
+// The name is `prefix`, a random part and `suffix`; the file is made
+// exclusively, so two makers (two launches racing, on this machine or on
+// another one sharing the folder) never get the same file. The hold is an
+// open-file-description lock on one byte that SQLite never locks, so it
+// stands beside SQLite's own locking of the file; the kernel lets go of it
+// when the object closes the file or the process ends, however it ends
+// (over a network file system, the server does). A file under that naming
+// that nobody holds was therefore left by a maker that ended while using
+// it: RemoveUnheld finds those, and only those.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class FolderItem;
+
+class ScratchFile {
+public:
+    // Makes a new, empty file in `folder` and holds it. Nil when none can be
+    // made, with the errno value in `error`.
+    static std::unique_ptr<ScratchFile> Make(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,
+                                             const std::string& suffix, int& error);
+    // Lets go of the file; the file itself stays (moved into its place, or
+    // removed by the maker, before that).
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    std::shared_ptr<FolderItem> Item() const { return mItem; }
+
+    // Calls `remove` for every file in `folder` under the naming of `prefix`
+    // and `suffix` that no maker holds, while holding it itself, so that no
+    // maker can take it meanwhile.
+    static void RemoveUnheld(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,
+                             const std::string& suffix,
+                             const std::function<void(const std::shared_ptr<FolderItem>&)>& remove);
+
+private:
+    ScratchFile(std::shared_ptr<FolderItem> item, int fd) : mItem(std::move(item)), mFd(fd) {}
+    std::shared_ptr<FolderItem> mItem;
+    int mFd = -1;
+};
+
+}  // namespace platform
