@@ -114,6 +114,21 @@ protected:
     }
 
     std::string bytes() { return bytesOf(document); }
+    // Overwrites the root page of the document's trip table and gives the
+    // damaged file's bytes.
+    std::string damageTripTable() {
+        int64_t page = 0, size = 0;
+        {
+            auto db = database(false);
+            page = db->SQLSelect("SELECT rootpage FROM sqlite_master WHERE name = 'trip'")->IdxField(1)->Int64Value();
+            size = db->SQLSelect("PRAGMA page_size")->IdxField(1)->Int64Value();
+        }
+        std::string damaged = bytes();
+        EXPECT_LE(page * size, int64_t(damaged.size()));
+        std::fill(damaged.begin() + (page - 1) * size, damaged.begin() + page * size, '\xAB');
+        std::ofstream(document, std::ios::binary | std::ios::trunc) << damaged;
+        return damaged;
+    }
     static std::string bytesOf(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
@@ -274,15 +289,7 @@ TEST_F(LaunchTest, DamagedDocumentIsToldByNameAndLeftByteIdentical) {
         for (int i = 0; i < 3; ++i) db->SQLExecute("INSERT INTO trip ( label, vehicle_id ) VALUES ( 'x', 1 )");
         db->Commit();
     }
-    auto number = [this](const std::string& sql) {
-        auto db = database(false);
-        return db->SQLSelect(sql)->IdxField(1)->Int64Value();
-    };
-    const int64_t page = number("SELECT rootpage FROM sqlite_master WHERE name = 'trip'");
-    const int64_t size = number("PRAGMA page_size");
-    std::string damaged = bytes();
-    std::fill(damaged.begin() + (page - 1) * size, damaged.begin() + page * size, '\xAB');
-    std::ofstream(document, std::ios::binary | std::ios::trunc) << damaged;
+    const std::string damaged = damageTripTable();
 
     const std::string expected = "alert The document \u201C" + document.string() +
                                  "\u201D is damaged, so Tarvo cannot read all of it. Nothing will be written into "
@@ -320,16 +327,7 @@ TEST_F(LaunchTest, ADamagedDocumentWithStringColumnsEndsTheLaunchAfterTheDamageA
         db->Commit();
         ASSERT_FALSE(db->Error()) << db->ErrorMessage();
     }
-    auto number = [this](const std::string& sql) {
-        auto db = database(false);
-        return db->SQLSelect(sql)->IdxField(1)->Int64Value();
-    };
-    const int64_t page = number("SELECT rootpage FROM sqlite_master WHERE name = 'trip'");
-    const int64_t size = number("PRAGMA page_size");
-    std::string damaged = bytes();
-    ASSERT_LE(page * size, int64_t(damaged.size()));
-    std::fill(damaged.begin() + (page - 1) * size, damaged.begin() + page * size, '\xAB');
-    std::ofstream(document, std::ios::binary | std::ios::trunc) << damaged;
+    const std::string damaged = damageTripTable();
 
     const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
     EXPECT_EQ(onlyAlert(run.report), "alert The document \u201C" + document.string() +
