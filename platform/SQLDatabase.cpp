@@ -1,6 +1,8 @@
 #include "platform/SQLDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -247,6 +249,20 @@ std::string pragmaText(detail::SQLConnection& connection, const char* sql) {
     const auto* text = sqlite3_column_text(statement.handle(), 0);
     return text ? reinterpret_cast<const char*>(text) : std::string();
 }
+
+// Makes `to` an empty file with the permission bits of the file at `from`:
+// SQLite would create it with the process's default ones (readable by
+// everyone under the usual mask), and a copy of a private document must be
+// as private. An existing `to`, or a `from` that cannot be read, is left to
+// SQLite.
+void createWithPermissionsOf(const std::string& from, const std::string& to) {
+    struct stat source {};
+    if (from.empty() || ::stat(from.c_str(), &source) != 0) return;
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::fchmod(fd, source.st_mode & 0777);
+    ::close(fd);
+}
 }  // namespace
 
 bool SQLDatabase::HoldExclusively() {
@@ -305,6 +321,7 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
         mConnection->setError(SQLITE_CANTOPEN, "There is no file to copy into.");
         return false;
     }
+    createWithPermissionsOf(mFile ? mFile->ShellPath() : std::string(), destination->ShellPath());
     sqlite3* target = nullptr;
     int rc = sqlite3_open_v2(destination->ShellPath().c_str(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -84,7 +84,8 @@ public:
     bool HoldExclusively();
     // Writes the whole database as this connection reads it into a new
     // database file at `destination` through SQLite's online backup, which
-    // honours locks, journals and the log. False with Error set (a failure to
+    // honours locks, journals and the log; a new file gets the permissions
+    // of this connection's file. False with Error set (a failure to
     // write the destination included: "the disk is full"); what was made of
     // the destination is then the caller's to remove.
     bool BackupTo(const std::shared_ptr<FolderItem>& destination);

@@ -405,6 +405,23 @@ TEST_F(UpgradeTest, DocumentReachedThroughALinkIsUpgradedWhereTheLinkLeads) {
     EXPECT_EQ(std::distance(fs::directory_iterator(real->ShellPath()), fs::directory_iterator()), 1);
 }
 
+// The upgraded file takes the old one's place and is never readable by more
+// people than the old one: a document only its owner could read stays so,
+// one its group could read too.
+TEST_F(UpgradeTest, TheUpgradedDocumentKeepsThePermissionsOfTheOldOne) {
+    for (const auto mode : {fs::perms(0600), fs::perms(0640)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        file->Delete();
+        makeVersion1(2);
+        fs::permissions(file->ShellPath(), mode);
+        TarvoDocument fresh;
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        ASSERT_TRUE(fresh.checkOrUpdateVersion());
+        EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "2");
+        EXPECT_EQ(fs::status(file->ShellPath()).permissions() & fs::perms::all, mode);
+    }
+}
+
 TEST_F(UpgradeTest, TrashEntryOfTheSameNameKeepsItsPlaceAndTheOldFileTakesTheNextName) {
     makeVersion1(2);
     const std::string old = fileBytes();
