@@ -966,6 +966,9 @@ void TarvoDocument::removeLeftovers(int32_t current) {
     removeWithJournals(besideDocument(document, kUpgradingSuffix));
     platform::ScratchFile::RemoveUnheld(mDocumentFile->Parent(), newDocumentPrefix(mDocumentFile), kNewSuffix,
                                         [](const std::shared_ptr<FolderItem>& left) { removeWithJournals(left); });
+    // The one fixed name earlier builds made a new document under.
+    platform::ScratchFile::RemoveUnheldNamed(mDocumentFile->Parent(), "." + mDocumentFile->Name() + kNewSuffix,
+                                             [](const std::shared_ptr<FolderItem>& left) { removeWithJournals(left); });
     // Only this document's copy: another document's upgrade may be using
     // its own copy at this moment.
     removeWithJournals(TemporaryCopyOf(mDocumentFile));

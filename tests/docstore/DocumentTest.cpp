@@ -623,6 +623,53 @@ TEST_F(DocumentTest, ALaunchRacingACreationNeitherRemovesNorPlacesItsFile) {
     EXPECT_EQ(namesIn(folder->ShellPath()), std::vector<std::string>{"Tarvo Database.tarvo"});
 }
 
+// Earlier builds made a new document under one fixed name beside it: the
+// launch removes a file left under that name, with its journal, unless
+// SQLite holds it (an earlier build at work on it); other names stay.
+TEST_F(DocumentTest, TheFixedNameEarlierBuildsMadeADocumentUnderIsClearedWhenNobodyHoldsIt) {
+    namespace fs = std::filesystem;
+    const std::string old = folder->ShellPath() + "/.Tarvo Database.tarvo.new";
+    const std::string other = folder->ShellPath() + "/.Tarvo Database.tarvo.new.keep";
+    struct Case {
+        const char* what;
+        bool file, journal, held;
+    };
+    const Case cases[] = {
+        {"file and journal", true, true, false},
+        {"file alone", true, false, false},
+        {"journal alone", false, true, false},
+        {"held by SQLite", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<platform::SQLDatabase> holder;
+        if (c.file) {
+            holder = std::make_unique<platform::SQLDatabase>();
+            holder->SetDatabaseFile(platform::FolderItem::FromShellPath(old));
+            ASSERT_TRUE(holder->CreateDatabaseFile());
+            holder->SQLExecute("CREATE TABLE t ( x )");
+            holder->Commit();
+            if (c.held) {
+                holder->SQLExecute("BEGIN IMMEDIATE");
+                holder->SQLExecute("INSERT INTO t VALUES ( 1 )");
+            } else {
+                holder.reset();
+            }
+        }
+        if (c.journal && !c.held) std::ofstream(old + "-journal") << "its journal";
+        std::ofstream(other) << "not the fixed name";
+        TarvoDocument next;
+        EXPECT_TRUE(next.checkOrUpdateVersion());
+        EXPECT_EQ(fs::exists(old), c.held);
+        EXPECT_EQ(fs::exists(old + "-journal"), c.held);
+        EXPECT_TRUE(fs::exists(other));
+        holder.reset();
+        fs::remove(old);
+        fs::remove(old + "-journal");
+        fs::remove(other);
+    }
+}
+
 // What stands in the way of opening is told by its cause; only another
 // program's lock is called busy. Nothing at the path is changed.
 TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
