@@ -133,6 +133,19 @@ int finishTrashing(const std::shared_ptr<FolderItem>& trashing, const std::share
     return EEXIST;
 }
 
+// True for a name the old document's copy takes in the Trash: the
+// document's name, the seconds, and "-2", "-3"... after them.
+bool isTrashNameOf(const std::string& name, const std::shared_ptr<FolderItem>& document) {
+    const std::string prefix = document->Name();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix)) return false;
+    const auto digits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const std::string stamp = name.substr(prefix.size());
+    const size_t dash = stamp.find('-');
+    return dash == std::string::npos ? digits(stamp) : digits(stamp.substr(0, dash)) && digits(stamp.substr(dash + 1));
+}
+
 // Columns that hold text are declared `text`: a column declared `string`
 // gets numeric affinity in SQLite, which would store a postal code "02134"
 // as the number 2134.
@@ -953,6 +966,9 @@ void TarvoDocument::removeLeftovers(int32_t current) {
     removeWithJournals(besideDocument(document, kUpgradingSuffix));
     platform::ScratchFile::RemoveUnheld(mDocumentFile->Parent(), newDocumentPrefix(mDocumentFile), kNewSuffix,
                                         [](const std::shared_ptr<FolderItem>& left) { removeWithJournals(left); });
+    // The one fixed name earlier builds made a new document under.
+    platform::ScratchFile::RemoveUnheldNamed(mDocumentFile->Parent(), "." + mDocumentFile->Name() + kNewSuffix,
+                                             [](const std::shared_ptr<FolderItem>& left) { removeWithJournals(left); });
     // Only this document's copy: another document's upgrade may be using
     // its own copy at this moment.
     removeWithJournals(TemporaryCopyOf(mDocumentFile));
@@ -962,6 +978,10 @@ void TarvoDocument::removeLeftovers(int32_t current) {
     // cut short, and the next one makes the copy again.
     const auto trashing = trashingCopyOf(document);
     if (!trashing) return;
+    // A record the copy was given with its Trash name by a run cut short
+    // before the copy took that name.
+    platform::RemoveTrashRecordsWithoutFile(
+        [&](const std::string& name) { return isTrashNameOf(name, document); }, document->ShellPath());
     if (current == 2 && trashing->Exists())
         finishTrashing(trashing, document);
     else

@@ -113,20 +113,45 @@ std::string trashDeletionDate() {
     return text;
 }
 
+bool nameUnnamedFile(int fd, const std::string& to, int& error);
+
 // Writes the .trashinfo for a file about to land at `target` in the Trash;
-// refuses when one already exists for that name.
+// refuses when one already exists for that name. The record is written as a
+// file without a name and named only once it is whole and on the disk, so a
+// process ended part way leaves no empty or partial record behind (where
+// the file system has no nameless files it is written at its name).
 bool writeTrashInfo(const std::string& target, const std::string& originalPath, int& error) {
     const std::string infoPath = trashInfoPathFor(target);
     std::error_code ec;
-    fs::create_directories(fs::path(infoPath).parent_path(), ec);
+    const std::string folder = fs::path(infoPath).parent_path().string();
+    fs::create_directories(folder, ec);
+    const std::string text =
+        "[Trash Info]\nPath=" + encodeTrashPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
     if ((error = FileHooks::Before("create", infoPath)) != 0) return false;
-    const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fs::exists(fs::symlink_status(infoPath, ec))) {
+        error = EEXIST;
+        return false;
+    }
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        bool ok = writeAll(fd, text.data(), text.size(), infoPath, error) && syncFile(fd, infoPath, error) &&
+                  nameUnnamedFile(fd, infoPath, error);
+        if (::close(fd) != 0 && ok) {
+            error = errno;
+            ::unlink(infoPath.c_str());
+            ok = false;
+        }
+        return ok;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        error = errno;
+        return false;
+    }
+    fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = errno;
         return false;
     }
-    const std::string text =
-        "[Trash Info]\nPath=" + encodeTrashPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
     bool ok = writeAll(fd, text.data(), text.size(), infoPath, error);
     if (ok) {
         ok = syncAndClose(fd, infoPath, error);
@@ -409,6 +434,27 @@ bool FolderItem::CreateAsFolder() {
     fs::create_directories(mPath, ec);
     mLastError = errnoOf(ec);
     return !ec && Directory();
+}
+
+void RemoveTrashRecordsWithoutFile(const std::function<bool(const std::string&)>& named,
+                                   const std::string& originalPath) {
+    if (!named || originalPath.empty()) return;
+    const fs::path files(SpecialFolder::TrashPath());
+    const fs::path info = files.parent_path() / "info";
+    const std::string suffix = ".trashinfo";
+    std::error_code ec;
+    fs::directory_iterator entries(info, ec);
+    if (ec) return;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix)) continue;
+        const std::string trashedName = name.substr(0, name.size() - suffix.size());
+        const std::string trashed = (files / trashedName).string();
+        if (!named(trashedName) || fs::exists(fs::symlink_status(trashed, ec)) ||
+            recordedOrigin(trashed) != originalPath)
+            continue;
+        FolderItem(entry.path().string()).Delete();
+    }
 }
 
 std::string DescribeFileError(int code) {

@@ -5,6 +5,7 @@
 // otherwise an errno value; DescribeFileError words it). Each change passes
 // the file hook point first (platform/FileHooks.h).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,13 @@ private:
 // An errno value of a failed file operation in plain words for the user
 // ("the disk is full", "permission denied").
 std::string DescribeFileError(int code);
+
+// Removes the records in the Trash's info folder that stand without their
+// file in the Trash (left by a move there that was cut short), taking only
+// those whose file name `named` accepts and that say the file came from
+// `originalPath`: other records, other programs' included, stay.
+void RemoveTrashRecordsWithoutFile(const std::function<bool(const std::string&)>& named,
+                                   const std::string& originalPath);
 
 // The item for a shell path, or, for the empty path, the folder that holds
 // the application.

@@ -32,6 +32,18 @@ int hold(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
+// True when another process holds any lock in SQLite's lock range of the
+// file open as `fd` (from 1 GiB: its pending, reserved and shared bytes).
+// Asked, not taken, so that SQLite's own locking is never stood in.
+bool sqliteLocked(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(1) << 30;
+    lock.l_len = 512 + 2;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+}
+
 // True when `path` still names the regular file open on `fd`.
 bool stillNamed(int fd, const std::string& path) {
     struct stat open = {}, named = {};
@@ -118,6 +130,21 @@ void ScratchFile::RemoveUnheld(const std::shared_ptr<FolderItem>& folder, const 
         if (hold(fd, F_RDLCK) == 0 && stillNamed(fd, path)) remove(folder->Child(name));
         ::close(fd);
     }
+}
+
+void ScratchFile::RemoveUnheldNamed(const std::shared_ptr<FolderItem>& folder, const std::string& name,
+                                    const std::function<void(const std::shared_ptr<FolderItem>&)>& remove) {
+    const auto item = folder && remove ? folder->Child(name) : nullptr;
+    if (!item) return;
+    const std::string path = item->ShellPath();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        // No file: what is left beside its name (a journal) is no one's.
+        if (errno == ENOENT) remove(item);
+        return;
+    }
+    if (hold(fd, F_RDLCK) == 0 && !sqliteLocked(fd) && stillNamed(fd, path)) remove(item);
+    ::close(fd);
 }
 
 }  // namespace platform

@@ -41,6 +41,13 @@ public:
                              const std::string& suffix,
                              const std::function<void(const std::shared_ptr<FolderItem>&)>& remove);
 
+    // Calls `remove` for the file `name` in `folder`, a fixed name that
+    // earlier makers used, when nobody holds it: neither a maker's hold
+    // nor any lock of SQLite's on it (the only sign of an earlier maker at
+    // work), holding it itself meanwhile.
+    static void RemoveUnheldNamed(const std::shared_ptr<FolderItem>& folder, const std::string& name,
+                                  const std::function<void(const std::shared_ptr<FolderItem>&)>& remove);
+
 private:
     ScratchFile(std::shared_ptr<FolderItem> item, int fd) : mItem(std::move(item)), mFd(fd) {}
     std::shared_ptr<FolderItem> mItem;

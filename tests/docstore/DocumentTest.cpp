@@ -623,6 +623,53 @@ TEST_F(DocumentTest, ALaunchRacingACreationNeitherRemovesNorPlacesItsFile) {
     EXPECT_EQ(namesIn(folder->ShellPath()), std::vector<std::string>{"Tarvo Database.tarvo"});
 }
 
+// Earlier builds made a new document under one fixed name beside it: the
+// launch removes a file left under that name, with its journal, unless
+// SQLite holds it (an earlier build at work on it); other names stay.
+TEST_F(DocumentTest, TheFixedNameEarlierBuildsMadeADocumentUnderIsClearedWhenNobodyHoldsIt) {
+    namespace fs = std::filesystem;
+    const std::string old = folder->ShellPath() + "/.Tarvo Database.tarvo.new";
+    const std::string other = folder->ShellPath() + "/.Tarvo Database.tarvo.new.keep";
+    struct Case {
+        const char* what;
+        bool file, journal, held;
+    };
+    const Case cases[] = {
+        {"file and journal", true, true, false},
+        {"file alone", true, false, false},
+        {"journal alone", false, true, false},
+        {"held by SQLite", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<platform::SQLDatabase> holder;
+        if (c.file) {
+            holder = std::make_unique<platform::SQLDatabase>();
+            holder->SetDatabaseFile(platform::FolderItem::FromShellPath(old));
+            ASSERT_TRUE(holder->CreateDatabaseFile());
+            holder->SQLExecute("CREATE TABLE t ( x )");
+            holder->Commit();
+            if (c.held) {
+                holder->SQLExecute("BEGIN IMMEDIATE");
+                holder->SQLExecute("INSERT INTO t VALUES ( 1 )");
+            } else {
+                holder.reset();
+            }
+        }
+        if (c.journal && !c.held) std::ofstream(old + "-journal") << "its journal";
+        std::ofstream(other) << "not the fixed name";
+        TarvoDocument next;
+        EXPECT_TRUE(next.checkOrUpdateVersion());
+        EXPECT_EQ(fs::exists(old), c.held);
+        EXPECT_EQ(fs::exists(old + "-journal"), c.held);
+        EXPECT_TRUE(fs::exists(other));
+        holder.reset();
+        fs::remove(old);
+        fs::remove(old + "-journal");
+        fs::remove(other);
+    }
+}
+
 // What stands in the way of opening is told by its cause; only another
 // program's lock is called busy. Nothing at the path is changed.
 TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
@@ -775,6 +822,56 @@ TEST_F(DocumentTest, AFileMovedAwayOrReplacedIsNeitherMadeAgainNorUsed) {
     TarvoDocument later;
     ASSERT_EQ(later.trips(1).size(), 1u);
     EXPECT_EQ(later.trips(1)[0]->label, "theirs");
+}
+
+// Another file put in the document's place in the instant between the check
+// of its identity and the connection: the connection has the document open
+// (here, while SQLite rolls back a journal left by another program's cut
+// transaction), yet the path now leads to another file, which is told and
+// left as it is.
+TEST_F(DocumentTest, AFileSwappedInWhileTheDocumentIsBeingConnectedIsNotUsed) {
+    namespace fs = std::filesystem;
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 10, "", "", "mine"));
+    const std::string path = file->ShellPath();
+    const std::string swapIn = folder->ShellPath() + "/swap-in.tarvo";
+    fs::copy_file(path, swapIn);
+    const std::string swapped = [&] {
+        std::ifstream in(swapIn, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    // Another program's transaction, ended once its journal is on the disk
+    // and the document's own pages are being written.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::FileFaults::Install([&](const std::string& op, const std::string& at) {
+            if (op == "write" && at == path) _exit(0);
+            return 0;
+        });
+        auto db = connect();
+        db->SQLExecute("INSERT INTO trip ( date, label ) VALUES ( '2026-02-02 00:00:00', 'cut' )");
+        db->Commit();
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(path + "-journal"));
+
+    bool swappedWhileConnecting = false;
+    platform::FileFaults::Install([&](const std::string&, const std::string& at) {
+        if (!swappedWhileConnecting && (at == path || at == path + "-journal")) {
+            swappedWhileConnecting = true;
+            EXPECT_EQ(std::rename(swapIn.c_str(), path.c_str()), 0);
+        }
+        return 0;
+    });
+    EXPECT_EQ(doc.version(), 0);
+    platform::FileFaults::Install(nullptr);
+    EXPECT_TRUE(swappedWhileConnecting);
+    EXPECT_EQ(doc.OpenProblem().kind, TarvoDocument::Problem::Kind::Replaced);
+    EXPECT_TRUE(doc.LastReadFailed());
+    EXPECT_TRUE(fileBytes() == swapped);
 }
 
 // SQLite opens no path longer than its own limit (about 510 characters):

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -580,6 +581,14 @@ TEST_P(UpgradeCutTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOp
                 EXPECT_TRUE(readAll(trash + "/files/" + names[0]) == old);
                 EXPECT_TRUE(fs::exists(trash + "/info/" + names[0] + ".trashinfo"));
             }
+            // No record in the Trash without its file.
+            std::vector<std::string> records, expected;
+            if (fs::exists(trash + "/info"))
+                for (const auto& entry : fs::directory_iterator(trash + "/info")) records.push_back(entry.path().filename());
+            for (const auto& name : trashed()) expected.push_back(name + ".trashinfo");
+            std::sort(records.begin(), records.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(records, expected);
         }
         EXPECT_GT(n, 20) << f.what;  // the runs were cut at each of many operations
         EXPECT_LT(n, 1000) << f.what;
