@@ -322,15 +322,23 @@ FileFaults::Hook steer(const Way& way, const std::string& target, std::function<
 }
 }  // namespace
 
+namespace {
+// A fresh folder `name` holding "doc.tarvo" with the text "ours".
+std::pair<std::shared_ptr<FolderItem>, std::shared_ptr<FolderItem>> freshFolderWithSource(const std::string& name) {
+    fs::remove_all(root() + "/" + name);
+    auto folder = scratch(name);
+    auto source = folder->Child("doc.tarvo");
+    writeFile(source->ShellPath(), "ours");
+    return {folder, source};
+}
+}  // namespace
+
 // Each way a file is put at a new name gets it there whole, and leaves
 // nothing else behind.
 TEST(FolderItemTest, EveryWayOfPlacingAFileWorks) {
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.what);
-        fs::remove_all(root() + "/ways");
-        auto folder = scratch("ways");
-        auto source = folder->Child("doc.tarvo");
-        writeFile(source->ShellPath(), "ours");
+        auto [folder, source] = freshFolderWithSource("ways");
         auto target = folder->Child("Tarvo Database.tarvo");
         FileFaults::Install(steer(way, target->ShellPath(), nullptr));
         EXPECT_TRUE(place(way.how, source, target));
@@ -350,10 +358,7 @@ TEST(FolderItemTest, EveryWayOfPlacingAFileWorks) {
 TEST(FolderItemTest, AFileThatAppearsAtTheTargetMeanwhileIsKept) {
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.what);
-        fs::remove_all(root() + "/race");
-        auto folder = scratch("race");
-        auto source = folder->Child("doc.tarvo");
-        writeFile(source->ShellPath(), "ours");
+        auto [folder, source] = freshFolderWithSource("race");
         auto target = folder->Child("Tarvo Database.tarvo");
         bool appeared = false;
         FileFaults::Install(steer(way, target->ShellPath(), [&] {
@@ -393,10 +398,7 @@ TEST(FolderItemTest, AFileWhoseSyncFailsIsNeverPutInPlace) {
     const std::string trashInfo = fs::path(trash->ShellPath()).parent_path() / "info";
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.way.what) + (c.intoTrash ? " into the Trash" : ""));
-        fs::remove_all(root() + "/sync");
-        auto folder = scratch("sync");
-        auto source = folder->Child("doc.tarvo");
-        writeFile(source->ShellPath(), "ours");
+        auto [folder, source] = freshFolderWithSource("sync");
         auto target = (c.intoTrash ? trash : folder)->Child("Tarvo Database.tarvo");
         if (c.way.how == Placing::RenameOver) writeFile(target->ShellPath(), "old");
         // The copy is synced under the target's name, a file renamed over
