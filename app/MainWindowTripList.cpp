@@ -51,19 +51,96 @@ std::string tripCell(const platform::Listbox::ValueRow& row, int column) {
 // below 0).
 int64_t dayOf(int64_t seconds) { return seconds >= 0 ? seconds / 86400 : -((86399 - seconds) / 86400); }
 
+// The ids of the selected trips: the rows are rebuilt from scratch, and the
+// selection is kept by trip id.
+std::vector<int32_t> selectedTripIds(platform::Listbox& list) {
+    std::vector<int32_t> ids;
+    const int selectedCount = list.SelCount();
+    if (selectedCount == 1) {
+        // The usual case, found without asking every row.
+        ids.push_back(list.CellTag(list.ListIndex(), 0).IntegerValue());
+    } else if (selectedCount > 1) {
+        for (int row = 0; row < list.ListCount(); ++row)
+            if (list.Selected(row)) ids.push_back(list.CellTag(row, 0).IntegerValue());
+    }
+    return ids;
+}
+
+// A search text tested against the trips of one refill. Trips come in date
+// order, often several a day: the long date of a day is made once for all
+// its trips, and each trip's search text is written over the last one's.
+class TripSearch {
+public:
+    explicit TripSearch(const RangeSelectionComboBox::Filter& filter) : mFilter(filter) {}
+
+    bool passes(const TarvoDocument::TripRow& row) {
+        row.readInto(mTrip);
+        const auto day = row.dated ? std::optional<int64_t>(dayOf(row.date)) : std::nullopt;
+        if (!mSearched || day != mLastDay) {
+            mLongDate = mTrip.dateOfTrip ? mTrip.dateOfTrip->LongDate() : std::string();
+            mLastDay = day;
+            mSearched = true;
+        }
+        mTrip.searchableText(mLongDate, mSearchableText);
+        return mFilter.searchPasses(mSearchableText);
+    }
+
+private:
+    const RangeSelectionComboBox::Filter& mFilter;
+    bool mSearched = false;           // whether a trip has been searched yet
+    std::optional<int64_t> mLastDay;  // the day of the last one (none: no date)
+    std::string mLongDate;
+    std::string mSearchableText;
+    TRVTrip mTrip;
+};
+
+// One listed trip as the list keeps it.
+platform::Listbox::ValueRow tripValues(int32_t id, const TarvoDocument::TripRow& row, int32_t distance) {
+    platform::Listbox::ValueRow values;
+    values.key = id;
+    values.numbers[0] = row.dated ? row.date : kNoDate;
+    values.numbers[1] = distance;
+    values.texts[0] = row.label();
+    values.texts[1] = row.fromLocation();
+    values.texts[2] = row.toLocation();
+    values.texts[3] = row.purpose();
+    return values;
+}
+
+// What one refill read: the listed trips in the list's compact rows, the
+// two kinds of total and the rows to select again.
+struct ListedTrips {
+    platform::Listbox::ValueRows rows;
+    int32_t sum = 0;           // of the listed trips
+    int32_t vehicleTotal = 0;  // of all the vehicle's trips, listed or not
+    std::vector<int> rowsToSelect;
+};
+
+// Reads the vehicle's trips that the filter lets pass into `listed`; false
+// when the document could not be read. The rows are streamed: a trip that
+// the filter rejects is never kept, and its texts are never read.
+bool readListedTrips(TarvoDocument& document, int32_t vehicleId, const RangeSelectionComboBox::Filter& filter,
+                     const std::vector<int32_t>& selectedIds, ListedTrips& listed) {
+    TripSearch search(filter);
+    return document.eachTripRow(vehicleId, [&](const TarvoDocument::TripRow& row) {
+        const int32_t distance = row.totalTarvo();
+        // Every trip of the vehicle passes here, listed or not: the
+        // vehicle's total comes from this same read, not from a second one.
+        listed.vehicleTotal = platform::WrapAdd32(listed.vehicleTotal, distance);
+        const bool passes = filter.isSearch() ? search.passes(row) : filter.datePasses(row.dated, row.date);
+        if (!passes) return;
+        const int32_t id = row.id();
+        if (std::find(selectedIds.begin(), selectedIds.end(), id) != selectedIds.end())
+            listed.rowsToSelect.push_back(listed.rows.Count());
+        listed.rows.Add(tripValues(id, row, distance));
+        listed.sum = platform::WrapAdd32(listed.sum, distance);
+    });
+}
+
 }  // namespace
 
 void MainWindow::RefreshTripList() {
-    // Remember the selection by trip id: rows are rebuilt from scratch.
-    std::vector<int32_t> selectedIds;
-    const int selectedCount = TripList->SelCount();
-    if (selectedCount == 1) {
-        // The usual case, found without asking every row.
-        selectedIds.push_back(TripList->CellTag(TripList->ListIndex(), 0).IntegerValue());
-    } else if (selectedCount > 1) {
-        for (int row = 0; row < TripList->ListCount(); ++row)
-            if (TripList->Selected(row)) selectedIds.push_back(TripList->CellTag(row, 0).IntegerValue());
-    }
+    const std::vector<int32_t> selectedIds = selectedTripIds(*TripList);
 
     const auto vehicle = getSelectedVehicle();
     if (!vehicle) {
@@ -75,75 +152,28 @@ void MainWindow::RefreshTripList() {
     }
 
     // The filter's text and the clock are read once for the whole refill.
-    const auto filter = EditRange->currentFilter();
-    // The listed trips are read into rows of their own first (the list's
-    // compact rows) and replace the list's rows only once the whole read
-    // succeeded: when another program holds the document, the list keeps
-    // the rows it shows (and the label its total) instead of showing an
-    // empty vehicle.
-    platform::Listbox::ValueRows listed;
-    int32_t sum = 0;
-    int32_t vehicleTotal = 0;
-    std::vector<int> rowsToSelect;
-    // Trips come in date order, often several a day: during a search the
-    // long date of a day is made once for all its trips, and each trip's
-    // search text is written over the last one's.
-    bool searching = false;          // whether a trip has been searched yet
-    std::optional<int64_t> lastDay;  // the day of the last one (none: no date)
-    std::string longDate;
-    std::string searchableText;
-    TRVTrip trip;
-    // The rows are streamed: a trip that the filter rejects is never kept,
-    // and its texts are never read.
-    const bool read = mDocument->eachTripRow(vehicle->id, [&](const TarvoDocument::TripRow& row) {
-        const int32_t distance = row.totalTarvo();
-        // Every trip of the vehicle passes here, listed or not: the
-        // vehicle's total comes from this same read, not from a second one.
-        vehicleTotal = platform::WrapAdd32(vehicleTotal, distance);
-        if (filter.isSearch()) {
-            row.readInto(trip);
-            const auto day = row.dated ? std::optional<int64_t>(dayOf(row.date)) : std::nullopt;
-            if (!searching || day != lastDay) {
-                longDate = trip.dateOfTrip ? trip.dateOfTrip->LongDate() : std::string();
-                lastDay = day;
-                searching = true;
-            }
-            trip.searchableText(longDate, searchableText);
-            if (!filter.searchPasses(searchableText)) return;
-        } else if (!filter.datePasses(row.dated, row.date)) {
-            return;
-        }
-        const int32_t id = row.id();
-        if (std::find(selectedIds.begin(), selectedIds.end(), id) != selectedIds.end())
-            rowsToSelect.push_back(listed.Count());
-        platform::Listbox::ValueRow values;
-        values.key = id;
-        values.numbers[0] = row.dated ? row.date : kNoDate;
-        values.numbers[1] = distance;
-        values.texts[0] = row.label();
-        values.texts[1] = row.fromLocation();
-        values.texts[2] = row.toLocation();
-        values.texts[3] = row.purpose();
-        listed.Add(values);
-        sum = platform::WrapAdd32(sum, distance);
-    });
-    if (!read) {
+    // The listed trips are read into rows of their own first and replace
+    // the list's rows only once the whole read succeeded: when another
+    // program holds the document, the list keeps the rows it shows (and
+    // the label its total) instead of showing an empty vehicle.
+    ListedTrips listed;
+    if (!readListedTrips(*mDocument, vehicle->id, EditRange->currentFilter(), selectedIds, listed)) {
         DocumentReadFailed();
         return;
     }
     TripList->DeleteAllRows();
     mListedVehicleId = vehicle->id;
     TripList->ValueRowFormatter(tripCell);
-    TripList->AddValueRows(std::move(listed));
-    for (const int row : rowsToSelect) TripList->Selected(row, true);
+    TripList->AddValueRows(std::move(listed.rows));
+    for (const int row : listed.rowsToSelect) TripList->Selected(row, true);
 
     ShowBtn->Enabled(false);
     if (CalculationMode == 0) {
         // What the document's TotalTarvo gives for the vehicle: the sum of
         // the distances of all its trips, whatever the filter.
-        TotalLabel->Text("Total: " + platform::Format(vehicleTotal, "#"));
+        TotalLabel->Text("Total: " + platform::Format(listed.vehicleTotal, "#"));
     } else if (CalculationMode == 1) {
-        TotalLabel->Text("Total Visible: " + platform::Format(sum, "#"));
+        TotalLabel->Text("Total Visible: " + platform::Format(listed.sum, "#"));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "app/RangeSelectionComboBox.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/Text.h"
 
 using platform::Date;
@@ -27,68 +30,52 @@ bool typedPart(const std::string& text, Bound bound, std::string& part) {
     return true;
 }
 
-// A named range's bound computed from the clock, or nil for another text.
-// The day is set to 1 before any month or year step, so a month change
-// never starts from a day the target month lacks; a month's last day is the
-// day before the 1st of the next.
-std::shared_ptr<Date> namedBound(const std::string& text, Bound bound) {
-    static const char* const names[] = {"Today",     "Yesterday", "This Month", "Last Month",
-                                        "This Year", "Last Year", "This Week",  "Last Week"};
-    int match = -1;
-    for (int i = 0; i < 8 && match < 0; ++i)
-        if (platform::EqualsIgnoringCase(text, names[i])) match = i;
-    if (match < 0) return nullptr;
+// The named ranges: the day, week, month or year that holds today, or the
+// one before it. A week runs from Sunday to Saturday.
+enum class Period { Day, Week, Month, Year };
 
-    auto d = std::make_shared<Date>();
-    const bool start = bound == Bound::Start;
-    d->SetHour(start ? 0 : 23);
-    d->SetMinute(start ? 0 : 59);
-    d->SetSecond(start ? 0 : 59);
-    switch (match) {
-        case 0:  // Today
+struct NamedRange {
+    const char* name;
+    Period period;
+    int shift;  // 0: the period holding today; -1: the one before
+};
+
+constexpr NamedRange kNamedRanges[] = {
+    {"Today", Period::Day, 0},         {"Yesterday", Period::Day, -1},
+    {"This Week", Period::Week, 0},    {"Last Week", Period::Week, -1},
+    {"This Month", Period::Month, 0},  {"Last Month", Period::Month, -1},
+    {"This Year", Period::Year, 0},    {"Last Year", Period::Year, -1},
+};
+
+// The first day of the period `shift` periods after the one holding `today`
+// (before it when negative). Out-of-range fields normalise, so the months
+// and years are stepped from the 1st, which every month has.
+Date firstDay(const Date& today, Period period, int shift) {
+    switch (period) {
+        case Period::Day:
+            return Date(today.Year(), today.Month(), today.Day() + shift);
+        case Period::Week:  // back to Sunday (1)
+            return Date(today.Year(), today.Month(), today.Day() - (today.DayOfWeek() - 1) + 7 * shift);
+        case Period::Month:
+            return Date(today.Year(), today.Month() + shift, 1);
+        case Period::Year:
             break;
-        case 1:  // Yesterday
-            d->SetDay(d->Day() - 1);
-            break;
-        case 2:  // This Month
-            d->SetDay(1);
-            if (!start) {
-                d->SetMonth(d->Month() + 1);
-                d->SetDay(d->Day() - 1);
-            }
-            break;
-        case 3:  // Last Month
-            d->SetDay(1);
-            if (start)
-                d->SetMonth(d->Month() - 1);
-            else
-                d->SetDay(d->Day() - 1);
-            break;
-        case 4:  // This Year
-            d->SetDay(1);
-            d->SetMonth(1);
-            if (!start) {
-                d->SetYear(d->Year() + 1);
-                d->SetDay(d->Day() - 1);
-            }
-            break;
-        case 5:  // Last Year
-            d->SetDay(1);
-            d->SetMonth(1);
-            if (start)
-                d->SetYear(d->Year() - 1);
-            else
-                d->SetDay(d->Day() - 1);
-            break;
-        case 6:    // This Week
-        case 7: {  // Last Week
-            const int edge = start ? 1 : 7;  // Sunday, Saturday
-            while (d->DayOfWeek() != edge) d->SetDay(d->Day() + (start ? -1 : 1));
-            if (match == 7) d->SetDay(d->Day() - 7);
-            break;
-        }
     }
-    return d;
+    return Date(today.Year() + shift, 1, 1);
+}
+
+// A named range's bound computed from the clock, or nil for another text:
+// the first moment of its first day, or the last moment of its last day
+// (the day before the first day of the next period).
+std::shared_ptr<Date> namedBound(const std::string& text, Bound bound) {
+    const auto named = [&](const NamedRange& range) { return platform::EqualsIgnoringCase(text, range.name); };
+    const auto* range = std::find_if(std::begin(kNamedRanges), std::end(kNamedRanges), named);
+    if (range == std::end(kNamedRanges)) return nullptr;
+
+    const Date today;
+    if (bound == Bound::Start) return std::make_shared<Date>(firstDay(today, range->period, range->shift));
+    const Date next = firstDay(today, range->period, range->shift + 1);
+    return std::make_shared<Date>(next.Year(), next.Month(), next.Day() - 1, 23, 59, 59);
 }
 
 std::shared_ptr<Date> boundFor(const std::string& text, Bound bound) {
