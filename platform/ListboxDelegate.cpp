@@ -1,0 +1,33 @@
+#include "platform/ListboxDelegate.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include "platform/ListboxImpl.h"
+
+namespace platform {
+
+void ListboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    // The selection marks a whole row; no single cell of it is outlined as
+    // the table's current cell.
+    opt.state &= ~QStyle::State_HasFocus;
+    if (mImpl && mImpl->paintCellBackground(painter, opt.rect, index.row(), index.column())) {
+        opt.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+        opt.backgroundBrush = Qt::NoBrush;
+        opt.features &= ~QStyleOptionViewItem::Alternate;
+    }
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+QSize ListboxDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (mImpl && mImpl->rowHeight > 0) size.setHeight(mImpl->rowHeight);
+    return size;
+}
+
+}  // namespace platform
