@@ -199,6 +199,22 @@ TEST_F(TargetTest, CodesResolveRelativeToTheOrigin) {
         {KV2Code("pslf"), "", host, nullptr},
         {KV2Code("insf"), "missing", host, nullptr},
         {KV2Code("zzzz"), "button", origin, nullptr},
+        // Codes relative to a view's hosts give nil for a host origin, and
+        // codes relative to a host give nil for a view that hosts nothing.
+        {KV2Code("top "), "", host, nullptr},
+        {KV2Code("fprt"), "", host, nullptr},
+        {KV2Code("ftop"), "", host, nullptr},
+        {KV2Code("inpt"), "sibling", host, nullptr},
+        {KV2Code("intp"), "outerView", host, nullptr},
+        {KV2Code("pprt"), "group.leaf", host, nullptr},
+        {KV2Code("ptop"), "outerView", host, nullptr},
+        {KV2Code("fslf"), "", origin, nullptr},
+        {KV2Code("insf"), "button", origin, nullptr},
+        {KV2Code("pslf"), "group.leaf", origin, nullptr},
+        {KV2Code("insf"), "leaf", group, sibling},  // a view that hosts views is both
+        {KV2Code("pslf"), "leaf", group, sibling},
+        {KV2Code("pprt"), "", origin, nullptr},
+        {KV2Code("ptop"), "", origin, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KV2FindTargetObject(c.code, c.name, c.origin), c.expected)
