@@ -569,10 +569,12 @@ TEST_F(ScrollbarTest, PressesThatMoveNothing) {
         }
     }
 
-    // A vertical bar with one more spot over the track, above the thumb.
+    // A vertical bar with one more spot over the track, above the thumb,
+    // pressed after the track above the thumb was (a page down, to 30; the
+    // thumb then lies at 42): the hold there would page down again were it
+    // taken for the track's.
     for (bool tagged : {true, false}) {
         SCOPED_TRACE(tagged ? "a spot of another tag" : "a spot without a tag");
-        host->clearRecords();
         auto view = bar();
         view->Value(true, 50);
         std::shared_ptr<KV2Rect> extra = std::make_shared<KV2Rect>(0, 20, 16, 20);
@@ -583,6 +585,10 @@ TEST_F(ScrollbarTest, PressesThatMoveNothing) {
         }
         view->HotSpot->push_back(extra);
         at(0);
+        view->DoMouseDown(8, 45);
+        view->DoMouseUp(8, 45);
+        ASSERT_EQ(view->Value(), 30);
+        host->clearRecords();
         EXPECT_TRUE(view->DoMouseDown(8, 30));
         for (double t : {500000.0, 1000000.0, 1200000.0}) {
             at(t);
@@ -590,8 +596,38 @@ TEST_F(ScrollbarTest, PressesThatMoveNothing) {
         }
         view->DoMouseUp(8, 30);
         view->resize(16, 140, false);  // laid out again: the extra spot keeps its place
-        EXPECT_EQ(view->Value(), 50);
+        EXPECT_EQ(view->Value(), 30);
         EXPECT_TRUE(host->received.empty());
         EXPECT_EQ(extra->description(), "0,20,16,20");
+    }
+}
+
+// A hold on the track stops paging once the pointer is on the thumb, both
+// of whose ends belong to it. A vertical bar, thumb 17 long; the hold is
+// made on the track (the press was), the pointer on the thumb's first or
+// last pixel after the press's page.
+TEST_F(ScrollbarTest, AHoldOnTheTrackStopsOnEitherEndOfTheThumb) {
+    struct Case {
+        const char* what;
+        int start, press;
+        bool onEnd;  // else on the thumb's start
+        int afterPress;
+    };
+    const std::vector<Case> cases = {
+        {"paging up, on the thumb's end", 0, 100, true, 20},
+        {"paging down, on the thumb's start", 100, 50, false, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = bar();
+        view->Value(true, c.start);
+        at(0);
+        view->DoMouseDown(8, c.press);
+        ASSERT_EQ(view->Value(), c.afterPress);
+        auto thumb = spot(view, "thumb");
+        const int on = c.onEnd ? thumb->top + thumb->height : thumb->top;
+        at(500000);
+        view->DoMouseDrag(8, on, stop);
+        EXPECT_EQ(view->Value(), c.afterPress) << "held at " << on;
     }
 }
