@@ -275,6 +275,31 @@ TEST_F(TargetTest, ApplicationSearchesAndWindowWalks) {
     EXPECT_EQ(KV2ApplicationFindViewByName("none", true, false), nullptr);
 }
 
+// The codes that look a view up by name find nothing without a name, even
+// where a host would answer the empty name, and do not ask the application.
+TEST_F(TargetTest, SearchesByNameNeedAName) {
+    inner->views[""] = sibling;
+    outer->views[""] = sibling;
+    windows = {inner};
+    std::shared_ptr<KV2Object> origin = view;
+    std::shared_ptr<KV2Object> host = inner;
+    struct Case {
+        int32_t code;
+        std::shared_ptr<KV2Object> origin;
+    };
+    const std::vector<Case> cases = {
+        {KV2Codes::inap, nullptr}, {KV2Codes::insf, host}, {KV2Codes::inpt, origin}, {KV2Codes::intp, origin},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KV2FindTargetObject(c.code, "", c.origin), nullptr) << KV2CodeText(c.code);
+    }
+    auto application = std::make_shared<SearchingApp>("app", &log);
+    application->named = group;
+    Korvel2Engine::SetApplicationProvider([&] { return application; });
+    EXPECT_EQ(KV2FindTargetObject(KV2Codes::inap, "", nullptr), nullptr);
+    EXPECT_EQ(application->askedName, "");
+}
+
 TEST_F(TargetTest, PathSearch) {
     std::shared_ptr<KV2Surface> host = inner;
     EXPECT_EQ(KV2FindViewByPath(host, "group.leaf"), sibling);
