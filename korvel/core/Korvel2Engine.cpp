@@ -6,6 +6,11 @@
 #include "korvel/core/KV2NotificationCenter.h"
 #include "korvel/core/KV2Object.h"
 #include "korvel/core/KV2Rect.h"
+// The one place where core reaches into views (both are in the one korvel
+// library): the engine resolves target codes over the view tree (a view's
+// hosts, a host's focus and named views: KV2View, KV2Surface), which the
+// event-handler table in core needs for every handler it triggers, and
+// KV2AutoSizeRectForString measures text with KV2Graphics.
 #include "korvel/views/KV2Graphics.h"
 #include "korvel/views/KV2Surface.h"
 #include "korvel/views/KV2View.h"
@@ -70,6 +75,55 @@ std::shared_ptr<KV2Object> asObject(const std::shared_ptr<KV2View>& view) {
     return view;
 }
 
+// The codes that look a view up by name or path: without a name they find
+// nothing.
+bool searchesByName(int32_t targetCode) {
+    using namespace KV2Codes;
+    for (int32_t code : {inap, insf, inpt, intp, papp, pslf, pprt, ptop}) {
+        if (code == targetCode) return true;
+    }
+    return false;
+}
+
+// A view origin's host: the one it lies in, or with enclosing the
+// outermost; nil for an origin that is not a view or lies in no host.
+std::shared_ptr<KV2Surface> hostOf(const std::shared_ptr<KV2Object>& origin, bool enclosing) {
+    const auto view = std::dynamic_pointer_cast<KV2View>(origin);
+    return view ? view->parent(enclosing) : nullptr;
+}
+
+// What a host holds, nil without a host.
+std::shared_ptr<KV2Object> focusIn(const std::shared_ptr<KV2Surface>& host) {
+    return host ? host->focusObject() : nullptr;
+}
+
+std::shared_ptr<KV2Object> viewIn(const std::shared_ptr<KV2Surface>& host, const std::string& name) {
+    return host ? asObject(host->viewNamed(name, true, false)) : nullptr;
+}
+
+std::shared_ptr<KV2Object> pathIn(const std::shared_ptr<KV2Surface>& host, const std::string& path) {
+    return host ? asObject(KV2FindViewByPath(host, path)) : nullptr;
+}
+
+// An application that implements the searches answers them; otherwise the
+// engine searches the open windows itself.
+std::shared_ptr<KV2Object> applicationFocus() {
+    auto searches = std::dynamic_pointer_cast<KV2ApplicationSearches>(applicationObject());
+    if (searches) return asObject(searches->focusView());
+    return KV2ApplicationFindFocusObject();
+}
+
+std::shared_ptr<KV2Object> applicationViewNamed(const std::string& name) {
+    auto searches = std::dynamic_pointer_cast<KV2ApplicationSearches>(applicationObject());
+    if (searches) return asObject(searches->findViewByName(name, true, false));
+    return asObject(KV2ApplicationFindViewByName(name, true, false));
+}
+
+std::shared_ptr<KV2Object> firstResponder() {
+    auto chain = KV2ResponderChainCopy();
+    return chain.empty() ? nullptr : chain.front();
+}
+
 }  // namespace
 
 void SetApplicationProvider(ApplicationProvider provider) {
@@ -126,50 +180,28 @@ void KV2ForwardMessage(const KV2Object* forwarder, const std::shared_ptr<KV2Obje
 std::shared_ptr<KV2Object> KV2FindTargetObject(int32_t targetCode, const std::string& name,
                                                const std::shared_ptr<KV2Object>& origin) {
     using namespace KV2Codes;
-    const auto view = std::dynamic_pointer_cast<KV2View>(origin);
+    if (name.empty() && searchesByName(targetCode)) return nullptr;
     const auto surface = std::dynamic_pointer_cast<KV2Surface>(origin);
-    const bool named = !name.empty();
-    auto host = [&](bool enclosing) { return view ? view->parent(enclosing) : nullptr; };
-
-    if (targetCode == self) return origin;
-    if (targetCode == parn) return view ? asObject(host(false)) : nullptr;
-    if (targetCode == top) return view ? asObject(host(true)) : nullptr;
-    if (targetCode == app) return applicationObject();
-    if (targetCode == fapp) {
-        auto searches = std::dynamic_pointer_cast<KV2ApplicationSearches>(applicationObject());
-        if (searches) return asObject(searches->focusView());
-        return KV2ApplicationFindFocusObject();
+    switch (targetCode) {
+        case self: return origin;
+        case parn: return asObject(hostOf(origin, false));
+        case top: return asObject(hostOf(origin, true));
+        case app: return applicationObject();
+        case fapp: return applicationFocus();
+        case frst: return firstResponder();
+        case fslf: return focusIn(surface);
+        case fprt: return focusIn(hostOf(origin, false));
+        case ftop: return focusIn(hostOf(origin, true));
+        case inap: return applicationViewNamed(name);
+        case insf: return viewIn(surface, name);
+        case inpt: return viewIn(hostOf(origin, false), name);
+        case intp: return viewIn(hostOf(origin, true), name);
+        case papp: return asObject(KV2ApplicationFindViewByPath(name, true, false));
+        case pslf: return pathIn(surface, name);
+        case pprt: return pathIn(hostOf(origin, false), name);
+        case ptop: return pathIn(hostOf(origin, true), name);
+        default: return nullptr;
     }
-    if (targetCode == frst) {
-        auto chain = KV2ResponderChainCopy();
-        return chain.empty() ? nullptr : chain.front();
-    }
-    if (targetCode == fslf) return surface ? surface->focusObject() : nullptr;
-    if (targetCode == fprt || targetCode == ftop) {
-        auto found = host(targetCode == ftop);
-        return found ? found->focusObject() : nullptr;
-    }
-    if (targetCode == inap) {
-        if (!named) return nullptr;
-        auto searches = std::dynamic_pointer_cast<KV2ApplicationSearches>(applicationObject());
-        if (searches) return asObject(searches->findViewByName(name, true, false));
-        return asObject(KV2ApplicationFindViewByName(name, true, false));
-    }
-    if (targetCode == insf) {
-        return (surface && named) ? asObject(surface->viewNamed(name, true, false)) : nullptr;
-    }
-    if (targetCode == inpt || targetCode == intp) {
-        if (!named) return nullptr;
-        auto found = host(targetCode == intp);
-        return found ? asObject(found->viewNamed(name, true, false)) : nullptr;
-    }
-    if (targetCode == papp) return named ? asObject(KV2ApplicationFindViewByPath(name, true, false)) : nullptr;
-    if (targetCode == pslf) return (surface && named) ? asObject(KV2FindViewByPath(surface, name)) : nullptr;
-    if (targetCode == pprt || targetCode == ptop) {
-        auto found = host(targetCode == ptop);
-        return found ? asObject(KV2FindViewByPath(found, name)) : nullptr;
-    }
-    return nullptr;
 }
 
 std::vector<std::shared_ptr<KV2Object>> KV2ResponderChainCopy() {

@@ -55,8 +55,22 @@ protected:
     double mCurrentMouseDownRepeatMicroseconds = 0;
 
 private:
+    // The bar's orientation read as an axis (defined with the code).
+    class Axis;
+
     void report();
     std::string tagOf(const std::shared_ptr<KV2Rect>& spot) const;
+    // The thumb's rectangle for the value, on the track as laid out now.
+    KV2Rect thumbSpan(const Axis& axis, const std::shared_ptr<KV2Rect>& track, const KV2Rect& bar) const;
+    // Where the pointer lies along the bar from the thumb: -1 before it, 1
+    // after it, 0 on it (its end included) or when the bar has no orientation.
+    int32_t sideOfThumb(int32_t x, int32_t y) const;
+    // A page towards that side (-1 or 1).
+    void pageTowards(int32_t side);
+    // A hold repeats once its delay has passed; each repeat halves the delay.
+    bool repeatDue();
+    void dragThumb(int32_t x, int32_t y);
+    void holdTrack(int32_t x, int32_t y);
     // The value a step towards the start / end, limited to at least the
     // minimum / at most the maximum (computed in 64 bits). The result can
     // still lie outside the range only when the range itself was changed

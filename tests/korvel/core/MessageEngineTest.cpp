@@ -199,6 +199,22 @@ TEST_F(TargetTest, CodesResolveRelativeToTheOrigin) {
         {KV2Code("pslf"), "", host, nullptr},
         {KV2Code("insf"), "missing", host, nullptr},
         {KV2Code("zzzz"), "button", origin, nullptr},
+        // Codes relative to a view's hosts give nil for a host origin, and
+        // codes relative to a host give nil for a view that hosts nothing.
+        {KV2Code("top "), "", host, nullptr},
+        {KV2Code("fprt"), "", host, nullptr},
+        {KV2Code("ftop"), "", host, nullptr},
+        {KV2Code("inpt"), "sibling", host, nullptr},
+        {KV2Code("intp"), "outerView", host, nullptr},
+        {KV2Code("pprt"), "group.leaf", host, nullptr},
+        {KV2Code("ptop"), "outerView", host, nullptr},
+        {KV2Code("fslf"), "", origin, nullptr},
+        {KV2Code("insf"), "button", origin, nullptr},
+        {KV2Code("pslf"), "group.leaf", origin, nullptr},
+        {KV2Code("insf"), "leaf", group, sibling},  // a view that hosts views is both
+        {KV2Code("pslf"), "leaf", group, sibling},
+        {KV2Code("pprt"), "", origin, nullptr},
+        {KV2Code("ptop"), "", origin, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KV2FindTargetObject(c.code, c.name, c.origin), c.expected)
@@ -257,6 +273,31 @@ TEST_F(TargetTest, ApplicationSearchesAndWindowWalks) {
     EXPECT_EQ(KV2ApplicationFindViewByName("group", true, false), group);
     EXPECT_EQ(KV2ApplicationFindViewByPath("group.leaf", true, false), sibling);
     EXPECT_EQ(KV2ApplicationFindViewByName("none", true, false), nullptr);
+}
+
+// The codes that look a view up by name find nothing without a name, even
+// where a host would answer the empty name, and do not ask the application.
+TEST_F(TargetTest, SearchesByNameNeedAName) {
+    inner->views[""] = sibling;
+    outer->views[""] = sibling;
+    windows = {inner};
+    std::shared_ptr<KV2Object> origin = view;
+    std::shared_ptr<KV2Object> host = inner;
+    struct Case {
+        int32_t code;
+        std::shared_ptr<KV2Object> origin;
+    };
+    const std::vector<Case> cases = {
+        {KV2Codes::inap, nullptr}, {KV2Codes::insf, host}, {KV2Codes::inpt, origin}, {KV2Codes::intp, origin},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KV2FindTargetObject(c.code, "", c.origin), nullptr) << KV2CodeText(c.code);
+    }
+    auto application = std::make_shared<SearchingApp>("app", &log);
+    application->named = group;
+    Korvel2Engine::SetApplicationProvider([&] { return application; });
+    EXPECT_EQ(KV2FindTargetObject(KV2Codes::inap, "", nullptr), nullptr);
+    EXPECT_EQ(application->askedName, "");
 }
 
 TEST_F(TargetTest, PathSearch) {

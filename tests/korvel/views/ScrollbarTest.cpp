@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -438,5 +439,195 @@ TEST_F(ScrollbarTest, TheThumbCountsFromTheMinimum) {
         EXPECT_EQ(view->Value(), c.value);
         view->DoMouseUp(8, c.to + 4);
         EXPECT_EQ(reports(), c.value == c.start ? std::vector<int>{} : std::vector<int>{c.value});
+    }
+}
+
+// A part the bar needs for a step, gone from its hot spots, is told by
+// name. A bar of neither orientation lays nothing out and drags no thumb,
+// so it needs no track (nor a hot spot list) for those; paging still looks
+// for the thumb. Each case runs on a fresh bar at value 50; the pointer
+// stands `along` pixels along the bar, in its middle across (for the third
+// orientation, a square bar laid out by hand, on the diagonal, so that
+// either reading hits the same spot).
+TEST_F(ScrollbarTest, MissingPartsAreToldWhereTheyAreNeeded) {
+    using Bar = std::shared_ptr<KV2ScrollbarView>;
+    struct Pointer {
+        int orientation;
+        int x(int along) const { return orientation == 0 ? 8 : along; }
+        int y(int along) const { return orientation == 1 ? 8 : along; }
+    };
+    auto remove = [](const Bar& view, const char* tag) { std::erase(*view->HotSpot, view->FindHotSpotWithTag(tag)); };
+    struct Case {
+        const char* what;
+        std::function<void(const Bar&, const Pointer&)> act;
+        const char* laidOut;  // thrown by a vertical or horizontal bar ("" = nothing)
+        const char* other;    // thrown by a bar of neither orientation
+    };
+    const char* noTrack = "The scroll bar has no track.";
+    const char* noThumb = "The scroll bar has no thumb.";
+    const std::vector<Case> cases = {
+        {"laid out without a track",
+         [&](const Bar& view, const Pointer&) {
+             remove(view, "track");
+             view->Value(true, 40);
+         },
+         noTrack, ""},
+        {"laid out without a hot spot list",
+         [&](const Bar& view, const Pointer&) {
+             view->HotSpot = nullptr;
+             view->Value(true, 40);
+         },
+         "The view has no hot spot list.", ""},
+        {"a track press without a thumb",
+         [&](const Bar& view, const Pointer& p) {
+             remove(view, "thumb");
+             view->DoMouseDown(p.x(100), p.y(100));
+         },
+         noThumb, noThumb},
+        {"a track hold after the thumb went",
+         [&](const Bar& view, const Pointer& p) {
+             view->DoMouseDown(p.x(100), p.y(100));
+             remove(view, "thumb");
+             at(500000);
+             view->DoMouseDrag(p.x(100), p.y(100), stop);
+         },
+         noThumb, noThumb},
+        {"a thumb drag after the track went",
+         [&](const Bar& view, const Pointer& p) {
+             view->DoMouseDown(p.x(62), p.y(62));
+             remove(view, "track");
+             view->DoMouseDrag(p.x(80), p.y(80), stop);
+         },
+         noTrack, ""},
+    };
+    for (int orientation : {0, 1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", orientation " + std::to_string(orientation));
+            at(0);
+            auto view = bar(orientation);
+            view->Value(true, 50);
+            if (orientation == 2) {
+                view->resize(136, 136, false);
+                *spot(view, "track") = KV2Rect(0, 16, 136, 104);
+                *spot(view, "thumb") = KV2Rect(59, 59, 17, 17);
+            }
+            std::string thrown;
+            try {
+                c.act(view, Pointer{orientation});
+            } catch (const platform::NilObjectException& e) {
+                thrown = e.what();
+            }
+            EXPECT_EQ(thrown, orientation == 2 ? c.other : c.laidOut);
+        }
+    }
+}
+
+// Presses, holds and drags that move nothing: on a bar of neither
+// orientation the track pages in no direction (though a press still
+// reports) and the thumb stays where it was put, whichever reading of the
+// pointer would page or move it; on a hot spot of another tag, or one
+// without a tag, nothing happens at all.
+TEST_F(ScrollbarTest, PressesThatMoveNothing) {
+    struct Step {
+        const char* what;
+        bool press;  // else a drag, 0.5 s after the previous step
+        int x, y;
+        std::size_t reports;  // reported so far
+    };
+    // Track 0,0 to 136,120; thumb at 40,40 (16 x 16): a pointer at 5,5 lies
+    // before it and one at 100,100 after it in both directions.
+    const std::vector<Step> otherOrientation = {
+        {"track before the thumb", true, 5, 5, 1},
+        {"held", false, 5, 5, 1},
+        {"track after the thumb", true, 100, 100, 2},
+        {"held", false, 100, 100, 2},
+        {"thumb", true, 45, 45, 2},
+        {"dragged off it", false, 100, 100, 2},
+    };
+    for (int orientation : {2, -1}) {
+        SCOPED_TRACE(orientation);
+        host->clearRecords();
+        auto view = bar(orientation);
+        view->resize(136, 136, false);
+        for (const auto& s : *view->HotSpot) *s = KV2Rect(0, 0, 0, 0);
+        *spot(view, "track") = KV2Rect(0, 0, 136, 120);
+        *spot(view, "thumb") = KV2Rect(40, 40, 16, 16);
+        view->Value(true, 50);
+        double time = 0;
+        for (const Step& step : otherOrientation) {
+            SCOPED_TRACE(step.what);
+            at(time += 500000);
+            if (step.press) {
+                view->DoMouseUp(-50, -50);
+                view->DoMouseDown(step.x, step.y);
+            } else {
+                view->DoMouseDrag(step.x, step.y, stop);
+            }
+            EXPECT_EQ(view->Value(), 50);
+            EXPECT_EQ(spot(view, "thumb")->description(), "40,40,16,16");
+            EXPECT_EQ(host->received.size(), step.reports);
+        }
+    }
+
+    // A vertical bar with one more spot over the track, above the thumb,
+    // pressed after the track above the thumb was (a page down, to 30; the
+    // thumb then lies at 42): the hold there would page down again were it
+    // taken for the track's.
+    for (bool tagged : {true, false}) {
+        SCOPED_TRACE(tagged ? "a spot of another tag" : "a spot without a tag");
+        auto view = bar();
+        view->Value(true, 50);
+        std::shared_ptr<KV2Rect> extra = std::make_shared<KV2Rect>(0, 20, 16, 20);
+        if (tagged) {
+            auto grip = std::make_shared<KV2TagRect>(0, 20, 16, 20);
+            grip->Tag = "grip";
+            extra = grip;
+        }
+        view->HotSpot->push_back(extra);
+        at(0);
+        view->DoMouseDown(8, 45);
+        view->DoMouseUp(8, 45);
+        ASSERT_EQ(view->Value(), 30);
+        host->clearRecords();
+        EXPECT_TRUE(view->DoMouseDown(8, 30));
+        for (double t : {500000.0, 1000000.0, 1200000.0}) {
+            at(t);
+            view->DoMouseDrag(8, 30, stop);
+        }
+        view->DoMouseUp(8, 30);
+        view->resize(16, 140, false);  // laid out again: the extra spot keeps its place
+        EXPECT_EQ(view->Value(), 30);
+        EXPECT_TRUE(host->received.empty());
+        EXPECT_EQ(extra->description(), "0,20,16,20");
+    }
+}
+
+// A hold on the track stops paging once the pointer is on the thumb, both
+// of whose ends belong to it. A vertical bar, thumb 17 long; the hold is
+// made on the track (the press was), the pointer on the thumb's first or
+// last pixel after the press's page.
+TEST_F(ScrollbarTest, AHoldOnTheTrackStopsOnEitherEndOfTheThumb) {
+    struct Case {
+        const char* what;
+        int start, press;
+        bool onEnd;  // else on the thumb's start
+        int afterPress;
+    };
+    const std::vector<Case> cases = {
+        {"paging up, on the thumb's end", 0, 100, true, 20},
+        {"paging down, on the thumb's start", 100, 50, false, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = bar();
+        view->Value(true, c.start);
+        at(0);
+        view->DoMouseDown(8, c.press);
+        ASSERT_EQ(view->Value(), c.afterPress);
+        auto thumb = spot(view, "thumb");
+        const int on = c.onEnd ? thumb->top + thumb->height : thumb->top;
+        at(500000);
+        view->DoMouseDrag(8, on, stop);
+        EXPECT_EQ(view->Value(), c.afterPress) << "held at " << on;
     }
 }
