@@ -5,13 +5,11 @@
 
 #include "docstore/RecordFields.h"
 #include "docstore/TextColumns.h"
-#include "platform/Application.h"
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
 #include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
-#include "platform/MessageDialog.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
 #include "platform/ScratchFile.h"
@@ -27,7 +25,7 @@ using platform::SQLDatabase;
 namespace {
 
 TarvoDocument::FolderProvider gFolderProvider;
-TarvoDocument::QuitRequest gQuitRequest;
+TarvoDocument::UpgradeQuestion gUpgradeQuestion;
 TarvoDocument::DamageReport gDamageReport;
 
 // A named step of the work on `file`, where a test build can stop it
@@ -185,7 +183,7 @@ std::shared_ptr<FolderItem> TarvoDocument::TemporaryCopyOf(const std::shared_ptr
 }
 
 void TarvoDocument::SetDocumentsFolderProvider(FolderProvider provider) { gFolderProvider = std::move(provider); }
-void TarvoDocument::SetQuitRequest(QuitRequest request) { gQuitRequest = std::move(request); }
+void TarvoDocument::SetUpgradeQuestion(UpgradeQuestion question) { gUpgradeQuestion = std::move(question); }
 void TarvoDocument::SetDamageReport(DamageReport report) { gDamageReport = std::move(report); }
 
 std::string TarvoDocument::DocumentPath() const {
@@ -836,11 +834,9 @@ bool TarvoDocument::checkOrUpdateVersion() {
         convertStringColumnsToText();
         return !mDamaged;
     }
-    if (!confirmOkayToUpdateDocumentVersion()) {
-        if (gQuitRequest)
-            gQuitRequest();
-        else
-            platform::Application::Quit(0);
+    // The user decides; without a question to ask, nothing is updated.
+    if (!gUpgradeQuestion || !gUpgradeQuestion()) {
+        mProblem = {Problem::Kind::Declined, std::string()};
         return false;
     }
     // The upgrade puts a new file in the document's place: the document is
@@ -986,23 +982,6 @@ void TarvoDocument::removeLeftovers(int32_t current) {
         finishTrashing(trashing, document);
     else
         removeTrashing(trashing);
-}
-
-bool TarvoDocument::confirmOkayToUpdateDocumentVersion() {
-    platform::MessageDialog dialog;
-    dialog.Message = "Tarvo database must be updated to use this version.";
-    dialog.Explanation =
-        "The document will be updated and will no longer work with earlier versions of Tarvo.  Are you sure you "
-        "want to proceed?";
-    dialog.ActionButton->Caption = "Update";
-    dialog.ActionButton->Default = true;
-    dialog.ActionButton->Cancel = false;
-    dialog.ActionButton->Visible = true;
-    dialog.CancelButton->Caption = "Quit";
-    dialog.CancelButton->Cancel = true;
-    dialog.CancelButton->Default = false;
-    dialog.CancelButton->Visible = true;
-    return dialog.ShowModal() == dialog.ActionButton;
 }
 
 std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap(SQLDatabase& hold) {
