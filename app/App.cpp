@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
+#include "platform/MessageDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/Picture.h"
 #include "platform/SpecialFolder.h"
@@ -24,6 +25,25 @@ const char* const kCopyright = "Copyright \u00A9 2026 Kestova. All rights reserv
 namespace {
 // The document's file name, as the document store names it.
 const char* const kDocumentFileName = "Tarvo Database.tarvo";
+
+// The question the document store asks before it updates a version-1
+// document: true when the user chose "Update", false for "Quit".
+bool confirmOkayToUpdateDocumentVersion() {
+    platform::MessageDialog dialog;
+    dialog.Message = "Tarvo database must be updated to use this version.";
+    dialog.Explanation =
+        "The document will be updated and will no longer work with earlier versions of Tarvo.  Are you sure you "
+        "want to proceed?";
+    dialog.ActionButton->Caption = "Update";
+    dialog.ActionButton->Default = true;
+    dialog.ActionButton->Cancel = false;
+    dialog.ActionButton->Visible = true;
+    dialog.CancelButton->Caption = "Quit";
+    dialog.CancelButton->Cancel = true;
+    dialog.CancelButton->Default = false;
+    dialog.CancelButton->Visible = true;
+    return dialog.ShowModal() == dialog.ActionButton;
+}
 }  // namespace
 
 App::App() {
@@ -64,8 +84,9 @@ void App::Event_NewDocument() {
         window->setup(document);
         return;
     }
-    // The user chose Quit at the upgrade question: the application is
-    // already quitting, with exit code 0, and there is nothing to report.
+    // The user chose Quit at the upgrade question: the application quits,
+    // with exit code 0, and there is nothing to report.
+    if (problem.kind == Kind::Declined) platform::Application::Quit(0);
     if (platform::Application::QuitRequested()) return;
     // A damaged document has had its alert (the store's damage report).
     // Otherwise one alert says what stood in the way: a lock held by another
@@ -160,6 +181,8 @@ void Startup() {
                          "\u201D is damaged, so Tarvo cannot read all of it. Nothing will be written into it; "
                          "restore it from a backup.");
     });
+    // The document asks the application whether it may update an old one.
+    TarvoDocument::SetUpgradeQuestion(confirmOkayToUpdateDocumentVersion);
     // The document asks the application for its folder.
     TarvoDocument::SetDocumentsFolderProvider([] {
         auto app = App();

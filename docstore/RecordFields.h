@@ -1,10 +1,12 @@
 #pragma once
-// Private to docstore/: the field lookup shared by the record readers.
+// Private to docstore/: the field lookup shared by the record readers, and
+// a record id as SQL text.
 #include <memory>
 #include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/RecordSet.h"
+#include "platform/Text.h"
 
 namespace docstore_detail {
 
@@ -14,5 +16,7 @@ inline platform::DatabaseField& field(const std::shared_ptr<platform::RecordSet>
     if (!f) throw platform::NilObjectException(std::string("The record has no column \"") + column + "\".");
     return *f;
 }
+
+inline std::string idText(int32_t id) { return platform::Format(id, "#;-#;0"); }
 
 }  // namespace docstore_detail

@@ -3,14 +3,17 @@
 // folder the application names. Every operation opens its own connection
 // and drops it when it returns; the only state kept is the file item.
 //
-// docstore does not know the application. The application installs two
-// small hooks at start-up:
+// docstore does not know the application, and shows nothing to the user
+// itself. The application installs small hooks at start-up:
 // - SetDocumentsFolderProvider: the folder that holds the document. Asked
 //   once, at the first operation. With no provider installed, or when it
 //   gives nil, that operation raises NilObjectException.
-// - SetQuitRequest: how to ask the application to quit (exit code 0) when
-//   the user declines the format upgrade. Without one the request goes to
-//   platform::Application::Quit(0).
+// - SetUpgradeQuestion: whether the user lets a version-1 document be
+//   updated to the current format (true) or not. Asked by
+//   checkOrUpdateVersion before anything is changed; without a question
+//   installed the document is not updated. What follows a refusal is the
+//   application's to decide (CheckProblem gives Declined).
+// - SetDamageReport: see below.
 //
 // Failures follow one rule: list reads give an empty list (locations: what
 // was gathered before the failing query), lookups give nil, GetOption its
@@ -40,10 +43,10 @@ class SQLDatabase;
 class TarvoDocument {
 public:
     using FolderProvider = std::function<std::shared_ptr<platform::FolderItem>()>;
-    using QuitRequest = std::function<void()>;
+    using UpgradeQuestion = std::function<bool()>;
     using DamageReport = std::function<void(const std::string& documentPath)>;
     static void SetDocumentsFolderProvider(FolderProvider provider);
-    static void SetQuitRequest(QuitRequest request);
+    static void SetUpgradeQuestion(UpgradeQuestion question);
     // Called once per document object, with the file's path, when SQLite
     // first reports the document damaged (or not a database). From then on
     // the document is opened for reading only: nothing is written into a
@@ -75,8 +78,9 @@ public:
     // version 1 (Version). `cause` says why in plain words ("the disk is
     // full"; for Version what the document holds, to follow its path). Kind
     // None when nothing stood in the way, and also when the version number
-    // itself is the trouble, the document is damaged or busy (IsDamaged,
-    // IsBusy), or the user declined the upgrade.
+    // itself is the trouble, or the document is damaged or busy (IsDamaged,
+    // IsBusy). Declined when the user declined the upgrade: the document is
+    // left as it was.
     //
     // Moved and Replaced are told by OpenProblem, for any operation: once a
     // run has opened its document, that file (device and inode) is the
@@ -85,7 +89,7 @@ public:
     // document is made there, and no id read from the one file is acted on
     // in the other. Should the file come back, the operations work again.
     struct Problem {
-        enum class Kind { None, Open, Create, Upgrade, TextColumns, Version, Moved, Replaced };
+        enum class Kind { None, Open, Create, Upgrade, TextColumns, Version, Declined, Moved, Replaced };
         Kind kind = Kind::None;
         std::string cause;
     };
@@ -170,7 +174,8 @@ public:
     virtual std::shared_ptr<TRVTrip> tripWithID(int32_t tripId);
     virtual bool DeleteTripWithID(int32_t tripId);
     // True when the document is at version 2, upgrading a version-1
-    // document after the user agrees. Anything else gives false untouched.
+    // document after the user agrees (the upgrade question). Anything else
+    // gives false untouched.
     // Files left by an upgrade or a creation that was cut short (the process
     // ended) are removed first; CheckProblem tells what stood in the way.
     virtual bool checkOrUpdateVersion();
@@ -191,7 +196,6 @@ private:
     std::shared_ptr<TRVBackupInfo> prepareBackupSwap(platform::SQLDatabase& hold);
     bool completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
     void abortBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
-    bool confirmOkayToUpdateDocumentVersion();
 
     bool createDocument(platform::SQLDatabase& db);
     // Makes the missing document file: built complete under a name beside

@@ -143,6 +143,47 @@ bool mentions(const std::string& sql, const std::vector<std::string>& names) {
     return false;
 }
 
+// Where the column part of a CREATE TABLE statement begins: its first
+// opening parenthesis outside quotes and comments; npos when there is none.
+size_t columnPartStart(const std::string& sql) {
+    for (size_t i = 0; i < sql.size();) {
+        const Token t = nextToken(sql, i);
+        if (t.kind == Kind::Other && sql[t.begin] == '(') return t.begin;
+        i = t.end;
+    }
+    return std::string::npos;
+}
+
+// Where a token stands in the column part: how deep in parentheses, and
+// how many words and names the current column definition has had before it
+// (its name first, then its type).
+struct ColumnPlace {
+    int depth = 0;
+    int position = 0;
+    void punctuation(std::string_view text) {
+        if (text == "(") {
+            if (++depth == 1) position = 0;
+        } else if (text == ")") {
+            --depth;
+        } else if (text == "," && depth == 1) {
+            position = 0;
+        }
+    }
+    void word() {
+        if (depth == 1) ++position;
+    }
+    bool atType() const { return depth == 1 && position == 1; }
+};
+
+// True for the word `string` as a whole type: "string(20)" keeps its own
+// form, as only the plain word is the type this rebuild changes.
+bool isPlainString(const std::string& sql, const Token& t) {
+    if (!isWord(std::string_view(sql.data() + t.begin, t.end - t.begin), "string")) return false;
+    size_t j = t.end;
+    while (j < sql.size() && nextToken(sql, j).kind == Kind::Space) j = nextToken(sql, j).end;
+    return j >= sql.size() || sql[j] != '(';
+}
+
 // True when the table's definition is one this rebuild follows exactly: a
 // plain CREATE TABLE in which the rewrite finds every `string` column.
 bool rebuildable(SQLDatabase& db, const std::string& table, const std::string& createSql, bool& failed) {
@@ -215,60 +256,145 @@ bool rebuildTable(SQLDatabase& db, const std::string& table, const std::string& 
     return true;
 }
 
+using TableDefinition = std::pair<std::string, std::string>;  // name, CREATE TABLE statement
+
+// The program's tables that have `string` columns and whose definitions
+// this rebuild follows exactly, and whether the schema keeps an
+// autoincrement sequence. False when the schema cannot be read.
+bool findRebuildableTables(SQLDatabase& db, std::vector<TableDefinition>& tables, bool& hasSequence) {
+    auto rs = db.SQLSelect(kStringTables);
+    if (!rs) return false;
+    for (; !rs->AtEOF(); rs->MoveNext()) {
+        std::string name = rs->IdxField(1)->StringValue();
+        std::string sql = rs->IdxField(2)->StringValue();
+        bool failed = false;
+        // A definition this reading does not follow exactly is not touched.
+        if (rebuildable(db, name, sql, failed)) tables.emplace_back(std::move(name), std::move(sql));
+        if (failed) return false;
+    }
+    auto sequence = db.SQLSelect("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                                 "'sqlite_sequence'");
+    if (!sequence) return false;
+    hasSequence = sequence->IdxField(1)->IntegerValue() > 0;
+    return true;
+}
+
+// PRAGMA foreign_keys: 1 on, 0 off, -1 when it cannot be read.
+int64_t foreignKeys(SQLDatabase& db) {
+    auto rs = db.SQLSelect("PRAGMA foreign_keys");
+    return rs && !rs->AtEOF() ? rs->IdxField(1)->Int64Value() : -1;
+}
+
+// Step 1: foreign keys off, noting whether they were on (`keysAtStart`).
+bool turnForeignKeysOff(SQLDatabase& db, int64_t& keysAtStart) {
+    keysAtStart = foreignKeys(db);
+    if (keysAtStart < 0) return false;
+    // Inside a transaction they cannot be turned off.
+    return keysAtStart != 1 || (execute(db, "PRAGMA foreign_keys = OFF") && foreignKeys(db) == 0);
+}
+
+// Every index, trigger and view of the schema, in the order first made.
+bool readSchema(SQLDatabase& db, std::vector<SchemaEntry>& schema) {
+    auto rs = db.SQLSelect(
+        "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ( 'index', 'trigger', 'view' ) "
+        "AND sql IS NOT NULL ORDER BY rowid");
+    if (!rs) return false;
+    for (; !rs->AtEOF(); rs->MoveNext())
+        schema.push_back({rs->IdxField(1)->StringValue(), rs->IdxField(2)->StringValue(),
+                          rs->IdxField(3)->StringValue(), rs->IdxField(4)->StringValue()});
+    return true;
+}
+
+// Step 3: the indexes and triggers of the tables, and every view and
+// trigger that names a table or view that goes, until no more are added;
+// in the order they were first made.
+bool saveWhatGoesWith(SQLDatabase& db, const std::vector<TableDefinition>& tables, std::vector<SchemaEntry>& saved) {
+    std::vector<SchemaEntry> schema;
+    if (!readSchema(db, schema)) return false;
+    std::vector<std::string> going;  // folded names of the tables and views dropped
+    for (const auto& table : tables) going.push_back(folded(table.first));
+    const auto goes = [&going](const SchemaEntry& e) {
+        for (const auto& name : going)
+            if (folded(e.table) == name) return true;
+        return e.type != "index" && mentions(e.sql, going);
+    };
+    std::vector<bool> kept(schema.size(), false);
+    for (bool added = true; added;) {
+        added = false;
+        for (size_t i = 0; i < schema.size(); ++i) {
+            if (kept[i] || !goes(schema[i])) continue;
+            kept[i] = added = true;
+            if (schema[i].type == "view") going.push_back(folded(schema[i].name));
+        }
+    }
+    for (size_t i = 0; i < schema.size(); ++i)
+        if (kept[i]) saved.push_back(std::move(schema[i]));
+    return true;
+}
+
+// Step 3 still: the saved views and triggers are dropped, since renaming a
+// table fails while one names a table that is not there. Triggers first:
+// dropping a view takes its triggers with it.
+bool dropSavedViewsAndTriggers(SQLDatabase& db, const std::vector<SchemaEntry>& saved) {
+    for (const char* type : {"trigger", "view"}) {
+        for (const auto& e : saved) {
+            if (e.type != type) continue;
+            const std::string kind = e.type == "view" ? "VIEW" : "TRIGGER";
+            if (!execute(db, "DROP " + kind + " IF EXISTS " + quoted(e.name))) return false;
+        }
+    }
+    return true;
+}
+
+// Steps 8 and 9: the saved entries made again in the order first made; an
+// entry that needs one made after it (a view renamed in the past) is tried
+// again in a later pass.
+bool makeAgain(SQLDatabase& db, const std::vector<SchemaEntry>& saved) {
+    std::vector<const SchemaEntry*> pending;
+    for (const auto& e : saved) pending.push_back(&e);
+    while (!pending.empty()) {
+        std::vector<const SchemaEntry*> left;
+        for (const SchemaEntry* e : pending) {
+            if (execute(db, e->sql)) continue;
+            // Only SQLite's refusal of the statement is worth another pass;
+            // a full disk or a lost lock ends the rebuild.
+            if (!db.ErrorIsInStatement()) return false;
+            left.push_back(e);
+        }
+        if (left.size() == pending.size()) return false;  // the connection's error tells why
+        pending = std::move(left);
+    }
+    return true;
+}
+
+// Step 10: with foreign keys on at the start, foreign_key_check finds
+// nothing.
+bool foreignKeysHold(SQLDatabase& db, int64_t keysAtStart) {
+    if (keysAtStart != 1) return true;
+    auto rs = db.SQLSelect("PRAGMA foreign_key_check");
+    return rs && rs->AtEOF();
+}
+
 }  // namespace
 
 std::string WithTextTypes(const std::string& sql, int& changed) {
     changed = 0;
-    const size_t n = sql.size();
-    size_t i = 0;
-    while (i < n) {
-        const Token t = nextToken(sql, i);
-        if (t.kind == Kind::Other && sql[t.begin] == '(') break;
-        i = t.end;
-    }
-    if (i >= n) return std::string();
-
+    const size_t start = columnPartStart(sql);
+    if (start == std::string::npos) return std::string();
     std::string out;
-    int depth = 0;
-    int position = 0;  // words and names seen in the current column definition
-    while (i < n) {
+    ColumnPlace place;
+    for (size_t i = start; i < sql.size();) {
         const Token t = nextToken(sql, i);
         const std::string_view text(sql.data() + t.begin, t.end - t.begin);
         i = t.end;
-        if (t.kind == Kind::Space) {
-            out += text;
-            continue;
-        }
-        if (t.kind == Kind::Other) {
-            if (text == "(") {
-                if (++depth == 1) position = 0;
-            } else if (text == ")") {
-                --depth;
-            } else if (text == "," && depth == 1) {
-                position = 0;
-            }
-            out += text;
-            continue;
-        }
-        bool typeIsString = depth == 1 && position == 1 && t.kind == Kind::Word && isWord(text, "string");
-        if (typeIsString) {
-            // "string(20)" keeps its own form: only the plain word is the
-            // type this rebuild changes.
-            size_t j = i;
-            while (j < n && nextToken(sql, j).kind == Kind::Space) j = nextToken(sql, j).end;
-            if (j < n && sql[j] == '(') typeIsString = false;
-        }
-        if (typeIsString) {
-            out += "text";
-            ++changed;
-        } else {
-            out += text;
-        }
-        if (depth == 1) ++position;
+        if (t.kind == Kind::Other) place.punctuation(text);
+        const bool isType = place.atType() && t.kind == Kind::Word && isPlainString(sql, t);
+        out += isType ? std::string_view("text") : text;
+        changed += isType ? 1 : 0;
+        if (t.kind == Kind::Word || t.kind == Kind::Quoted) place.word();
     }
     return out;
 }
-
 
 bool HasStringColumns(SQLDatabase& db) {
     auto rs = db.SQLSelect(kStringTables + " LIMIT 1");
@@ -293,101 +419,17 @@ bool HasStringColumns(SQLDatabase& db) {
 //     nothing;
 //  11. the caller commits (or drops the connection, which undoes it all).
 bool RebuildStringColumnsAsText(SQLDatabase& db) {
-    std::vector<std::pair<std::string, std::string>> tables;
+    std::vector<TableDefinition> tables;
     bool hasSequence = false;
-    {
-        auto rs = db.SQLSelect(kStringTables);
-        if (!rs) return false;
-        for (; !rs->AtEOF(); rs->MoveNext()) {
-            std::string name = rs->IdxField(1)->StringValue();
-            std::string sql = rs->IdxField(2)->StringValue();
-            bool failed = false;
-            // A definition this reading does not follow exactly is not touched.
-            if (rebuildable(db, name, sql, failed)) tables.emplace_back(std::move(name), std::move(sql));
-            if (failed) return false;
-        }
-        auto sequence = db.SQLSelect("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                                     "'sqlite_sequence'");
-        if (!sequence) return false;
-        hasSequence = sequence->IdxField(1)->IntegerValue() > 0;
-    }
+    if (!findRebuildableTables(db, tables, hasSequence)) return false;
     if (tables.empty()) return true;
-
-    // Step 1.
-    auto foreignKeys = [&db]() -> int64_t {
-        auto rs = db.SQLSelect("PRAGMA foreign_keys");
-        return rs && !rs->AtEOF() ? rs->IdxField(1)->Int64Value() : -1;
-    };
-    const int64_t keysAtStart = foreignKeys();
-    if (keysAtStart < 0) return false;
-    if (keysAtStart == 1 && (!execute(db, "PRAGMA foreign_keys = OFF") || foreignKeys() != 0))
-        return false;  // inside a transaction they cannot be turned off
-
-    // Step 3: what goes with the tables, and every view and trigger that
-    // names a table or view that goes, until no more are added.
-    std::vector<SchemaEntry> schema;
-    {
-        auto rs = db.SQLSelect(
-            "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ( 'index', 'trigger', 'view' ) "
-            "AND sql IS NOT NULL ORDER BY rowid");
-        if (!rs) return false;
-        for (; !rs->AtEOF(); rs->MoveNext())
-            schema.push_back({rs->IdxField(1)->StringValue(), rs->IdxField(2)->StringValue(),
-                              rs->IdxField(3)->StringValue(), rs->IdxField(4)->StringValue()});
-    }
-    std::vector<std::string> going;  // folded names of the tables and views dropped
-    for (const auto& table : tables) going.push_back(folded(table.first));
-    std::vector<bool> saved(schema.size(), false);
-    for (bool added = true; added;) {
-        added = false;
-        for (size_t i = 0; i < schema.size(); ++i) {
-            if (saved[i]) continue;
-            const SchemaEntry& e = schema[i];
-            bool goes = false;
-            for (const auto& name : going) goes = goes || folded(e.table) == name;
-            if (!goes && e.type != "index") goes = mentions(e.sql, going);
-            if (!goes) continue;
-            saved[i] = added = true;
-            if (e.type == "view") going.push_back(folded(e.name));
-        }
-    }
-    // Triggers first: dropping a view takes its triggers with it.
-    for (const char* type : {"trigger", "view"}) {
-        for (size_t i = 0; i < schema.size(); ++i) {
-            if (!saved[i] || schema[i].type != type) continue;
-            const std::string kind = schema[i].type == "view" ? "VIEW" : "TRIGGER";
-            if (!execute(db, "DROP " + kind + " IF EXISTS " + quoted(schema[i].name))) return false;
-        }
-    }
-
-    // Steps 4 to 7.
-    for (const auto& [table, sql] : tables)
+    int64_t keysAtStart = 0;
+    if (!turnForeignKeysOff(db, keysAtStart)) return false;  // step 1
+    std::vector<SchemaEntry> saved;
+    if (!saveWhatGoesWith(db, tables, saved) || !dropSavedViewsAndTriggers(db, saved)) return false;  // step 3
+    for (const auto& [table, sql] : tables)  // steps 4 to 7
         if (!rebuildTable(db, table, sql, hasSequence)) return false;
-
-    // Steps 8 and 9, in the order first made; an entry that needs one made
-    // after it (a view renamed in the past) is tried again in a later pass.
-    std::vector<const SchemaEntry*> pending;
-    for (size_t i = 0; i < schema.size(); ++i)
-        if (saved[i]) pending.push_back(&schema[i]);
-    while (!pending.empty()) {
-        std::vector<const SchemaEntry*> left;
-        for (const SchemaEntry* e : pending) {
-            if (execute(db, e->sql)) continue;
-            // Only SQLite's refusal of the statement is worth another pass;
-            // a full disk or a lost lock ends the rebuild.
-            if (!db.ErrorIsInStatement()) return false;
-            left.push_back(e);
-        }
-        if (left.size() == pending.size()) return false;  // the connection's error tells why
-        pending = std::move(left);
-    }
-
-    // Step 10.
-    if (keysAtStart == 1) {
-        auto rs = db.SQLSelect("PRAGMA foreign_key_check");
-        if (!rs || !rs->AtEOF()) return false;
-    }
-    return true;
+    return makeAgain(db, saved) && foreignKeysHold(db, keysAtStart);  // steps 8 to 10
 }
 
 }  // namespace TextColumns

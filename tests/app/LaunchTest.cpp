@@ -12,9 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "app/App.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/Application.h"
 #include "platform/FolderItem.h"
+#include "platform/MessageDialog.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/Window.h"
+#include "platform/testing/MessageDialogSeam.h"
+#include "platform/testing/MsgBoxSeam.h"
 
 namespace fs = std::filesystem;
 
@@ -211,6 +218,53 @@ TEST_F(LaunchTest, VersionOneUpdatedOpensTheMainWindow) {
     const Run run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_EQ(setting("version"), "2");
+}
+
+// The upgrade question is the application's, asked here in this process
+// (the runs above see only its message): its texts and buttons; "Quit"
+// quits with exit code 0, opening nothing and leaving the document as it
+// was; "Update" updates it and opens the main window.
+TEST_F(LaunchTest, TheApplicationAsksBeforeTheUpdateAndActsOnTheAnswer) {
+    using platform::Application;
+    using platform::MessageDialog;
+    using platform::MessageDialogSeam;
+    Startup();
+    const std::string folder = documents.string();
+    TarvoDocument::SetDocumentsFolderProvider([folder] { return platform::FolderItem::FromShellPath(folder); });
+    struct Restore {
+        ~Restore() {
+            while (Application::WindowCount() > 0) Application::Window(0)->Close();
+            Application::ResetQuit();
+            Application::Register(nullptr);
+            TarvoDocument::SetDocumentsFolderProvider(nullptr);
+        }
+    } restore;
+    makeVersion(1);
+    const std::string before = bytes();
+
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
+    App()->RaiseNewDocument();
+    ASSERT_EQ(MessageDialogSeam::ShownDialogs().size(), 1u);
+    const auto shown = MessageDialogSeam::ShownDialogs()[0];
+    EXPECT_EQ(shown.message, "Tarvo database must be updated to use this version.");
+    EXPECT_EQ(shown.explanation,
+              "The document will be updated and will no longer work with earlier versions of Tarvo.  Are you sure "
+              "you want to proceed?");
+    EXPECT_EQ(shown.buttons, (std::vector<std::string>{"Update", "Quit"}));
+    EXPECT_TRUE(Application::QuitRequested());
+    EXPECT_EQ(Application::ExitCode(), 0);
+    EXPECT_EQ(Application::WindowCount(), 0);
+    EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+    EXPECT_EQ(bytes(), before);
+
+    Application::ResetQuit();
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    App()->RaiseNewDocument();
+    EXPECT_EQ(MessageDialogSeam::ShownDialogs().size(), 2u);
+    EXPECT_FALSE(Application::QuitRequested());
+    EXPECT_EQ(Application::WindowCount(), 1);
+    EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
     EXPECT_EQ(setting("version"), "2");
 }
 

@@ -2,8 +2,6 @@
 #include "support/FileLimits.h"
 
 #include "docstore/TextColumns.h"
-#include "platform/MessageDialog.h"
-#include "platform/testing/MessageDialogSeam.h"
 
 #include <cerrno>
 
@@ -247,9 +245,10 @@ TEST_F(TextColumnsTest, TheUsersViewsTriggersAndTablesAreKeptAsTheyWere) {
                                       scalar("SELECT group_concat(what) FROM my_log");
 
         TarvoDocument opened;
-        platform::MessageDialogSeam::SetNextAnswer(platform::MessageDialog::Answer::Action);
-        ASSERT_TRUE(opened.checkOrUpdateVersion());
-        platform::MessageDialogSeam::Reset();
+        TarvoDocument::SetUpgradeQuestion([] { return true; });  // the user agrees to the upgrade
+        const bool checked = opened.checkOrUpdateVersion();
+        TarvoDocument::SetUpgradeQuestion(nullptr);
+        ASSERT_TRUE(checked);
         EXPECT_EQ(opened.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
         EXPECT_EQ(opened.version(), 2);
         EXPECT_EQ(columnType("trip", "label"), "text");

@@ -6,17 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 
 #include "platform/Application.h"
 #include "platform/Date.h"
-#include "platform/MessageDialog.h"
 #include "platform/SpecialFolder.h"
-#include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/ClockSeam.h"
 
-using platform::MessageDialog;
-using platform::MessageDialogSeam;
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,16 +22,25 @@ class UpgradeTest : public DocFixture {
 protected:
     void SetUp() override {
         DocFixture::SetUp();
-        quitRequests = 0;
-        TarvoDocument::SetQuitRequest([this] { ++quitRequests; });
-        MessageDialogSeam::Reset();
+        resetQuestion();
+        // The application's part: the user's answer, queued by the test.
+        TarvoDocument::SetUpgradeQuestion([this] {
+            ++asked;
+            if (answers.empty()) {
+                ADD_FAILURE() << "The upgrade question was asked with no answer queued.";
+                return false;
+            }
+            const bool answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
         // The Trash and the temporary folder are the process's; start clean
         // also when one process runs every test.
         fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
         fs::remove_all(copyPath());
     }
     void TearDown() override {
-        TarvoDocument::SetQuitRequest(nullptr);
+        TarvoDocument::SetUpgradeQuestion(nullptr);
         DocFixture::TearDown();
     }
 
@@ -78,7 +84,15 @@ protected:
         return names;
     }
 
-    int quitRequests = 0;
+    // The next answers to the upgrade question (true: update), and how often
+    // it was asked.
+    void answerUpgrade(bool update) { answers.push_back(update); }
+    void resetQuestion() {
+        answers.clear();
+        asked = 0;
+    }
+    std::deque<bool> answers;
+    int asked = 0;
 };
 
 }  // namespace
@@ -86,7 +100,7 @@ protected:
 TEST_F(UpgradeTest, MissingDocumentIsCreatedCurrentWithoutAsking) {
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     EXPECT_TRUE(file->Exists());
-    EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty());
+    EXPECT_TRUE(asked == 0);
     EXPECT_FALSE(fs::exists(copyPath()));
 }
 
@@ -118,7 +132,7 @@ TEST_F(UpgradeTest, DocumentsThatAreNotVersion1Or2AreRefusedUntouched) {
         TarvoDocument fresh;
         EXPECT_FALSE(fresh.checkOrUpdateVersion()) << c.what;
         EXPECT_TRUE(fileBytes() == before) << c.what;
-        EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty()) << c.what;
+        EXPECT_TRUE(asked == 0) << c.what;
         EXPECT_FALSE(fs::exists(copyPath())) << c.what;
     }
 }
@@ -131,28 +145,30 @@ TEST_F(UpgradeTest, LockedDocumentWaitsThenFailsUntouched) {
     holder->SQLExecute("BEGIN EXCLUSIVE");  // another process writing
     ASSERT_FALSE(holder->Error());
     EXPECT_FALSE(doc.checkOrUpdateVersion());
-    EXPECT_TRUE(MessageDialogSeam::ShownDialogs().empty());
+    EXPECT_TRUE(asked == 0);
     holder.reset();
     EXPECT_TRUE(fileBytes() == before);
     platform::SQLDatabase::SetDefaultBusyTimeout(3000);
 }
 
-TEST_F(UpgradeTest, DecliningAsksTheApplicationToQuitAndChangesNothing) {
+// The question's texts and what the application does on each answer are
+// the application's (LaunchTest).
+TEST_F(UpgradeTest, DecliningIsToldToTheApplicationAndChangesNothing) {
     makeVersion1(2);
     const std::string before = fileBytes();
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
+    answerUpgrade(false);
     EXPECT_FALSE(doc.checkOrUpdateVersion());
-    EXPECT_EQ(quitRequests, 1);
-    ASSERT_EQ(MessageDialogSeam::ShownDialogs().size(), 1u);
-    const auto& shown = MessageDialogSeam::ShownDialogs()[0];
-    EXPECT_EQ(shown.message, "Tarvo database must be updated to use this version.");
-    EXPECT_EQ(shown.explanation,
-              "The document will be updated and will no longer work with earlier versions of Tarvo.  Are you sure "
-              "you want to proceed?");
-    EXPECT_EQ(shown.buttons, (std::vector<std::string>{"Update", "Quit"}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc.CheckProblem().kind, TarvoDocument::Problem::Kind::Declined);
     EXPECT_TRUE(fileBytes() == before);
     EXPECT_FALSE(fs::exists(copyPath()));
     EXPECT_TRUE(trashed().empty());
+    // With no question to ask, the document is not updated either.
+    TarvoDocument::SetUpgradeQuestion(nullptr);
+    TarvoDocument unasked;
+    EXPECT_FALSE(unasked.checkOrUpdateVersion());
+    EXPECT_EQ(unasked.CheckProblem().kind, TarvoDocument::Problem::Kind::Declined);
+    EXPECT_TRUE(fileBytes() == before);
 }
 
 TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
@@ -166,7 +182,7 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
         { std::ofstream(copyPath()) << "stale"; }
         platform::ClockSeam::SetTestNow(platform::Date(2026, 12, 14, 6, 0, 0));
         TarvoDocument fresh;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         EXPECT_TRUE(fresh.checkOrUpdateVersion());
         platform::ClockSeam::SetTestNow(std::nullopt);
 
@@ -195,7 +211,7 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
         EXPECT_FALSE(fs::exists(copyPath()));
 
         EXPECT_TRUE(fresh.checkOrUpdateVersion());
-        EXPECT_EQ(MessageDialogSeam::ShownDialogs().size(), size_t(trips == 3 ? 1 : 2));
+        EXPECT_EQ(asked, trips == 3 ? 1 : 2);
         if (trips == 3) expectTypedTextReadsBack(fresh);
     }
 }
@@ -227,7 +243,7 @@ TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
         }
         const std::string before = fileBytes();
         TarvoDocument fresh;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Version);
         EXPECT_EQ(fresh.CheckProblem().cause, c.cause);
@@ -235,7 +251,6 @@ TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_FALSE(fs::exists(copyPath()));
         EXPECT_TRUE(trashed().empty());
-        EXPECT_EQ(quitRequests, 0);
     }
 }
 
@@ -268,7 +283,7 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
         const std::string before = fileBytes();
         c.leave();
         TarvoDocument fresh;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         platform::FileFaults::Install(nullptr);
         EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
@@ -296,7 +311,7 @@ TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
         platform::FileFaults::Install(
             [&](const std::string& step, const std::string&) { return step == failing ? EIO : 0; });
         TarvoDocument fresh;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         ASSERT_TRUE(file->Exists());
         EXPECT_TRUE(fileBytes() == before);
@@ -324,7 +339,7 @@ TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) 
                 if (at == step) _exit(0);
                 return 0;
             });
-            MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+            answerUpgrade(true);
             TarvoDocument upgrading;
             upgrading.checkOrUpdateVersion();
             _exit(3);  // the step never came
@@ -339,12 +354,12 @@ TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) 
         ASSERT_TRUE(file->Exists());
         platform::ClockSeam::SetTestNow(platform::Date(2026, 12, 14, 7, 0, 0));
         TarvoDocument next;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         EXPECT_TRUE(next.checkOrUpdateVersion());
         platform::ClockSeam::SetTestNow(std::nullopt);
         EXPECT_EQ(next.trips(1).size(), 3u);
         EXPECT_EQ(next.version(), 2);
-        MessageDialogSeam::Reset();
+        resetQuestion();
     }
 }
 
@@ -368,11 +383,11 @@ TEST_F(UpgradeTest, TwoDocumentsUpgradedSideBySideKeepTheirOwnCopies) {
         if (op != "upgrade:copied" || otherRan) return 0;
         otherRan = true;
         TarvoDocument::SetDocumentsFolderProvider([&] { return otherFolder; });
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         otherUpgraded = otherDoc.checkOrUpdateVersion();
         return 0;
     });
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    answerUpgrade(true);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     platform::FileFaults::Install(nullptr);
     ASSERT_TRUE(otherRan);
@@ -392,7 +407,7 @@ TEST_F(UpgradeTest, DocumentReachedThroughALinkIsUpgradedWhereTheLinkLeads) {
     fs::rename(file->ShellPath(), target);
     fs::create_symlink(target, file->ShellPath());
 
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    answerUpgrade(true);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     EXPECT_TRUE(fs::is_symlink(file->ShellPath()));
     EXPECT_EQ(fs::read_symlink(file->ShellPath()), target);
@@ -416,7 +431,7 @@ TEST_F(UpgradeTest, TheUpgradedDocumentKeepsThePermissionsOfTheOldOne) {
         makeVersion1(2);
         fs::permissions(file->ShellPath(), mode);
         TarvoDocument fresh;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         ASSERT_TRUE(fresh.checkOrUpdateVersion());
         EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "2");
         EXPECT_EQ(fs::status(file->ShellPath()).permissions() & fs::perms::all, mode);
@@ -432,7 +447,7 @@ TEST_F(UpgradeTest, TrashEntryOfTheSameNameKeepsItsPlaceAndTheOldFileTakesTheNex
     fs::create_directories(files);
     { std::ofstream(files + stamped) << "another document's backup"; }
     platform::ClockSeam::SetTestNow(moment);
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    answerUpgrade(true);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     platform::ClockSeam::SetTestNow(std::nullopt);
 
@@ -479,7 +494,7 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
             return 0;
         });
         TarvoDocument fresh;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_FALSE(fs::exists(copyPath()));
@@ -541,7 +556,7 @@ TEST_P(UpgradeCutTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOp
             ASSERT_GE(child, 0);
             if (child == 0) {
                 platform::FileFaults::Install(platform::FileFaults::EndProcessBefore(n, 0));
-                MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+                answerUpgrade(true);
                 TarvoDocument upgrading;
                 upgrading.checkOrUpdateVersion();
                 _exit(3);
@@ -557,17 +572,17 @@ TEST_P(UpgradeCutTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOp
                 // the cut run's Trash copy, and no whole one under its
                 // working name, while the document is still the old one.
                 TarvoDocument declining;
-                MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
+                answerUpgrade(false);
                 declining.checkOrUpdateVersion();
-                MessageDialogSeam::Reset();
+                resetQuestion();
                 if (declining.version() == 1) {
                     EXPECT_EQ(trashed(), std::vector<std::string>{});
                 }
             }
             TarvoDocument next;
-            MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);  // asked only while at version 1
+            answerUpgrade(true);  // asked only while at version 1
             EXPECT_TRUE(next.checkOrUpdateVersion()) << next.CheckProblem().cause;
-            MessageDialogSeam::Reset();
+            resetQuestion();
             EXPECT_EQ(next.version(), 2);
             EXPECT_EQ(next.trips(1).size(), 3u);
             EXPECT_EQ(columnType("trip", "label"), "text");
@@ -616,7 +631,7 @@ TEST_F(UpgradeTest, ADamagedVersion1DocumentIsToldByItsOwnPathAndLeftAsItWas) {
     const std::string before = fileBytes();
     std::vector<std::string> reported;
     TarvoDocument::SetDamageReport([&](const std::string& path) { reported.push_back(path); });
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    answerUpgrade(true);
     EXPECT_FALSE(doc.checkOrUpdateVersion());
     EXPECT_TRUE(doc.IsDamaged());
     EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
@@ -684,7 +699,7 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
             return c.fault ? c.fault(op, path) : 0;
         });
         TarvoDocument fresh;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         platform::FileFaults::Install(nullptr);
         EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
@@ -719,7 +734,7 @@ TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
             if (copied && op == "write" && path == copy) _exit(0);
             return 0;
         });
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         TarvoDocument upgrading;
         upgrading.checkOrUpdateVersion();
         _exit(3);
@@ -736,7 +751,7 @@ TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
         db->Commit();
         ASSERT_FALSE(db->Error());
     }
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    answerUpgrade(true);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     EXPECT_EQ(doc.trips(1).size(), 63u);
     EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
@@ -809,7 +824,7 @@ TEST_F(UpgradeTest, ADocumentAnotherProgramIsUsingIsToldBusyAndKeepsItsWork) {
             return 0;
         });
         TarvoDocument fresh;
-        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        answerUpgrade(true);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         platform::FileFaults::Install(nullptr);
         EXPECT_TRUE(fresh.IsBusy());
@@ -845,7 +860,7 @@ TEST_F(UpgradeTest, ATripInALogLeftByAnotherProgramComesThroughTheUpgrade) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(fs::exists(file->ShellPath() + "-wal"));
-    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    answerUpgrade(true);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     EXPECT_EQ(doc.trips(1).size(), 4u);
     EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
