@@ -17,19 +17,12 @@
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/SpecialFolderSeam.h"
 #include "platform/testing/DesktopSeam.h"
+#include "support/AppFixture.h"
 
 namespace {
 
-class AppTest : public ::testing::Test {
+class AppTest : public testsupport::AppFixture {
 protected:
-    void SetUp() override {
-        platform::MsgBoxSeam::Reset();
-        Startup();
-    }
-    void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::Register(nullptr);
-    }
     void choose(const std::string& itemName) { MainMenu()->FindItem(itemName)->Invoke(); }
 };
 
@@ -125,7 +118,7 @@ TEST_F(AppTest, ADocumentThatCannotBeCreatedEndsTheLaunchSayingWhy) {
     fs::create_directories(root);
     std::ofstream(root / "plain file") << "x";
     const std::string folder = (root / "plain file" / "Documents").string();
-    TarvoDocument::SetDocumentsFolderProvider([folder] { return platform::FolderItem::FromShellPath(folder); });
+    documentsFolder.use(platform::FolderItem::FromShellPath(folder));
     App()->RaiseNewDocument();
     // One alert, naming the file and the cause; not the version message.
     const auto& texts = platform::MsgBoxSeam::Texts();
@@ -136,5 +129,4 @@ TEST_F(AppTest, ADocumentThatCannotBeCreatedEndsTheLaunchSayingWhy) {
     EXPECT_TRUE(platform::Application::QuitRequested());  // never a process without a window
     EXPECT_NE(platform::Application::ExitCode(), 0);
     platform::Application::ResetQuit();
-    TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }

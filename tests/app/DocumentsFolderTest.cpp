@@ -9,6 +9,7 @@
 #include "platform/FolderItem.h"
 #include "platform/SpecialFolder.h"
 #include "platform/testing/SpecialFolderSeam.h"
+#include "support/DocumentFixture.h"
 
 using platform::FolderItem;
 using platform::SpecialFolder;
@@ -20,17 +21,15 @@ struct AppFolderGuard {
         FolderItem::FromShellPath(path)->CreateAsFolder();
         SpecialFolderSeam::SetApplicationFolder(path);
     }
-    ~AppFolderGuard() {
-        SpecialFolderSeam::SetApplicationFolder("");
-        TarvoDocument::SetDocumentsFolderProvider(nullptr);
-    }
+    ~AppFolderGuard() { SpecialFolderSeam::SetApplicationFolder(""); }
+    testsupport::DocumentsFolderScope documentsFolder;
 };
 std::string root() { return std::getenv("TARVO_TEST_ROOT"); }
 }  // namespace
 
 TEST(DocumentsFolderTest, DevuserBesideTheApplicationComesFirst) {
     AppFolderGuard guard(root() + "/bin");
-    TarvoDocument::SetDocumentsFolderProvider(GetDocumentsFolder);
+    guard.documentsFolder.use(GetDocumentsFolder);
 
     // No devuser: the user's Documents folder.
     EXPECT_EQ(GetDocumentsFolder()->ShellPath(), std::string(std::getenv("HOME")) + "/Documents");
@@ -50,7 +49,7 @@ TEST(DocumentsFolderTest, PlainFileNamedDevuserIsReturnedAndCannotHoldTheDocumen
     AppFolderGuard guard(root() + "/bin2");
     std::ofstream(root() + "/bin2/devuser") << "not a folder";
     EXPECT_EQ(GetDocumentsFolder()->ShellPath(), root() + "/bin2/devuser");
-    TarvoDocument::SetDocumentsFolderProvider(GetDocumentsFolder);
+    guard.documentsFolder.use(GetDocumentsFolder);
     TarvoDocument doc;
     EXPECT_THROW(doc.version(), platform::NilObjectException);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/App.h"
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 #include "korvel/core/KV2FourCC.h"
 #include "korvel/core/KV2NotificationCenter.h"
 #include "korvel/core/Korvel2Engine.h"
@@ -16,41 +16,24 @@
 #include "korvel/views/Korvel2Theme.h"
 #include "platform/FolderItem.h"
 #include "platform/Window.h"
+#include "support/AppFixture.h"
 
 namespace {
 
 // A real window that hosts views: a name table and a focus object.
-class HostWindow : public platform::Window, public KV2Surface {
+class HostWindow : public platform::Window, public NamedViewsSurface {
 public:
-    std::vector<std::shared_ptr<KV2View>> views;
     std::shared_ptr<KV2Object> focus;
     std::vector<std::string> asked;  // "name:flags" of every viewNamed call
 
-    void addView(const std::shared_ptr<KV2View>&) override {}
-    void removeView(const std::shared_ptr<KV2View>&) override {}
     std::shared_ptr<KV2View> viewNamed(const std::string& name, bool flag1, bool flag2) override {
         asked.push_back(name + ":" + (flag1 ? "T" : "F") + (flag2 ? "T" : "F"));
-        for (const auto& view : views)
-            if (view->Name == name) return view;
-        return nullptr;
+        return NamedViewsSurface::viewNamed(name, flag1, flag2);
     }
-    void invalidateRect(const std::shared_ptr<KV2Rect>&, const std::shared_ptr<platform::Picture>&) override {}
-    std::shared_ptr<KV2Surface> parentSurface() override { return nullptr; }
-    void moveFocus(const std::shared_ptr<KV2View>&, int32_t) override {}
-    bool isFocusView(const std::shared_ptr<KV2View>&) override { return false; }
-    std::shared_ptr<KV2Rect> surfaceBounds(int32_t) override { return nullptr; }
-    void viewFrameChanged(const std::shared_ptr<KV2View>&, const std::shared_ptr<KV2Rect>&, bool, bool) override {}
     std::shared_ptr<KV2Object> focusObject() override { return focus; }
 };
 
-class KV2ApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override { Startup(); }
-    void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::Register(nullptr);
-    }
-};
+class KV2ApplicationTest : public testsupport::AppFixture {};
 
 }  // namespace
 
@@ -130,7 +113,7 @@ TEST_F(KV2ApplicationTest, SearchesWalkTheHostWindowsFrontToBack) {
     ASSERT_EQ(platform::Application::Window(0), front);
     auto inBack = std::make_shared<FakeView>("button");
     auto inFront = std::make_shared<FakeView>("button");
-    back->views = {inBack};
+    back->views = {{"button", inBack}};
     back->focus = inBack;
 
     // The front host has no focus: the search goes on to the back one, as
@@ -146,7 +129,7 @@ TEST_F(KV2ApplicationTest, SearchesWalkTheHostWindowsFrontToBack) {
     // By name: the flags pass through unchanged and the front window wins.
     EXPECT_EQ(App()->findViewByName("button", false, true), inBack);
     EXPECT_EQ(front->asked, (std::vector<std::string>{"button:FT"}));
-    front->views = {inFront};
+    front->views = {{"button", inFront}};
     EXPECT_EQ(Korvel2Engine::KV2FindTargetObject(KV2Codes::inap, "button", nullptr), inFront);
     EXPECT_EQ(front->asked.back(), "button:TF");
     EXPECT_EQ(App()->findViewByName("missing", true, false), nullptr);

@@ -6,8 +6,10 @@
 #include <functional>
 #include <sstream>
 
-#include "../editors/EditorFixture.h"
-#include "../editors/SaveFaults.h"
+#include "support/AppFixture.h"
+#include "support/EditorFixture.h"
+#include "support/FileBytes.h"
+#include "support/SaveFaults.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "docstore/TRVVehicle.h"
@@ -74,11 +76,11 @@ protected:
 
 class MainCommands : public EditorFixture {
 protected:
+    testsupport::StartedApp app;
     std::shared_ptr<ProbeMainWindow> w;
     int32_t car = 0, van = 0;
 
     void SetUp() override {
-        Startup();  // first: the fixture's document folder must win over the app's
         EditorFixture::SetUp();
         car = addVehicle("Car");
         van = addVehicle("Van");
@@ -86,28 +88,14 @@ protected:
     void TearDown() override {
         w.reset();
         EditorFixture::TearDown();
-        platform::Application::Register(nullptr);
-        platform::Application::ResetQuit();
     }
     void open(std::shared_ptr<TarvoDocument> document = nullptr) {
         w = platform::Window::make<ProbeMainWindow>();
         w->setup(document ? document : doc);
     }
-    int32_t addVehicle(const std::string& name) {
-        auto v = std::make_shared<TRVVehicle>();
-        v->name = name;
-        doc->UpdateVehicle(v);
-        return v->id;
-    }
     int32_t addTrip(int32_t vehicleId, const std::string& label) {
-        auto t = std::make_shared<TRVTrip>();
-        t->dateOfTrip = std::make_shared<platform::Date>(2024, 2, 10);
-        t->label = label;
-        t->odometerStart = 100;
-        t->odometerEnd = 150;
-        t->vehicle_id = vehicleId;
-        doc->UpdateTrip(t);
-        return t->id;
+        return testsupport::AddTrip(
+            *doc, {.vehicle = vehicleId, .date = platform::Date(2024, 2, 10), .label = label, .start = 100, .end = 150});
     }
     std::vector<std::string> popupRows() const {
         std::vector<std::string> rows;
@@ -133,12 +121,7 @@ protected:
         ADD_FAILURE() << "row " << row << " is not shown";
     }
     std::shared_ptr<platform::FolderItem> documentFile() const { return folder->Child("Tarvo Database.tarvo"); }
-    std::string documentBytes() const {
-        std::ifstream in(documentFile()->ShellPath(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string documentBytes() const { return testsupport::ReadBytes(documentFile()->ShellPath()); }
     std::vector<std::string> listedTrips() const {
         std::vector<std::string> rows;
         for (int i = 0; i < w->TripList->ListCount(); ++i) rows.push_back(w->TripList->Cell(i, 1));
@@ -429,10 +412,7 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
     }
     const auto theirs = other->Child("Tarvo Database.tarvo");
     auto bytesOf = [](const std::shared_ptr<platform::FolderItem>& file) {
-        std::ifstream in(file->ShellPath(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testsupport::ReadBytes(file->ShellPath());
     };
     struct Case {
         const char* what;

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../editors/EditorFixture.h"
-#include "../editors/SaveFaults.h"
+#include "support/AppFixture.h"
+#include "support/EditorFixture.h"
+#include "support/SaveFaults.h"
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -35,17 +36,7 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::MsgBoxSeam::Reset();
-        Startup();
-    }
-    void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::Register(nullptr);
-    }
-};
+class MainWindowTest : public testsupport::AppFixture {};
 
 }  // namespace
 
@@ -167,7 +158,7 @@ TEST_F(MainWindowTest, SetupRestoresAndCloseStoresFilterAndTotalMode) {
     for (const Case& c : cases) {
         auto folder = folderFor(c.folder);
         folder->CreateAsFolder();
-        TarvoDocument::SetDocumentsFolderProvider([folder] { return folder; });
+        documentsFolder.use(folder);
         auto document = std::make_shared<TarvoDocument>();
         ASSERT_TRUE(document->checkOrUpdateVersion());
         if (c.lastfilter) document->SetOption("lastfilter", c.lastfilter);
@@ -193,19 +184,18 @@ TEST_F(MainWindowTest, SetupRestoresAndCloseStoresFilterAndTotalMode) {
     auto broken = folderFor("not a database");
     broken->CreateAsFolder();
     std::ofstream(broken->Child("Tarvo Database.tarvo")->ShellPath()) << "not a database";
-    TarvoDocument::SetDocumentsFolderProvider([broken] { return broken; });
+    documentsFolder.use(broken);
     auto w = platform::Window::make<MainWindow>();
     w->setup(std::make_shared<TarvoDocument>());
     EXPECT_EQ(w->EditRange->Text(), "");
     EXPECT_EQ(w->CalculationMode, 0);
     w->Close();  // stores nothing, reports nothing
-    TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }
 
 TEST_F(MainWindowTest, ReturnTypedInTheFilterFieldReachesTheWindowAndAppliesIt) {
     auto folder = folderFor("keys");
     folder->CreateAsFolder();
-    TarvoDocument::SetDocumentsFolderProvider([folder] { return folder; });
+    documentsFolder.use(folder);
     auto document = std::make_shared<TarvoDocument>();
     ASSERT_TRUE(document->checkOrUpdateVersion());
     auto w = platform::Window::make<MainWindow>();
@@ -219,13 +209,12 @@ TEST_F(MainWindowTest, ReturnTypedInTheFilterFieldReachesTheWindowAndAppliesIt) 
     EXPECT_FALSE(w->ShowBtn->Enabled());  // the list was refilled
     EXPECT_EQ(w->Focus(), nullptr);       // no control keeps the focus
     w->Close();
-    TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }
 
 TEST_F(MainWindowTest, AFailedSaveShowsOnePlainAlertAndTheProgramGoesOn) {
     auto broken = folderFor("failed save");
     broken->CreateAsFolder();
-    TarvoDocument::SetDocumentsFolderProvider([broken] { return broken; });
+    documentsFolder.use(broken);
     auto document = std::make_shared<TarvoDocument>();
     ASSERT_TRUE(document->checkOrUpdateVersion());
     // Another program holds the document locked past the busy timeout.
@@ -247,13 +236,12 @@ TEST_F(MainWindowTest, AFailedSaveShowsOnePlainAlertAndTheProgramGoesOn) {
               "finished.\n\n(database is locked)");
     EXPECT_FALSE(w->IsClosed());
     EXPECT_FALSE(platform::Application::QuitRequested());
-    TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }
 
 TEST_F(MainWindowTest, MenuEnablingWithTheMainWindowInFront) {
     auto folder = folderFor("enabling");
     folder->CreateAsFolder();
-    TarvoDocument::SetDocumentsFolderProvider([folder] { return folder; });
+    documentsFolder.use(folder);
     auto document = std::make_shared<TarvoDocument>();
     ASSERT_TRUE(document->checkOrUpdateVersion());
     auto trip = std::make_shared<TRVTrip>();
@@ -284,7 +272,6 @@ TEST_F(MainWindowTest, MenuEnablingWithTheMainWindowInFront) {
     bar->UpdateEnabling(w.get());
     EXPECT_TRUE(w->EditDeleteTrip()->Enabled());
     w->Close();
-    TarvoDocument::SetDocumentsFolderProvider(nullptr);
 }
 
 // ---- A document another program holds while the window runs -------------------
@@ -293,11 +280,11 @@ namespace {
 
 class BusyDocumentTest : public EditorFixture {
 protected:
+    testsupport::StartedApp app;
     std::shared_ptr<MainWindow> w;
     int32_t car = 0, van = 0;
 
     void SetUp() override {
-        Startup();  // first: the fixture's document folder must win over the app's
         EditorFixture::SetUp();
         car = addVehicle("Car");
         van = addVehicle("Van");
@@ -307,26 +294,13 @@ protected:
     void TearDown() override {
         w.reset();
         EditorFixture::TearDown();
-        platform::Application::Register(nullptr);
-        platform::Application::ResetQuit();
     }
     void open() {
         w = platform::Window::make<MainWindow>();
         w->setup(doc);
     }
-    int32_t addVehicle(const std::string& name) {
-        auto v = std::make_shared<TRVVehicle>();
-        v->name = name;
-        doc->UpdateVehicle(v);
-        return v->id;
-    }
     void addTrip(int32_t vehicleId, const std::string& label) {
-        auto t = std::make_shared<TRVTrip>();
-        t->dateOfTrip = std::make_shared<platform::Date>(2024, 2, 10);
-        t->label = label;
-        t->odometerEnd = 50;
-        t->vehicle_id = vehicleId;
-        doc->UpdateTrip(t);
+        testsupport::AddTrip(*doc, {.vehicle = vehicleId, .date = platform::Date(2024, 2, 10), .label = label, .end = 50});
     }
     std::shared_ptr<platform::FolderItem> file() const { return folder->Child("Tarvo Database.tarvo"); }
     int rowOf(const std::string& vehicleName) const {

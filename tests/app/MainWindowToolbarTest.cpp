@@ -24,6 +24,7 @@
 #include "zn/AboutWindow.h"
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNToolbar.h"
+#include "support/WindowTeardown.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ std::string buildFolder() {
 class MainWindowToolbarTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::DoEvents();
+        testsupport::CloseAllWindows();
         platform::SpecialFolderSeam::SetApplicationFolder("");
         platform::Application::Register(nullptr);
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +24,7 @@
 #include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/ClockSeam.h"
+#include "support/AppFixture.h"
 
 using platform::Date;
 using platform::ClockSeam;
@@ -42,47 +42,32 @@ public:
     void DoDeleteSelection() override { calls.push_back("delete"); }
 };
 
-class TripListTest : public ::testing::Test {
+class TripListTest : public testsupport::DocumentFixture {
 protected:
+    testsupport::StartedApp app;
+
     void SetUp() override {
-        Startup();
-        namespace fs = std::filesystem;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const fs::path folder = fs::path(std::getenv("TARVO_TEST_ROOT")) / "docs" / info->name();
-        fs::create_directories(folder);
-        TarvoDocument::SetDocumentsFolderProvider(
-            [path = folder.string()] { return platform::FolderItem::FromShellPath(path); });
+        DocumentFixture::SetUp();
         // Monday, December 14, 2026.
         ClockSeam::SetTestNow(Date(2026, 12, 14, 10));
         document = std::make_shared<TarvoDocument>();
         ASSERT_TRUE(document->checkOrUpdateVersion());
-        car = vehicle("Car");
-        van = vehicle("Van");
+        car = testsupport::AddVehicle(*document, "Car");
+        van = testsupport::AddVehicle(*document, "Van");
     }
     void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::DoEvents();
+        DocumentFixture::TearDown();
         ClockSeam::SetTestNow(std::nullopt);
-        platform::Application::Register(nullptr);
     }
 
-    int32_t vehicle(const std::string& name) {
-        auto v = std::make_shared<TRVVehicle>();
-        v->name = name;
-        document->UpdateVehicle(v);
-        return v->id;
-    }
     int32_t trip(int32_t vehicleId, const Date& date, const std::string& label, int32_t start, int32_t end,
                  const std::string& purpose = "") {
-        auto t = std::make_shared<TRVTrip>();
-        t->dateOfTrip = std::make_shared<Date>(date);
-        t->label = label;
-        t->odometerStart = start;
-        t->odometerEnd = end;
-        t->purpose = purpose;
-        t->vehicle_id = vehicleId;
-        document->UpdateTrip(t);
-        return t->id;
+        return testsupport::AddTrip(*document, {.vehicle = vehicleId,
+                                                .date = date,
+                                                .label = label,
+                                                .start = start,
+                                                .end = end,
+                                                .purpose = purpose});
     }
     // Car: two trips last year, three this year (one backwards, one of zero
     // distance); Van: one trip this year.
@@ -282,9 +267,7 @@ TEST_F(TripListTest, SearchFindsEachTripsOwnLongDate) {
     const int32_t undated = trip(car, Date(2026, 3, 6), "D", 3, 4);
     {
         platform::SQLDatabase db;
-        db.SetDatabaseFile(platform::FolderItem::FromShellPath(
-            std::string(std::getenv("TARVO_TEST_ROOT")) + "/docs/" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/Tarvo Database.tarvo"));
+        db.SetDatabaseFile(folder->Child("Tarvo Database.tarvo"));
         ASSERT_TRUE(db.Connect());
         // Sorts after every date and reads as no date.
         db.SQLExecute("UPDATE trip SET date = 'no date' WHERE id = " + std::to_string(undated));

@@ -3,7 +3,8 @@
 // nothing.
 #include <gtest/gtest.h>
 
-#include "../editors/EditorFixture.h"
+#include "support/AppFixture.h"
+#include "support/EditorFixture.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "docstore/TRVVehicle.h"
@@ -17,36 +18,29 @@ namespace {
 
 class TripListBackspace : public EditorFixture {
 protected:
+    testsupport::StartedApp app;
     std::shared_ptr<MainWindow> w;
     int32_t car = 0;
 
     void SetUp() override {
-        Startup();  // first: the fixture's document folder must win over the app's
         EditorFixture::SetUp();
-        auto v = std::make_shared<TRVVehicle>();
-        v->name = "Car";
-        doc->UpdateVehicle(v);
-        car = v->id;
+        car = addVehicle("Car");
     }
     // The car's trips become First, Second and Third, on three days.
     void fillTrips() {
         for (const auto& t : doc->trips(car)) doc->DeleteTripWithID(t->id);
         const char* labels[] = {"First", "Second", "Third"};
         for (int i = 0; i < 3; ++i) {
-            auto t = std::make_shared<TRVTrip>();
-            t->dateOfTrip = std::make_shared<platform::Date>(2024, 2, 10 + i);
-            t->label = labels[i];
-            t->odometerStart = 100;
-            t->odometerEnd = 150;
-            t->vehicle_id = car;
-            doc->UpdateTrip(t);
+            testsupport::AddTrip(*doc, {.vehicle = car,
+                                        .date = platform::Date(2024, 2, 10 + i),
+                                        .label = labels[i],
+                                        .start = 100,
+                                        .end = 150});
         }
     }
     void TearDown() override {
         w.reset();
         EditorFixture::TearDown();
-        platform::Application::Register(nullptr);
-        platform::Application::ResetQuit();
     }
     std::vector<std::string> listed() const {
         std::vector<std::string> rows;

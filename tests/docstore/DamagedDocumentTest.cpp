@@ -1,4 +1,4 @@
-#include "DocFixture.h"
+#include "support/DocFixture.h"
 
 #include <functional>
 

@@ -9,7 +9,7 @@
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/ClockSeam.h"
 #include "platform/testing/DesktopSeam.h"
-#include "EditorFixture.h"
+#include "support/EditorFixture.h"
 
 using platform::ModalSeam;
 

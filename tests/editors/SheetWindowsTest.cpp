@@ -10,7 +10,7 @@
 #include "editors/LocationWindow.h"
 #include "editors/VehicleWindow.h"
 #include "platform/StaticText.h"
-#include "EditorFixture.h"
+#include "support/EditorFixture.h"
 
 using platform::ModalSeam;
 

@@ -22,6 +22,7 @@
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/SaveFileDialogSeam.h"
 #include "support/FileLimits.h"
+#include "support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -55,13 +56,6 @@ TripExport::TripList threeTrips() {
 }
 
 const TripExport::RangeTest all = [](const TRVTrip&) { return true; };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 fs::path target(const std::string& name) { return fs::path(std::getenv("TMPDIR")) / name; }
 
@@ -139,7 +133,7 @@ TEST(Export, WritesTheFileByteForByte) {
     TripExport::Run(threeTrips, all);
     const fs::path expected =
         fs::path(std::getenv("TARVO_SOURCE_DIR")) / "tests/output/data/export_three.txt";
-    EXPECT_EQ(slurp(out), slurp(expected));
+    EXPECT_EQ(testsupport::ReadBytes(out), testsupport::ReadBytes(expected));
     EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
     EXPECT_EQ(platform::SaveFileDialogSeam::LastDefaultName(), "Tarvo Export.txt");
 }
@@ -148,7 +142,7 @@ TEST(Export, KeepsOnlyListedTripsInOrderWithoutTrailingLineEnd) {
     const fs::path out = target("one.txt");
     platform::SaveFileDialogSeam::SetNextAnswer(out.string());
     TripExport::Run(threeTrips, [](const TRVTrip& t) { return t.label == "Commute"; });
-    const std::string text = slurp(out);
+    const std::string text = testsupport::ReadBytes(out);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
     EXPECT_EQ(text.substr(text.find('\n') + 1),
               "2026-01-05\tHome\tOffice\tCommute\tmorning\t1000\t1042\tWork\t42");
@@ -193,7 +187,7 @@ TEST(Export, WriteFailingAfterCreationIsReportedAndKeepsTheEarlierFile) {
         TripExport::Run(threeTrips, all);
     }
     EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kTooLarge}));
-    EXPECT_EQ(slurp(out), "earlier export");
+    EXPECT_EQ(testsupport::ReadBytes(out), "earlier export");
 }
 
 TEST(Export, NumbersAreWrittenAsTheDistancePatternWritesThem) {
@@ -236,7 +230,7 @@ TEST(Export, TabsAndLineBreaksInFieldsAreWrittenAsSpacesOneLinePerTrip) {
     TripExport::Run([&] { return list; }, all);
     EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
 
-    const auto lines = platform::Split(slurp(out), "\n");
+    const auto lines = platform::Split(testsupport::ReadBytes(out), "\n");
     ASSERT_EQ(lines.size(), cases.size() + 1);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -283,7 +277,7 @@ TEST(Export, InPlaceExportThatFailsKeepsTheEarlierFileAndTellsWhy) {
             shown = exportInChildWithFileSizeLimit(out, earlier.size() + 100);
         }
         EXPECT_EQ(shown, (std::vector<std::string>{kNote, c.alert}));
-        EXPECT_EQ(slurp(out), earlier);
+        EXPECT_EQ(testsupport::ReadBytes(out), earlier);
         EXPECT_EQ(fs::file_size(out), earlier.size());
     }
 }

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "PdfWords.h"
+#include "support/AppFixture.h"
+#include "support/PdfWords.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "app/RangeSelectionComboBox.h"
@@ -37,37 +38,26 @@ void endsOnTheEdge(const Word& w, double edge) {
     EXPECT_LT(w.xMax, edge + 1) << w.text;
 }
 
-class PrintPositions : public ::testing::Test {
+class PrintPositions : public testsupport::DocumentFixture {
 protected:
-    fs::path folder = fs::path(std::getenv("TMPDIR")) /
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    testsupport::StartedApp app;
 
     void SetUp() override {
-        fs::create_directories(folder);
-        Startup();
-        TarvoDocument::SetDocumentsFolderProvider(
-            [this] { return platform::FolderItem::FromShellPath(folder.string()); });
+        DocumentFixture::SetUp();
         document = std::make_shared<TarvoDocument>();
         const int32_t vehicle = document->vehicles().at(0)->id;
         // Trip i: "Stop<i>", i + 1 long; enough to run onto a second page.
         for (int i = 0; i < 70; ++i) {
-            auto t = std::make_shared<TRVTrip>();
-            t->dateOfTrip = std::make_shared<platform::Date>(2026, 1 + i / 28, 1 + i % 28);
-            t->label = "Stop" + std::to_string(i);
-            t->odometerStart = 1000;
-            t->odometerEnd = 1001 + i;
-            t->vehicle_id = vehicle;
-            document->UpdateTrip(t);
+            testsupport::AddTrip(*document, {.vehicle = vehicle,
+                                             .date = platform::Date(2026, 1 + i / 28, 1 + i % 28),
+                                             .label = "Stop" + std::to_string(i),
+                                             .start = 1000,
+                                             .end = 1001 + i});
         }
         window = platform::Window::make<MainWindow>();
         window->setup(document);
         window->EditRange->Text("All");
     }
-    void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::Register(nullptr);
-    }
-
     // Chooses Letter paper with the given unprintable strips (points) in
     // Page Setup, then prints to a PDF file.
     fs::path printWithStrips(double left, double top, double right, double bottom) {
@@ -75,7 +65,7 @@ protected:
             s.SetPaper(612, 792, left, top, right, bottom);
         });
         EXPECT_TRUE(window->FilePageSetup_Action());
-        const fs::path pdf = folder / "trips.pdf";
+        const fs::path pdf = folderPath() / "trips.pdf";
         platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
         EXPECT_TRUE(window->FilePrint_Action());
         return pdf;

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <regex>
 
-#include "PdfWords.h"
+#include "support/PdfWords.h"
 #include "docstore/TRVTrip.h"
 #include "layout/LYTDocument.h"
 #include "layout/LYTTableRow.h"

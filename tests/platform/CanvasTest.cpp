@@ -14,6 +14,7 @@
 #include "platform/RGBSurface.h"
 #include "platform/testing/TestInput.h"
 #include "platform/Window.h"
+#include "support/WindowTeardown.h"
 
 using namespace platform;
 
@@ -53,8 +54,7 @@ public:
 class CanvasTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        while (Application::WindowCount() > 0) Application::Window(0)->Close();
-        Application::DoEvents();
+        testsupport::CloseAllWindows();
     }
 };
 

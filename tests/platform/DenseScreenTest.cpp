@@ -18,6 +18,7 @@
 #include "platform/Picture.h"
 #include "platform/RGBSurface.h"
 #include "platform/Window.h"
+#include "support/WindowTeardown.h"
 
 using namespace platform;
 
@@ -86,8 +87,7 @@ int inkPixels(const std::shared_ptr<Picture>& p) {
 class DenseScreen : public ::testing::Test {
 protected:
     void TearDown() override {
-        while (Application::WindowCount() > 0) Application::Window(0)->Close();
-        Application::DoEvents();
+        testsupport::CloseAllWindows();
     }
 };
 

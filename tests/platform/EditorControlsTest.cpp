@@ -11,6 +11,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
+#include "support/WindowTeardown.h"
 
 using namespace platform;
 
@@ -71,8 +72,7 @@ protected:
     std::shared_ptr<FieldsWindow> w;
     void SetUp() override { w = Window::make<FieldsWindow>(); }
     void TearDown() override {
-        while (Application::WindowCount() > 0) Application::Window(0)->Close();
-        Application::DoEvents();
+        testsupport::CloseAllWindows();
     }
     void type(Control& c, const std::string& text) {
         for (char ch : text) TestInput::Key(c, std::string(1, ch));

@@ -17,6 +17,7 @@
 #include "platform/testing/FileFaults.h"
 #include "platform/testing/ClockSeam.h"
 #include "platform/testing/SpecialFolderSeam.h"
+#include "support/FileBytes.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -25,13 +26,6 @@ namespace {
 std::string root() { return std::getenv("TARVO_TEST_ROOT"); }
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::shared_ptr<FolderItem> scratch(const std::string& name) {
     auto folder = FolderItem::FromShellPath(root() + "/" + name);
@@ -62,20 +56,20 @@ TEST(FolderItemTest, CopyMoveAndDeleteNeverReplaceAFile) {
     auto sub = folder->Child("sub");
     ASSERT_TRUE(sub->CreateAsFolder());
     ASSERT_TRUE(source->CopyFileTo(sub));  // into a folder: same name
-    EXPECT_EQ(readFile(sub->Child("one.txt")->ShellPath()), "data");
+    EXPECT_EQ(testsupport::ReadBytes(sub->Child("one.txt")->ShellPath()), "data");
 
     auto copy = folder->Child("copy.txt");
     ASSERT_TRUE(source->CopyFileTo(copy));
     writeFile(copy->ShellPath(), "changed");
     EXPECT_FALSE(source->CopyFileTo(copy));  // existing target kept
     EXPECT_NE(source->LastErrorCode(), 0);
-    EXPECT_EQ(readFile(copy->ShellPath()), "changed");
+    EXPECT_EQ(testsupport::ReadBytes(copy->ShellPath()), "changed");
 
     auto moved = folder->Child("moved.txt");
     EXPECT_FALSE(source->MoveFileTo(copy));
     ASSERT_TRUE(source->MoveFileTo(moved));
     EXPECT_FALSE(source->Exists());
-    EXPECT_EQ(readFile(moved->ShellPath()), "data");
+    EXPECT_EQ(testsupport::ReadBytes(moved->ShellPath()), "data");
 
     EXPECT_TRUE(moved->Delete());
     EXPECT_FALSE(moved->Exists());
@@ -101,14 +95,14 @@ TEST(FolderItemTest, TrashKeepsRestoreInformation) {
     EXPECT_TRUE(target->Exists());
     EXPECT_FALSE(doc->Exists());
     const std::string info = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/Tarvo Database.tarvo123.trashinfo";
-    const std::string text = readFile(info);
+    const std::string text = testsupport::ReadBytes(info);
     // The freedesktop form: the original path percent-encoded, the local
     // time of the deletion as YYYY-MM-DDThh:mm:ss.
     EXPECT_EQ(text, "[Trash Info]\nPath=" + root() + "/docs/Tarvo%20Database.tarvo\nDeletionDate=2026-03-04T05:06:07\n");
 
     // Putting it back forgets the record.
     ASSERT_TRUE(target->MoveFileTo(doc));
-    EXPECT_EQ(readFile(doc->ShellPath()), "old");
+    EXPECT_EQ(testsupport::ReadBytes(doc->ShellPath()), "old");
     EXPECT_FALSE(fs::exists(info));
 }
 
@@ -170,7 +164,7 @@ TEST(FolderItemTest, ACopyThatFailsPartWayLeavesNothing) {
         EXPECT_FALSE(target->Exists());
         EXPECT_FALSE(fs::exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/info/big.bin1.trashinfo"));
         EXPECT_TRUE(source->CopyFileTo(target));
-        EXPECT_EQ(readFile(target->ShellPath()), std::string(200000, 'b'));
+        EXPECT_EQ(testsupport::ReadBytes(target->ShellPath()), std::string(200000, 'b'));
     }
 
     // A source that cannot be read (a failing disk: this one answers every
@@ -344,7 +338,7 @@ TEST(FolderItemTest, EveryWayOfPlacingAFileWorks) {
         EXPECT_TRUE(place(way.how, source, target));
         FileFaults::Install(nullptr);
         EXPECT_EQ(source->LastErrorCode(), 0);
-        EXPECT_EQ(readFile(target->ShellPath()), "ours");
+        EXPECT_EQ(testsupport::ReadBytes(target->ShellPath()), "ours");
         const std::vector<std::string> left = way.how == Placing::Copy
                                                   ? std::vector<std::string>{"Tarvo Database.tarvo", "doc.tarvo"}
                                                   : std::vector<std::string>{"Tarvo Database.tarvo"};
@@ -370,8 +364,8 @@ TEST(FolderItemTest, AFileThatAppearsAtTheTargetMeanwhileIsKept) {
         FileFaults::Install(nullptr);
         EXPECT_TRUE(appeared);
         EXPECT_EQ(source->LastErrorCode(), EEXIST);
-        EXPECT_EQ(readFile(target->ShellPath()), "theirs");
-        EXPECT_EQ(readFile(source->ShellPath()), "ours");
+        EXPECT_EQ(testsupport::ReadBytes(target->ShellPath()), "theirs");
+        EXPECT_EQ(testsupport::ReadBytes(source->ShellPath()), "ours");
         EXPECT_EQ(namesIn(folder->ShellPath()), (std::vector<std::string>{"Tarvo Database.tarvo", "doc.tarvo"}));
     }
 }
@@ -423,9 +417,9 @@ TEST(FolderItemTest, AFileWhoseSyncFailsIsNeverPutInPlace) {
         }
         EXPECT_EQ(source->LastErrorCode(), EIO);
         EXPECT_EQ(DescribeFileError(source->LastErrorCode()), "the disk reported an error");
-        EXPECT_EQ(readFile(source->ShellPath()), "ours");
+        EXPECT_EQ(testsupport::ReadBytes(source->ShellPath()), "ours");
         if (c.way.how == Placing::RenameOver) {
-            EXPECT_EQ(readFile(target->ShellPath()), "old");
+            EXPECT_EQ(testsupport::ReadBytes(target->ShellPath()), "old");
         } else {
             EXPECT_FALSE(target->Exists());
         }

@@ -15,6 +15,7 @@
 #include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
 #include "platform/Window.h"
+#include "support/WindowTeardown.h"
 
 using namespace platform;
 
@@ -60,8 +61,7 @@ protected:
         Application::DoEvents();
     }
     void TearDown() override {
-        while (Application::WindowCount() > 0) Application::Window(0)->Close();
-        Application::DoEvents();
+        testsupport::CloseAllWindows();
     }
 
     std::shared_ptr<ListWindow> window;

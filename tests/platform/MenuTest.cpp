@@ -13,6 +13,7 @@
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "platform/testing/DesktopSeam.h"
+#include "support/WindowTeardown.h"
 
 using namespace platform;
 
@@ -95,7 +96,7 @@ protected:
         Application::Register(app);
     }
     void TearDown() override {
-        while (Application::WindowCount() > 0) Application::Window(0)->Close();
+        testsupport::CloseAllWindows();
         Application::Register(nullptr);
     }
     // A text control in the window at the given top.

@@ -24,6 +24,8 @@
 #include "platform/testing/PrintDialogSeam.h"
 #include "platform/testing/PrinterSetupSeam.h"
 #include "support/FileLimits.h"
+#include "support/PdfWords.h"
+#include "support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -33,24 +35,6 @@ fs::path scratch(const std::string& name) {
     fs::path dir = fs::path(std::getenv("TMPDIR")) / "printing";
     fs::create_directories(dir);
     return dir / name;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
 }
 
 }  // namespace
@@ -67,7 +51,7 @@ TEST(TextOutputStream, WritesTextAsItStandsAndReplacesAnEarlierFile) {
     s->Write("é");
     s->Close();
     EXPECT_FALSE(s->WriteError());
-    EXPECT_EQ(slurp(path), "a\tb\né");
+    EXPECT_EQ(testsupport::ReadBytes(path), "a\tb\né");
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
 }
@@ -95,7 +79,7 @@ TEST(TextOutputStream, ReplacesAWritableFileInAFolderThatRefusesNewFiles) {
     s->Write("new text");
     s->Close();
     EXPECT_FALSE(s->WriteError());
-    EXPECT_EQ(slurp(dir / "export.txt"), "new text");
+    EXPECT_EQ(testsupport::ReadBytes(dir / "export.txt"), "new text");
 
     // Written in place, a failed write is still reported.
     auto failing = platform::TextOutputStream::Create((dir / "export.txt").string());
@@ -147,7 +131,7 @@ TEST(TextOutputStream, InPlaceWritesPutTheEarlierFileBackWhenTheyFail) {
         EXPECT_EQ(s->WriteError(), c.fails);
         EXPECT_EQ(s->WhatFailed(), c.fails ? platform::TextOutputStream::Failure::FileTooLarge
                                            : platform::TextOutputStream::Failure::None);
-        EXPECT_EQ(slurp(path), c.fails ? earlier : text);
+        EXPECT_EQ(testsupport::ReadBytes(path), c.fails ? earlier : text);
     }
 }
 
@@ -168,7 +152,7 @@ TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
             s->Close();
         }
         EXPECT_TRUE(s->WriteError());
-        EXPECT_EQ(slurp(path), "earlier");
+        EXPECT_EQ(testsupport::ReadBytes(path), "earlier");
     }
 }
 
@@ -227,7 +211,7 @@ TEST(PrintDialog, PdfJobHasThePagesAndTextDrawnAt72Dpi) {
         g->NextPage();
         g->DrawString("SecondPage", 72, 12);
     }  // releasing the context ends the job
-    const std::string info = run("pdfinfo '" + pdf.string() + "'");
+    const std::string info = pdftest::run("pdfinfo '" + pdf.string() + "'");
     const auto pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 2) << info;
@@ -236,7 +220,7 @@ TEST(PrintDialog, PdfJobHasThePagesAndTextDrawnAt72Dpi) {
     const auto creator = info.find("Creator:");
     ASSERT_NE(creator, std::string::npos) << info;
     EXPECT_NE(info.substr(creator, info.find('\n', creator) - creator).find("Tarvo"), std::string::npos) << info;
-    const std::string bbox = run("pdftotext -bbox '" + pdf.string() + "' -");
+    const std::string bbox = pdftest::run("pdftotext -bbox '" + pdf.string() + "' -");
     // The origin is the printable area's corner: 36 points in from the paper's.
     const auto second = bbox.find(">SecondPage<");
     ASSERT_NE(second, std::string::npos) << bbox;
@@ -285,7 +269,7 @@ TEST(PrintDialog, AJobThatFailsKeepsTheEarlierFileByteForByte) {
         job.reset();  // ends the job
     }
     EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{printFailed(pdf)});
-    EXPECT_EQ(slurp(pdf), earlier);
+    EXPECT_EQ(testsupport::ReadBytes(pdf), earlier);
 
     // The drawing fails half way: the job goes without a word of its own
     // (the exception is reported) and the earlier file stays.
@@ -296,14 +280,14 @@ TEST(PrintDialog, AJobThatFailsKeepsTheEarlierFileByteForByte) {
     } catch (const platform::IOException&) {
     }
     EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
-    EXPECT_EQ(slurp(pdf), earlier);
+    EXPECT_EQ(testsupport::ReadBytes(pdf), earlier);
     // Neither left a temporary file beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
     // A job that ends well replaces it.
     printPage().reset();
-    EXPECT_EQ(slurp(pdf).substr(0, 5), "%PDF-");
-    EXPECT_NE(slurp(pdf), earlier);
+    EXPECT_EQ(testsupport::ReadBytes(pdf).substr(0, 5), "%PDF-");
+    EXPECT_NE(testsupport::ReadBytes(pdf), earlier);
     EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
 }
 
@@ -370,7 +354,7 @@ TEST(PrintDialog, RealDialogPageRangeAndCopiesAreThePagesDrawn) {
             }
         }
         std::vector<int> printed;
-        const std::string text = run("pdftotext '" + pdf.string() + "' -");
+        const std::string text = pdftest::run("pdftotext '" + pdf.string() + "' -");
         for (size_t at = text.find("Page"); at != std::string::npos; at = text.find("Page", at + 4))
             printed.push_back(std::atoi(text.c_str() + at + 4));
         EXPECT_EQ(printed, c.printed);

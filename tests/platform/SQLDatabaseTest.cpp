@@ -13,6 +13,7 @@
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "support/FileBytes.h"
 
 using namespace platform;
 
@@ -30,13 +31,6 @@ std::unique_ptr<SQLDatabase> created(const std::string& name) {
     db->Commit();
     EXPECT_FALSE(db->Error()) << db->ErrorMessage();
     return db;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 int countRows(const std::string& name, const std::string& table) {
@@ -211,7 +205,7 @@ TEST(SQLDatabaseTest, ConnectRefusesWhatIsNotADatabaseAndChangesNothing) {
     std::ofstream(path) << junk;
     db.SetDatabaseFile(dbFile("text.db"));
     EXPECT_FALSE(db.Connect());
-    EXPECT_EQ(readAll(path), junk);
+    EXPECT_EQ(testsupport::ReadBytes(path), junk);
 
     db.SetDatabaseFile(FolderItem::FromShellPath(std::getenv("TARVO_TEST_ROOT")));
     EXPECT_FALSE(db.Connect());

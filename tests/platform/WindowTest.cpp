@@ -13,6 +13,7 @@
 #include "platform/testing/TestSeams.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
+#include "support/WindowTeardown.h"
 
 using namespace platform;
 
@@ -73,8 +74,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { gLog.clear(); }
     void TearDown() override {
-        while (Application::WindowCount() > 0) Application::Window(0)->Close();
-        Application::DoEvents();
+        testsupport::CloseAllWindows();
         Application::Register(nullptr);
     }
 };

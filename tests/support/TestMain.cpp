@@ -5,6 +5,11 @@
 // Qt runs offscreen; the locale and time zone are pinned.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -32,10 +37,41 @@ namespace fs = std::filesystem;
 fs::path gProcessRoot;
 int gTestNumber = 0;
 
+// Where the process's folder goes: a memory file system where the machine
+// has one, since the tests make, sync and remove many small files (the
+// upgrade test syncs at every step it cuts); else, or with
+// TARVO_TEST_ON_DISK=1, the temporary directory.
+fs::path testParent() {
+    const char* onDisk = std::getenv("TARVO_TEST_ON_DISK");
+    const bool wantDisk = onDisk && *onDisk && std::string(onDisk) != "0";
+    std::error_code error;
+    if (!wantDisk && fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
+// A process killed (a timeout, a crash) leaves its folder behind, which on a
+// memory file system holds memory until the machine restarts: the folders
+// of this user's test processes that no longer run are removed.
+void removeLeftRoots(const fs::path& parent) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(parent, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "tarvo-test-";
+        if (name.rfind(prefix, 0) != 0) continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+        struct stat info {};
+        if (pid <= 0 || lstat(entry.path().c_str(), &info) != 0 || info.st_uid != getuid()) continue;
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+        fs::remove_all(entry.path(), error);
+    }
+}
+
 // The folder of the whole process, removed when it ends; Qt's runtime
 // folder stays the same for every test.
 void makeProcessRoot() {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-test-XXXXXX").string();
+    const fs::path parent = testParent();
+    removeLeftRoots(parent);
+    std::string pattern = (parent / ("tarvo-test-" + std::to_string(getpid()) + "-XXXXXX")).string();
     char* made = mkdtemp(pattern.data());
     if (!made) std::abort();
     gProcessRoot = made;

@@ -22,6 +22,7 @@
 #include "zn/AboutWindow.h"
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNGraphics.h"
+#include "support/WindowTeardown.h"
 
 using platform::Picture;
 
@@ -51,8 +52,7 @@ protected:
         platform::Application::Register(app);
     }
     void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::DoEvents();
+        testsupport::CloseAllWindows();
         ZNAboutBoxKit::ZNAboutBoxWindow = nullptr;
         platform::Application::Register(nullptr);
     }

@@ -17,6 +17,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/Window.h"
 #include "zn/ZNToolbar.h"
+#include "support/WindowTeardown.h"
 
 using platform::Picture;
 using platform::TestInput::MouseDown;
@@ -89,8 +90,7 @@ const std::vector<ItemDef> kThree = {{"newtrip", "New Trip", 0xC86432},
 class ZNToolbarTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::DoEvents();
+        testsupport::CloseAllWindows();
     }
 
     // A toolbar window, shown and activated.

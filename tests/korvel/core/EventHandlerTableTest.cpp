@@ -9,7 +9,7 @@
 #include "korvel/core/KV2EventHandlerTable.h"
 #include "korvel/core/KV2FourCC.h"
 #include "korvel/core/KV2Message.h"
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 
 using platform::Dictionary;
 using platform::Variant;

@@ -10,7 +10,7 @@
 #include "korvel/core/KV2NotificationCenter.h"
 #include "korvel/core/KV2Rect.h"
 #include "korvel/core/Korvel2Engine.h"
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 #include "platform/Exceptions.h"
 
 using namespace Korvel2Engine;

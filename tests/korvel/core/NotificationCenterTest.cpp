@@ -8,7 +8,7 @@
 #include "korvel/core/KV2FourCC.h"
 #include "korvel/core/KV2Message.h"
 #include "korvel/core/KV2NotificationCenter.h"
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 #include "platform/Exceptions.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "korvel/core/Korvel2Extends.h"
 #include "korvel/core/Korvel2Utilities.h"
 #include "korvel/core/KorvelStandardProperties.h"
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 #include "platform/Exceptions.h"
 #include "platform/MenuItem.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 #include "korvel/core/KV2EventHandler.h"
 #include "korvel/core/KV2EventHandlerTable.h"
 #include "korvel/core/KV2FourCC.h"

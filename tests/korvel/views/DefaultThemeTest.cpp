@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 #include "korvel/core/KV2TagRect.h"
 #include "korvel/core/Korvel2Utilities.h"
 #include "korvel/views/KV2DefaultTheme.h"

@@ -6,7 +6,7 @@
 #include "korvel/core/KV2FourCC.h"
 #include "korvel/core/KV2NotificationCenter.h"
 #include "korvel/core/Korvel2Engine.h"
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 #include "korvel/views/KV2DefaultTheme.h"
 #include "korvel/views/KV2Theme.h"
 #include "korvel/views/Korvel2Theme.h"

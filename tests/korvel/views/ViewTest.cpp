@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "korvel/KorvelFakes.h"
+#include "support/KorvelFakes.h"
 #include "korvel/core/KV2EventHandler.h"
 #include "korvel/core/KV2EventHandlerTable.h"
 #include "korvel/core/KV2FourCC.h"
@@ -236,19 +236,7 @@ TEST_F(ViewTest, TheHostOwnsItsViewsAndAViewOnlyRefersToItsHost) {
 
 TEST_F(ViewTest, AHostThatReceivesNoMessagesGetsNoneAndNothingIsBroadcast) {
     // A host of views that is not a message receiver.
-    class MuteHost : public KV2Surface {
-    public:
-        void addView(const std::shared_ptr<KV2View>&) override {}
-        void removeView(const std::shared_ptr<KV2View>&) override {}
-        std::shared_ptr<KV2View> viewNamed(const std::string&, bool, bool) override { return nullptr; }
-        void invalidateRect(const std::shared_ptr<KV2Rect>&, const std::shared_ptr<platform::Picture>&) override {}
-        std::shared_ptr<KV2Surface> parentSurface() override { return nullptr; }
-        void moveFocus(const std::shared_ptr<KV2View>&, int32_t) override {}
-        bool isFocusView(const std::shared_ptr<KV2View>&) override { return false; }
-        std::shared_ptr<KV2Rect> surfaceBounds(int32_t) override { return nullptr; }
-        void viewFrameChanged(const std::shared_ptr<KV2View>&, const std::shared_ptr<KV2Rect>&, bool, bool) override {}
-        std::shared_ptr<KV2Object> focusObject() override { return nullptr; }
-    };
+    class MuteHost : public NamedViewsSurface {};
     DeliveryLog log;
     auto listener = std::make_shared<Recorder>("chain", &log);
     auto app = std::make_shared<Recorder>("app", &log);

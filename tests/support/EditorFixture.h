@@ -25,21 +25,17 @@
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/ClockSeam.h"
+#include "support/DocumentFixture.h"
 
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public testsupport::DocumentFixture {
 protected:
-    std::shared_ptr<platform::FolderItem> folder;
     std::shared_ptr<TarvoDocument> doc;
     std::shared_ptr<platform::Window> parent;
     // What the application's unhandled-exception alert said.
     std::vector<std::string> unhandled;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = platform::FolderItem::FromShellPath(std::string(std::getenv("TARVO_TEST_ROOT")) + "/docs/" +
-                                                     info->test_suite_name() + "." + info->name());
-        folder->CreateAsFolder();
-        TarvoDocument::SetDocumentsFolderProvider([f = folder] { return f; });
+        DocumentFixture::SetUp();
         platform::ClockSeam::SetLocaleName("en_US");
         platform::ClockSeam::SetTestNow(platform::Date(2024, 3, 1, 9, 30, 0));
         platform::MsgBoxSeam::Reset();
@@ -51,12 +47,10 @@ protected:
     }
 
     void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::DoEvents();
+        DocumentFixture::TearDown();
         platform::SetUnhandledAlert(nullptr);
         platform::ClockSeam::SetTestNow(std::nullopt);
         platform::ClockSeam::SetLocaleName("");
-        TarvoDocument::SetDocumentsFolderProvider(nullptr);
     }
 
     std::shared_ptr<TRVLocation> saveLocation(const std::string& name, const std::string& street,
@@ -71,6 +65,7 @@ protected:
         doc->UpdateLocation(location);
         return location;
     }
+    int32_t addVehicle(const std::string& name) { return testsupport::AddVehicle(*doc, name); }
 
     // Types each character (a whole UTF-8 sequence) as a key press into the
     // control.

@@ -34,16 +34,11 @@ public:
     std::function<void(const std::shared_ptr<KV2Object>&, const std::shared_ptr<KV2Message>&)> onMessage;
 };
 
-class FakeView;
-
-// A host of views that also receives messages.
-class FakeHost : public KV2Surface, public Recorder {
+// A surface that finds its views by name in `views` and does nothing else;
+// the hosts below answer what their tests ask of them.
+class NamedViewsSurface : public KV2Surface {
 public:
-    using Recorder::Recorder;
     std::map<std::string, std::shared_ptr<KV2View>> views;
-    std::shared_ptr<KV2Object> focus;
-    std::shared_ptr<KV2Surface> enclosing;
-    int focusAsked = 0;
 
     void addView(const std::shared_ptr<KV2View>&) override {}
     void removeView(const std::shared_ptr<KV2View>&) override {}
@@ -52,12 +47,24 @@ public:
         return it == views.end() ? nullptr : it->second;
     }
     void invalidateRect(const std::shared_ptr<KV2Rect>&, const std::shared_ptr<platform::Picture>&) override {}
-    std::shared_ptr<KV2Surface> parentSurface() override { return enclosing; }
+    std::shared_ptr<KV2Surface> parentSurface() override { return nullptr; }
     void moveFocus(const std::shared_ptr<KV2View>&, int32_t) override {}
     bool isFocusView(const std::shared_ptr<KV2View>&) override { return false; }
     std::shared_ptr<KV2Rect> surfaceBounds(int32_t) override { return nullptr; }
     void viewFrameChanged(const std::shared_ptr<KV2View>&, const std::shared_ptr<KV2Rect>&, bool,
                           bool) override {}
+    std::shared_ptr<KV2Object> focusObject() override { return nullptr; }
+};
+
+// A host of views that also receives messages.
+class FakeHost : public NamedViewsSurface, public Recorder {
+public:
+    using Recorder::Recorder;
+    std::shared_ptr<KV2Object> focus;
+    std::shared_ptr<KV2Surface> enclosing;
+    int focusAsked = 0;
+
+    std::shared_ptr<KV2Surface> parentSurface() override { return enclosing; }
     std::shared_ptr<KV2Object> focusObject() override {
         ++focusAsked;
         return focus;
@@ -79,24 +86,9 @@ public:
 };
 
 // A view that is itself a host of views.
-class FakeHostView : public FakeView, public KV2Surface {
+class FakeHostView : public FakeView, public NamedViewsSurface {
 public:
     using FakeView::FakeView;
-    std::map<std::string, std::shared_ptr<KV2View>> views;
-    void addView(const std::shared_ptr<KV2View>&) override {}
-    void removeView(const std::shared_ptr<KV2View>&) override {}
-    std::shared_ptr<KV2View> viewNamed(const std::string& name, bool, bool) override {
-        auto it = views.find(name);
-        return it == views.end() ? nullptr : it->second;
-    }
-    void invalidateRect(const std::shared_ptr<KV2Rect>&, const std::shared_ptr<platform::Picture>&) override {}
-    std::shared_ptr<KV2Surface> parentSurface() override { return nullptr; }
-    void moveFocus(const std::shared_ptr<KV2View>&, int32_t) override {}
-    bool isFocusView(const std::shared_ptr<KV2View>&) override { return false; }
-    std::shared_ptr<KV2Rect> surfaceBounds(int32_t) override { return nullptr; }
-    void viewFrameChanged(const std::shared_ptr<KV2View>&, const std::shared_ptr<KV2Rect>&, bool,
-                          bool) override {}
-    std::shared_ptr<KV2Object> focusObject() override { return nullptr; }
 };
 
 // Resets the engine's module state and hooks around each test.

@@ -14,25 +14,23 @@
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
 #include "platform/testing/FileFaults.h"
+#include "support/DocumentFixture.h"
+#include "support/FileBytes.h"
 
-class DocFixture : public ::testing::Test {
+class DocFixture : public testsupport::DocumentFixture {
 protected:
     void SetUp() override {
-        // A folder of its own per test, also when one process runs them all.
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = platform::FolderItem::FromShellPath(std::string(std::getenv("TARVO_TEST_ROOT")) + "/docs/" +
-                                                     info->test_suite_name() + "." + info->name());
-        folder->CreateAsFolder();
+        DocumentFixture::SetUp();
         file = folder->Child("Tarvo Database.tarvo");
         providerCalls = 0;
-        TarvoDocument::SetDocumentsFolderProvider([this] {
+        documentsFolder.use([this] {
             ++providerCalls;
             return folder;
         });
         platform::FileFaults::Install(nullptr);
     }
     void TearDown() override {
-        TarvoDocument::SetDocumentsFolderProvider(nullptr);
+        DocumentFixture::TearDown();
         TarvoDocument::SetDamageReport(nullptr);
         platform::FileFaults::Install(nullptr);
     }
@@ -57,12 +55,7 @@ protected:
         if (rs->AtEOF()) return "<none>";
         return rs->IdxField(1)->StringValue();
     }
-    std::string fileBytes() {
-        std::ifstream in(file->ShellPath(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string fileBytes() { return testsupport::ReadBytes(file->ShellPath()); }
     void writeBytes(const std::string& bytes) { std::ofstream(file->ShellPath(), std::ios::binary) << bytes; }
 
     // A version-2 document with the earlier program's schema: every text
@@ -141,7 +134,6 @@ protected:
         return rs && !rs->AtEOF() ? rs->IdxField(1)->StringValue() : "<none>";
     }
 
-    std::shared_ptr<platform::FolderItem> folder;
     std::shared_ptr<platform::FolderItem> file;
     int providerCalls = 0;
     TarvoDocument doc;

@@ -25,40 +25,22 @@
 #include "platform/testing/SaveFileDialogSeam.h"
 #include "platform/testing/PrintDialogSeam.h"
 #include "platform/testing/PrinterSetupSeam.h"
+#include "support/AppFixture.h"
+#include "support/PdfWords.h"
+#include "support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string pdfText(const fs::path& pdf) { return pdftest::run("pdftotext -layout '" + pdf.string() + "' -"); }
 
-std::string pdfText(const fs::path& pdf) {
-    std::string out;
-    FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
-}
-
-class MainWindowOutputTest : public ::testing::Test {
+class MainWindowOutputTest : public testsupport::DocumentFixture {
 protected:
-    // A folder of its own per test, so tests run in one process never share
-    // a document.
-    fs::path folder = fs::path(std::getenv("TMPDIR")) /
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    testsupport::StartedApp app;
 
     void SetUp() override {
-        fs::create_directories(folder);
-        Startup();  // installs the application's folder provider; ours replaces it
-        TarvoDocument::SetDocumentsFolderProvider(
-            [this] { return platform::FolderItem::FromShellPath(folder.string()); });
+        DocumentFixture::SetUp();
         document = std::make_shared<TarvoDocument>();
         ASSERT_EQ(document->version(), 2);
         const int32_t vehicle = document->vehicles().at(0)->id;
@@ -70,20 +52,13 @@ protected:
         window->setup(document);
         window->EditRange->Text("All");
     }
-    void TearDown() override {
-        while (platform::Application::WindowCount() > 0) platform::Application::Window(0)->Close();
-        platform::Application::Register(nullptr);
-    }
-
     void addTrip(int32_t vehicle, int y, int m, int d, const std::string& label, int32_t start,
                  int32_t end) {
-        auto t = std::make_shared<TRVTrip>();
-        t->dateOfTrip = std::make_shared<platform::Date>(y, m, d);
-        t->label = label;
-        t->odometerStart = start;
-        t->odometerEnd = end;
-        t->vehicle_id = vehicle;
-        document->UpdateTrip(t);
+        testsupport::AddTrip(*document, {.vehicle = vehicle,
+                                         .date = platform::Date(y, m, d),
+                                         .label = label,
+                                         .start = start,
+                                         .end = end});
     }
 
     std::shared_ptr<TarvoDocument> document;
@@ -93,26 +68,26 @@ protected:
 }  // namespace
 
 TEST_F(MainWindowOutputTest, ExportWritesTheListedTripsByDateAndFollowsTheFilter) {
-    const fs::path out = folder / "all.txt";
+    const fs::path out = folderPath() / "all.txt";
     platform::SaveFileDialogSeam::SetNextAnswer(out.string());
     EXPECT_TRUE(window->FileExport_Action());
-    EXPECT_EQ(slurp(out),
+    EXPECT_EQ(testsupport::ReadBytes(out),
               "Date\tFrom\tTo\tLabel\tMemo\tOdometer Start\tOdometer End\tPurpose\tTarvo\n"
               "2026-01-15\t\t\tDentist\t\t1000\t1042\t\t42\n"
               "2026-02-20\t\t\tMarket\t\t1500\t1480\t\t-20\n"
               "2026-03-02\t\t\tGym\t\t2000\t2010\t\t10");
 
     window->EditRange->Text("market");  // a search text, as in the trip list
-    const fs::path found = folder / "found.txt";
+    const fs::path found = folderPath() / "found.txt";
     platform::SaveFileDialogSeam::SetNextAnswer(found.string());
     window->FileExport_Action();
-    const std::string text = slurp(found);
+    const std::string text = testsupport::ReadBytes(found);
     EXPECT_NE(text.find("\n2026-02-20\t\t\tMarket"), std::string::npos);
     EXPECT_EQ(text.find("Gym"), std::string::npos);
 }
 
 TEST_F(MainWindowOutputTest, PrintShowsTheListedTripsAndKeepsItsSettings) {
-    const fs::path pdf = folder / "trips.pdf";
+    const fs::path pdf = folderPath() / "trips.pdf";
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
     EXPECT_TRUE(window->FilePrint_Action());
     ASSERT_TRUE(window->mLastPrintSettings);
@@ -141,7 +116,7 @@ TEST_F(MainWindowOutputTest, WithNoVehicleSelectedBothWorkOnAnEmptyList) {
     ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 2u);
     EXPECT_EQ(platform::MsgBoxSeam::Texts()[1], "No data was found for export.");
 
-    const fs::path pdf = folder / "empty.pdf";
+    const fs::path pdf = folderPath() / "empty.pdf";
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
     EXPECT_TRUE(window->FilePrint_Action());
     const std::string text = pdfText(pdf);
