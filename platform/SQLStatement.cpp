@@ -23,7 +23,7 @@ SQLConnection::~SQLConnection() {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
-    if (folderHandle >= 0) ::close(folderHandle);
+    // folderHandle, a member, is closed after this: once SQLite is done.
 }
 
 void SQLConnection::clearError() {
@@ -154,17 +154,15 @@ ShortPath ShortPathFor(const std::string& path) {
     const char* layer = under ? literalLayerOver(under) : nullptr;
     if (!layer) return result;
     const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    const int handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) return result;
-    result.path = "/proc/self/fd/" + std::to_string(handle) + path.substr(slash);
+    FileDescriptor handle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!handle) return result;
+    const std::string handlePath = "/proc/self/fd/" + std::to_string(handle.get());
+    result.path = handlePath + path.substr(slash);
     // Without /proc the name leads nowhere.
-    if (result.path.size() > size_t(longestDatabasePath()) ||
-        ::access(("/proc/self/fd/" + std::to_string(handle)).c_str(), F_OK) != 0) {
-        ::close(handle);
+    if (result.path.size() > size_t(longestDatabasePath()) || ::access(handlePath.c_str(), F_OK) != 0)
         return ShortPath();
-    }
     result.layer = layer;
-    result.folderHandle = handle;
+    result.folderHandle = std::move(handle);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileDescriptor.h"
 #include "platform/SQLValue.h"
 
 struct sqlite3;
@@ -39,8 +40,8 @@ struct SQLConnection {
     int systemError = 0;
     std::function<void()> onDamage;
     // The folder held open for a connection made through a shorter name of
-    // it (see ShortPathFor); closed after the connection; -1 when none.
-    int folderHandle = -1;
+    // it (see ShortPathFor); closed after the connection; none when unused.
+    FileDescriptor folderHandle;
 };
 
 // True for SQLite's result codes that mean the file is damaged or is not a
@@ -59,11 +60,12 @@ int longestPathLength(const std::string& path);
 // whose path is too long, this opens its folder (into `folderHandle`) and
 // gives the file's name through that open folder ("/proc/self/fd/N/name"),
 // with the name of an SQLite file layer that takes such a name as it is;
-// empty (and -1) when the path is not too long or the folder cannot be had.
+// empty (and no folder) when the path is not too long or the folder cannot
+// be had.
 struct ShortPath {
     std::string path;
     const char* layer = nullptr;
-    int folderHandle = -1;
+    FileDescriptor folderHandle;
 };
 ShortPath ShortPathFor(const std::string& path);
 // An SQLite result code (and the errno behind it, 0 when none) in plain
