@@ -171,24 +171,39 @@ bool isBusyCode(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+std::string describeResultCode(int code, const std::string& thing) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "another program is using " + thing;
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return thing + " cannot be written";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return thing + " is damaged";
+    case SQLITE_IOERR: return "the disk could not be read or written";
+    case SQLITE_CANTOPEN: return thing + " could not be opened";
+    default: return std::string();
+    }
+}
+
 std::string describeError(int code, int systemError, const std::string& message) {
+    const std::string own = message.empty() ? sqlite3_errstr(code) : message;
     switch (code & 0xff) {
     case SQLITE_OK: return "no error was reported";
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "another program is using it";
-    case SQLITE_FULL: return "the disk is full";
-    case SQLITE_READONLY: return "the file cannot be written";
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_NOMEM: return "the file is damaged";
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
         // The file system's own reason says more than "disk I/O error".
-        if (systemError) return DescribeFileError(systemError);
-        break;
+        return systemError ? DescribeFileError(systemError) : own;
+    case SQLITE_PERM: return own;
+    // "Out of memory" is a damaged length in the file (see isDamageCode).
+    case SQLITE_NOMEM: return describeResultCode(SQLITE_CORRUPT, "the file");
+    // A cause follows the file's name and a colon: this one refers back.
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return describeResultCode(code, "it");
     default: break;
     }
-    return message.empty() ? sqlite3_errstr(code) : message;
+    const std::string words = describeResultCode(code, "the file");
+    return words.empty() ? own : words;
 }
 
 bool SQLConnection::beginIfNeeded() {

@@ -68,9 +68,14 @@ struct ShortPath {
     FileDescriptor folderHandle;
 };
 ShortPath ShortPathFor(const std::string& path);
+// SQLite's result code in the user's words, as a clause about `thing` ("the
+// document"): "the disk is full", "the document is damaged"; "" where the
+// code alone tells nothing a user can act on. The one wording of these
+// codes: the causes below and the alert of a failed save both use it.
+std::string describeResultCode(int code, const std::string& thing);
 // An SQLite result code (and the errno behind it, 0 when none) in plain
-// words for the user; `message` is SQLite's own, used where no plainer
-// words fit.
+// words for the user, as the cause of a failure with a file: "the file is
+// damaged"; `message` is SQLite's own, used where no plainer words fit.
 std::string describeError(int code, int systemError, const std::string& message);
 
 class SQLStatement {
