@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace platform {
 
@@ -179,6 +181,33 @@ std::string Format(double value, const std::string& pattern) {
     return formatSection(value, sections[0], false);
 }
 
+namespace {
+
+// A number from_chars found beyond a double's range (digits, a point, an
+// exponent): infinity when it is too large, zero when too small. The power
+// of ten of its first significant digit, the exponent added, tells which;
+// the exponent's sign alone does not ("0.000...1" has none).
+double beyondRange(std::string_view number) {
+    const size_t e = std::min(number.find_first_of("eE"), number.size());
+    const std::string_view mantissa = number.substr(0, e);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");  // there is one: zero is in range
+    long long power = first < point ? static_cast<long long>(point - first) - 1
+                                    : -static_cast<long long>(first - point);
+    if (e < number.size()) {
+        const char* from = number.data() + e + 1;
+        if (*from == '+') ++from;
+        long long exponent = 0;
+        // An exponent too long to read outweighs any number of digits.
+        if (std::from_chars(from, number.data() + number.size(), exponent).ec != std::errc())
+            exponent = *from == '-' ? LLONG_MIN / 2 : LLONG_MAX / 2;
+        power += exponent;
+    }
+    return power >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+}  // namespace
+
 double Val(const std::string& text) {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -191,9 +220,7 @@ double Val(const std::string& text) {
     double result = 0.0;
     const auto [last, error] = std::from_chars(p, end, result);
     if (error == std::errc::result_out_of_range) {
-        // Too large: infinity; too small: zero.
-        const char* e = std::find_if(p, last, [](char c) { return c == 'e' || c == 'E'; });
-        result = e != last && e[1] == '-' ? 0.0 : std::numeric_limits<double>::infinity();
+        result = beyondRange(std::string_view(p, size_t(last - p)));
     } else if (error != std::errc()) {
         return 0.0;
     }

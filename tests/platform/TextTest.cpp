@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/Text.h"
 
@@ -45,7 +46,7 @@ TEST(TextFormat, PatternsOverCases) {
 
 TEST(TextVal, ReadsLeadingNumberLocaleFree) {
     struct Case {
-        const char* text;
+        std::string text;
         double expected;
     } cases[] = {
         {"", 0},          {"abc", 0},       {"42", 42},       {"  -17 miles", -17}, {"+3", 3},
@@ -60,6 +61,10 @@ TEST(TextVal, ReadsLeadingNumberLocaleFree) {
         {"1e400", std::numeric_limits<double>::infinity()},
         {"-1e400", -std::numeric_limits<double>::infinity()},
         {"1e-400", 0},
+        // The exponent's sign alone does not tell which.
+        {"0." + std::string(400, '0') + "1", 0},
+        {"1" + std::string(400, '0') + "e-5", std::numeric_limits<double>::infinity()},
+        {"1e-99999999999999999999", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << "'" << c.text << "'";
 }
