@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <new>
@@ -15,6 +14,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QtRuntime.h"
 #include "platform/InstanceClaim.h"
+#include "platform/SQLStatement.h"
 #include "platform/Window.h"
 #include "platform/WindowList.h"
 
@@ -304,31 +304,24 @@ public:
 };
 
 bool isDefaultMessage(const std::string& text) {
-    static const char* const defaults[] = {
-        "A runtime error occurred.",  "A nil object was used.",  "A value had the wrong type.",
-        "An index was out of bounds.", "A file operation failed.", "A database operation failed.",
-    };
-    for (const char* d : defaults) {
+    for (const char* d : {RuntimeException::DefaultMessage, NilObjectException::DefaultMessage,
+                          TypeMismatchException::DefaultMessage, OutOfBoundsException::DefaultMessage,
+                          IOException::DefaultMessage, DatabaseException::DefaultMessage}) {
         if (text == d) return true;
     }
     return false;
 }
 
-// Why a save failed, in the user's words, from SQLite's result code; empty
-// when the code tells nothing a user can act on.
+// Why a save failed, in the user's words, from SQLite's result code, as a
+// sentence to follow the alert's first; empty when the code tells nothing a
+// user can act on.
 std::string SaveFailureReason(int code) {
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return " Another program is using the document; try again when it has finished.";
-    case SQLITE_FULL: return " The disk is full.";
-    case SQLITE_READONLY:
-    case SQLITE_PERM: return " The document cannot be written.";
-    case SQLITE_IOERR: return " The disk could not be read or written.";
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return " The document is damaged.";
-    case SQLITE_CANTOPEN: return " The document could not be opened.";
-    default: return std::string();
-    }
+    std::string reason = detail::describeResultCode(code, "the document");
+    if (reason.empty()) return reason;
+    if (reason[0] >= 'a' && reason[0] <= 'z') reason[0] = char(reason[0] - 'a' + 'A');
+    // A save that another program's lock refused goes through once it lets go.
+    if (detail::isBusyCode(code)) reason += "; try again when it has finished";
+    return " " + reason + ".";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace platform {
 
@@ -203,46 +204,95 @@ struct NumericForm {
     QString literals[4];
 };
 
+// Appends the text quoted from the quote at `open` on to `literal` and
+// answers the position after its closing quote: '' is a quote, inside
+// quotes or alone.
+qsizetype appendQuoted(const QString& format, qsizetype open, QString& literal) {
+    qsizetype j = open + 1;
+    for (; j < format.size(); ++j) {
+        if (format[j] != u'\'') {
+            literal.append(format[j]);
+        } else if (j + 1 < format.size() && format[j + 1] == u'\'') {
+            literal.append(u'\'');
+            ++j;
+        } else {
+            break;
+        }
+    }
+    if (j == open + 1) literal.append(u'\'');
+    return j + 1;
+}
+
+// A run of `length` letters `c` that writes a field as a number: d, dd, M,
+// MM, y to yyyy.
+bool isNumericField(QChar c, qsizetype length) {
+    if (c == u'd' || c == u'M') return length <= 2;
+    return c == u'y' && length <= 4;
+}
+
 bool numericForm(const QString& format, NumericForm& form) {
     int count = 0;
     QString literal;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format[i];
-        if (c == u'\'') {  // quoted literal text; '' is a quote
-            qsizetype j = i + 1;
-            for (; j < format.size(); ++j) {
-                if (format[j] != u'\'') {
-                    literal.append(format[j]);
-                } else if (j + 1 < format.size() && format[j + 1] == u'\'') {
-                    literal.append(u'\'');
-                    ++j;
-                } else {
-                    break;
-                }
-            }
-            if (j == i + 1) literal.append(u'\'');
-            i = j + 1;
-            continue;
-        }
-        if (!c.isLetter()) {
+        if (c == u'\'') {
+            i = appendQuoted(format, i, literal);
+        } else if (!c.isLetter()) {
             literal.append(c);
             ++i;
-            continue;
+        } else {
+            const qsizetype start = i;
+            while (i < format.size() && format[i] == c) ++i;
+            // A name, a fourth field, or a field right after the one before.
+            if (!isNumericField(c, i - start) || count == 3 || (count > 0 && literal.isEmpty())) return false;
+            form.literals[count] = std::exchange(literal, QString());
+            form.fields[count++] = char(c.unicode());
         }
-        qsizetype run = 1;
-        while (i + run < format.size() && format[i + run] == c) ++run;
-        const bool numeric = (c == u'd' || c == u'M') ? run <= 2 : c == u'y' && run <= 4;
-        if (!numeric || count == 3) return false;
-        if (count > 0 && literal.isEmpty()) return false;
-        form.literals[count] = literal;
-        form.fields[count++] = char(c.unicode());
-        literal.clear();
-        i += run;
     }
     form.literals[3] = literal;
-    if (count != 3) return false;
-    const auto has = [&](char f) { return std::count(form.fields, form.fields + 3, f) == 1; };
-    return has('d') && has('M') && has('y');
+    const auto once = [&](char f) { return std::count(form.fields, form.fields + count, f) == 1; };
+    return count == 3 && once('d') && once('M') && once('y');
+}
+
+// Typed text cut at its runs of digits: the text before, between and after
+// three runs, and each run's value and number of digits.
+struct TypedFields {
+    QString separators[4];
+    int values[3] = {0, 0, 0};
+    int lengths[3] = {0, 0, 0};
+};
+
+// False for other than three runs of digits, or a run of more than four.
+bool cutAtDigits(const QString& text, TypedFields& typed) {
+    int field = 0;
+    qsizetype units = 1;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!QChar::isDigit(codePointAt(text, i, units))) {
+            typed.separators[field].append(text.mid(i, units));
+            i += units;
+            continue;
+        }
+        if (field == 3) return false;
+        int& value = typed.values[field];
+        int& length = typed.lengths[field++];
+        for (char32_t c; i < text.size() && QChar::isDigit(c = codePointAt(text, i, units)); i += units, ++length) {
+            if (length == 4) return false;
+            value = value * 10 + QChar::digitValue(c);
+        }
+    }
+    return field == 3;
+}
+
+// Whether the separators typed are the form's literals, blanks, format marks
+// and letter case aside; the text before the first field and after the last
+// may be left out.
+bool separatorsMatch(const TypedFields& typed, const NumericForm& form) {
+    for (int k = 0; k < 4; ++k) {
+        const QString key = separatorKey(typed.separators[k]);
+        const bool optional = k == 0 || k == 3;
+        if (key != separatorKey(form.literals[k]) && !(optional && key.isEmpty())) return false;
+    }
+    return true;
 }
 
 // Reads the short form leniently: one or two digits for the day and the
@@ -251,37 +301,14 @@ bool numericForm(const QString& format, NumericForm& form) {
 // ignored. The literal text before the first and after the last field may
 // be left out.
 bool parseNumericForm(const QString& text, const NumericForm& form, QDate& date) {
-    QString separators[4];
-    int values[3] = {0, 0, 0}, lengths[3] = {0, 0, 0};
-    int field = 0;
-    qsizetype units = 1;
-    for (qsizetype i = 0; i < text.size();) {
-        if (!QChar::isDigit(codePointAt(text, i, units))) {
-            if (field > 3) return false;
-            separators[field].append(text.mid(i, units));
-            i += units;
-            continue;
-        }
-        if (field == 3) return false;
-        int value = 0, length = 0;
-        for (char32_t c; i < text.size() && QChar::isDigit(c = codePointAt(text, i, units)); i += units, ++length) {
-            if (length == 4) return false;
-            value = value * 10 + QChar::digitValue(c);
-        }
-        values[field] = value;
-        lengths[field++] = length;
-    }
-    if (field != 3) return false;
-    for (int k = 0; k < 4; ++k) {
-        const QString typed = separatorKey(separators[k]);
-        const bool optional = k == 0 || k == 3;
-        if (typed != separatorKey(form.literals[k]) && !(optional && typed.isEmpty())) return false;
-    }
+    TypedFields typed;
+    if (!cutAtDigits(text, typed) || !separatorsMatch(typed, form)) return false;
     int year = 0, month = 0, day = 0;
     for (int k = 0; k < 3; ++k) {
-        const bool isYear = form.fields[k] == 'y';
-        if (isYear ? lengths[k] != 4 : lengths[k] > 2) return false;
-        (isYear ? year : form.fields[k] == 'M' ? month : day) = values[k];
+        const char field = form.fields[k];
+        const bool fits = field == 'y' ? typed.lengths[k] == 4 : typed.lengths[k] <= 2;
+        if (!fits) return false;
+        (field == 'y' ? year : field == 'M' ? month : day) = typed.values[k];
     }
     if (year < 1) return false;
     date = QDate(year, month, day);

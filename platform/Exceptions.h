@@ -6,38 +6,40 @@
 
 namespace platform {
 
+// Each class's DefaultMessage is its text when raised without one; the
+// unhandled-exception alert tells these apart from the program's own texts.
 class RuntimeException : public std::runtime_error {
 public:
-    explicit RuntimeException(const std::string& message = "A runtime error occurred.")
-        : std::runtime_error(message) {}
+    static constexpr const char* DefaultMessage = "A runtime error occurred.";
+    explicit RuntimeException(const std::string& message = DefaultMessage) : std::runtime_error(message) {}
 };
 
 // Raised where a nil object is used.
 class NilObjectException : public RuntimeException {
 public:
-    explicit NilObjectException(const std::string& message = "A nil object was used.")
-        : RuntimeException(message) {}
+    static constexpr const char* DefaultMessage = "A nil object was used.";
+    explicit NilObjectException(const std::string& message = DefaultMessage) : RuntimeException(message) {}
 };
 
 // Raised where a value is not of the expected kind.
 class TypeMismatchException : public RuntimeException {
 public:
-    explicit TypeMismatchException(const std::string& message = "A value had the wrong type.")
-        : RuntimeException(message) {}
+    static constexpr const char* DefaultMessage = "A value had the wrong type.";
+    explicit TypeMismatchException(const std::string& message = DefaultMessage) : RuntimeException(message) {}
 };
 
 // Raised for an index outside an array or a list.
 class OutOfBoundsException : public RuntimeException {
 public:
-    explicit OutOfBoundsException(const std::string& message = "An index was out of bounds.")
-        : RuntimeException(message) {}
+    static constexpr const char* DefaultMessage = "An index was out of bounds.";
+    explicit OutOfBoundsException(const std::string& message = DefaultMessage) : RuntimeException(message) {}
 };
 
 // Raised by file and stream operations that fail.
 class IOException : public RuntimeException {
 public:
-    explicit IOException(const std::string& message = "A file operation failed.")
-        : RuntimeException(message) {}
+    static constexpr const char* DefaultMessage = "A file operation failed.";
+    explicit IOException(const std::string& message = DefaultMessage) : RuntimeException(message) {}
 };
 
 // The one exception for a change that could not be saved: the document
@@ -48,7 +50,8 @@ public:
 // for the user ("The change could not be saved." and the reason).
 class DatabaseException : public RuntimeException {
 public:
-    explicit DatabaseException(const std::string& message = "A database operation failed.", int code = 0)
+    static constexpr const char* DefaultMessage = "A database operation failed.";
+    explicit DatabaseException(const std::string& message = DefaultMessage, int code = 0)
         : RuntimeException(message), mCode(code) {}
     int Code() const { return mCode; }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/Date.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
 #include "platform/SpecialFolder.h"
 
@@ -98,11 +99,11 @@ bool syncFile(int fd, const std::string& path, int& error) {
     return error == 0;
 }
 
-bool syncAndClose(int fd, const std::string& path, int& error) {
-    syncFile(fd, path, error);
+bool syncAndClose(FileDescriptor& file, const std::string& path, int& error) {
+    syncFile(file.get(), path, error);
     // A failed close can be the first word of a failed write (network file
     // systems report late).
-    if (::close(fd) != 0 && error == 0) error = errno;
+    if (!file.close() && error == 0) error = errno;
     return error == 0;
 }
 
@@ -132,11 +133,11 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
         error = EEXIST;
         return false;
     }
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        bool ok = writeAll(fd, text.data(), text.size(), infoPath, error) && syncFile(fd, infoPath, error) &&
-                  nameUnnamedFile(fd, infoPath, error);
-        if (::close(fd) != 0 && ok) {
+    FileDescriptor unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (unnamed) {
+        bool ok = writeAll(unnamed.get(), text.data(), text.size(), infoPath, error) &&
+                  syncFile(unnamed.get(), infoPath, error) && nameUnnamedFile(unnamed.get(), infoPath, error);
+        if (!unnamed.close() && ok) {
             error = errno;
             ::unlink(infoPath.c_str());
             ok = false;
@@ -147,18 +148,17 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
         error = errno;
         return false;
     }
-    fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    FileDescriptor named(::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!named) {
         error = errno;
         return false;
     }
-    bool ok = writeAll(fd, text.data(), text.size(), infoPath, error);
-    if (ok) {
-        ok = syncAndClose(fd, infoPath, error);
-    } else {
-        ::close(fd);
+    const bool ok = writeAll(named.get(), text.data(), text.size(), infoPath, error) &&
+                    syncAndClose(named, infoPath, error);
+    if (!ok) {
+        named.close();
+        ::unlink(infoPath.c_str());
     }
-    if (!ok) ::unlink(infoPath.c_str());
     return ok;
 }
 
@@ -195,40 +195,36 @@ int linkThenUnlink(const std::string& from, const std::string& to) {
 // file system has no nameless files the copy is written at `to` itself,
 // made exclusively and removed when it fails.
 bool copyFile(const std::string& from, const std::string& to, int& error) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) {
         error = errno;
         return false;
     }
-    struct stat info;
-    if (::fstat(in, &info) != 0 || S_ISDIR(info.st_mode)) {
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(in);
         return false;
     }
     // The hook's answer stands for the open's own, so a test can take the
     // way of a file system without nameless files.
     const mode_t mode = info.st_mode & 0777;
     const std::string folder = fs::path(to).parent_path().string();
-    int out = -1;
+    FileDescriptor out;
     if ((error = FileHooks::Before("create", to)) == 0) {
-        out = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (out < 0) error = errno;
+        out = FileDescriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (!out) error = errno;
     }
-    const bool unnamed = out >= 0;
+    const bool unnamed = bool(out);
     if (!unnamed && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) &&
         (error = FileHooks::Before("create", to)) == 0) {
-        out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (out < 0) error = errno;
+        out = FileDescriptor(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (!out) error = errno;
     }
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
+    if (!out) return false;
     bool ok = true;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = errno;
@@ -236,29 +232,28 @@ bool copyFile(const std::string& from, const std::string& to, int& error) {
             break;
         }
         if (n == 0) break;
-        if (!writeAll(out, buffer, size_t(n), to, error)) {
+        if (!writeAll(out.get(), buffer, size_t(n), to, error)) {
             ok = false;
             break;
         }
     }
-    ::close(in);
+    in.close();
     if (unnamed) {
-        ok = ok && syncFile(out, to, error) && nameUnnamedFile(out, to, error);
+        ok = ok && syncFile(out.get(), to, error) && nameUnnamedFile(out.get(), to, error);
         // A close that fails after the sync is a write lost late: the named
         // copy goes again.
-        if (::close(out) != 0 && ok) {
+        if (!out.close() && ok) {
             error = errno;
             ::unlink(to.c_str());
             ok = false;
         }
         return ok;
     }
-    if (ok) {
-        ok = syncAndClose(out, to, error);
-    } else {
-        ::close(out);
+    ok = ok && syncAndClose(out, to, error);
+    if (!ok) {
+        out.close();
+        ::unlink(to.c_str());
     }
-    if (!ok) ::unlink(to.c_str());
     return ok;
 }
 
@@ -350,23 +345,21 @@ bool FolderItem::RenameOver(const std::shared_ptr<FolderItem>& destination) {
         mLastError = EINVAL;
         return false;
     }
-    const int fd = ::open(mPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor file(::open(mPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         mLastError = errno;
         return false;
     }
-    if (!syncAndClose(fd, mPath, mLastError)) return false;
+    if (!syncAndClose(file, mPath, mLastError)) return false;
     if ((mLastError = FileHooks::Before("rename", destination->mPath)) != 0) return false;
     if (::rename(mPath.c_str(), destination->mPath.c_str()) != 0) {
         mLastError = errno;
         return false;
     }
     // The new name reaches the disk with its folder.
-    const int dir = ::open(fs::path(destination->mPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const FileDescriptor folder(
+        ::open(fs::path(destination->mPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) ::fsync(folder.get());
     return true;
 }
 

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform::InstanceClaim {
 
 namespace {
@@ -114,33 +116,33 @@ bool takeRequest(QByteArray& buffer, QStringList& files, bool& bad) {
 
 // A socket watched by the event loop; closing it stops the watching first.
 struct Watched {
-    int descriptor = -1;
+    FileDescriptor descriptor;
     QSocketNotifier* notifier = nullptr;
 
-    explicit Watched(int fd)
-        : descriptor(fd), notifier(new QSocketNotifier(qintptr(fd), QSocketNotifier::Read,
-                                                       QCoreApplication::instance())) {}
+    explicit Watched(FileDescriptor socket)
+        : descriptor(std::move(socket)),
+          notifier(new QSocketNotifier(qintptr(descriptor.get()), QSocketNotifier::Read,
+                                       QCoreApplication::instance())) {}
     void close() {
-        if (descriptor < 0) return;
+        if (!descriptor) return;
         notifier->setEnabled(false);
         notifier->deleteLater();
         notifier = nullptr;
-        ::close(descriptor);
-        descriptor = -1;
+        descriptor.close();
     }
 };
 
 // One later launch's connection: its request is read as it comes, answered
 // as soon as it is whole, and carried out afterwards from the event loop, so
 // that an alert it shows never keeps the later launch waiting.
-void serveConnection(int fd, std::shared_ptr<LaterLaunch> later) {
-    auto connection = std::make_shared<Watched>(fd);
+void serveConnection(FileDescriptor socket, std::shared_ptr<LaterLaunch> later) {
+    auto connection = std::make_shared<Watched>(std::move(socket));
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(connection->notifier, &QSocketNotifier::activated, connection->notifier,
                      [connection, buffer, later] {
         char chunk[4096];
         while (true) {
-            const ssize_t got = ::read(connection->descriptor, chunk, sizeof chunk);
+            const ssize_t got = ::read(connection->descriptor.get(), chunk, sizeof chunk);
             if (got > 0) {
                 buffer->append(chunk, qsizetype(got));
                 continue;
@@ -158,7 +160,7 @@ void serveConnection(int fd, std::shared_ptr<LaterLaunch> later) {
         }
         buffer->clear();
         // Five bytes into a fresh socket's empty send buffer: never partial.
-        (void)::send(connection->descriptor, kAnswer.constData(), size_t(kAnswer.size()), MSG_NOSIGNAL);
+        (void)::send(connection->descriptor.get(), kAnswer.constData(), size_t(kAnswer.size()), MSG_NOSIGNAL);
         connection->close();
         std::vector<std::string> arguments;
         for (const QString& file : files) arguments.push_back(file.toStdString());
@@ -170,21 +172,18 @@ void serveConnection(int fd, std::shared_ptr<LaterLaunch> later) {
 
 // Serves later launches on the listening socket until the program quits
 // or `close` is called on what it gives.
-std::shared_ptr<Watched> serve(int listening, std::shared_ptr<LaterLaunch> later) {
-    auto listener = std::make_shared<Watched>(listening);
+std::shared_ptr<Watched> serve(FileDescriptor listening, std::shared_ptr<LaterLaunch> later) {
+    auto listener = std::make_shared<Watched>(std::move(listening));
     QObject::connect(listener->notifier, &QSocketNotifier::activated, listener->notifier,
                      [listener, later] {
         while (true) {
-            const int fd = ::accept4(listener->descriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) {
+            FileDescriptor accepted(
+                ::accept4(listener->descriptor.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+            if (!accepted) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 return;
             }
-            if (!peerIsThisUser(fd)) {
-                ::close(fd);
-                continue;
-            }
-            serveConnection(fd, later);
+            if (peerIsThisUser(accepted.get())) serveConnection(std::move(accepted), later);
         }
     });
     // A process that ends normally takes its claim away with it; one that
@@ -216,12 +215,9 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
 // Hands the file arguments to the process that holds the name, waiting for
 // its answer until `deadline`.
 Asked askRunning(const QByteArray& name, const QStringList& files, const QDeadlineTimer& deadline) {
-    const int fd = newSocket();
+    const FileDescriptor socket(newSocket());
+    const int fd = socket.get();
     if (fd < 0) return Asked::Gone;
-    const struct Closing {
-        int fd;
-        ~Closing() { ::close(fd); }
-    } closing{fd};
     const AbstractAddress address(name);
     if (::connect(fd, address.get(), address.length) != 0) {
         // A full queue: a listening process that takes no connections.
@@ -306,24 +302,21 @@ enum class Taken { Held, Skipped, HandedOver, NotAnswering };
 // Takes one name: Held with its listening socket in `listening`, or what
 // the process that holds it answered. Skipped: the name cannot be had and
 // no program of this user stands behind it.
-Taken takeName(const QByteArray& name, const QStringList& files, int& listening) {
+Taken takeName(const QByteArray& name, const QStringList& files, FileDescriptor& listening) {
     const AbstractAddress address(name);
     // The running process may be starting (not listening yet) or ending
     // (its name about to go): try again until the wait is over.
     const QDeadlineTimer deadline(kWaitMilliseconds);
     while (true) {
-        const int fd = newSocket();
-        if (fd < 0) return Taken::Skipped;
-        if (::bind(fd, address.get(), address.length) == 0) {
-            if (::listen(fd, 64) != 0) {
-                ::close(fd);
-                return Taken::Skipped;
-            }
-            listening = fd;
+        FileDescriptor socket(newSocket());
+        if (!socket) return Taken::Skipped;
+        if (::bind(socket.get(), address.get(), address.length) == 0) {
+            if (::listen(socket.get(), 64) != 0) return Taken::Skipped;
+            listening = std::move(socket);
             return Taken::Held;
         }
         const int error = errno;
-        ::close(fd);
+        socket.close();
         if (error != EADDRINUSE) return Taken::Skipped;
         switch (askRunning(name, files, deadline)) {
             case Asked::Answered: return Taken::HandedOver;
@@ -359,15 +352,15 @@ void takeIdentity(const QByteArray& name, int attemptsLeft) {
     Held& claim = held();
     if (!claim.claimed || !claim.identity.isEmpty()) return;
     const AbstractAddress address(name);
-    const int fd = newSocket();
-    if (fd < 0) return;
-    if (::bind(fd, address.get(), address.length) == 0 && ::listen(fd, 64) == 0) {
+    FileDescriptor socket(newSocket());
+    if (!socket) return;
+    if (::bind(socket.get(), address.get(), address.length) == 0 && ::listen(socket.get(), 64) == 0) {
         claim.identity = name;
-        claim.identityListener = serve(fd, claim.later);
+        claim.identityListener = serve(std::move(socket), claim.later);
         return;
     }
     const int error = errno;
-    ::close(fd);
+    socket.close();
     if (error != EADDRINUSE || attemptsLeft <= 0) return;
     QTimer::singleShot(250, QCoreApplication::instance(), [name, attemptsLeft] {
         // Only while the document still has this identity.
@@ -397,17 +390,16 @@ Outcome Claim(const std::string& documentPath, const std::vector<std::string>& f
     if (!identity.isEmpty()) names.push_back(identity);
     names.push_back(socketName(placeKey(path)));
 
-    std::vector<std::pair<QByteArray, int>> taken;
-    const auto letGo = [&taken] {
-        for (const auto& entry : taken) ::close(entry.second);
-    };
+    // The names taken so far are let go on the way out when a running
+    // process answers for the document.
+    std::vector<std::pair<QByteArray, FileDescriptor>> taken;
     for (const QByteArray& name : names) {
-        int fd = -1;
-        switch (takeName(name, files, fd)) {
-            case Taken::Held: taken.emplace_back(name, fd); break;
+        FileDescriptor listening;
+        switch (takeName(name, files, listening)) {
+            case Taken::Held: taken.emplace_back(name, std::move(listening)); break;
             case Taken::Skipped: break;
-            case Taken::HandedOver: letGo(); return Outcome::HandedOver;
-            case Taken::NotAnswering: letGo(); return Outcome::NotAnswering;
+            case Taken::HandedOver: return Outcome::HandedOver;
+            case Taken::NotAnswering: return Outcome::NotAnswering;
         }
     }
 
@@ -415,8 +407,8 @@ Outcome Claim(const std::string& documentPath, const std::vector<std::string>& f
     claim.claimed = true;
     claim.documentPath = path;
     claim.later = std::make_shared<LaterLaunch>(std::move(laterLaunch));
-    for (const auto& [name, fd] : taken) {
-        auto listener = serve(fd, claim.later);
+    for (auto& [name, listening] : taken) {
+        auto listener = serve(std::move(listening), claim.later);
         if (name == identity) {
             claim.identity = name;
             claim.identityListener = listener;

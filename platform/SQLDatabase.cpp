@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/DatabaseRecord.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLStatement.h"
@@ -41,13 +42,13 @@ bool SQLDatabase::open(int flags) {
     // locking of its own on every call, which a long read makes millions of.
     // A path too long for SQLite is opened through a shorter name of its
     // folder.
-    const auto shorter = detail::ShortPathFor(mFile->ShellPath());
+    auto shorter = detail::ShortPathFor(mFile->ShellPath());
     const int rc = sqlite3_open_v2(shorter.layer ? shorter.path.c_str() : mFile->ShellPath().c_str(), &handle,
                                    flags | SQLITE_OPEN_NOMUTEX, shorter.layer);
     // The handle is closed also when opening failed (sqlite3 allocates one),
     // and the folder after it.
     auto connection = std::make_shared<detail::SQLConnection>(handle);
-    connection->folderHandle = shorter.folderHandle;
+    connection->folderHandle = std::move(shorter.folderHandle);
     const auto failed = [&](int code) {
         mOpenErrorCode = code;
         mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
@@ -258,10 +259,8 @@ std::string pragmaText(detail::SQLConnection& connection, const char* sql) {
 void createWithPermissionsOf(const std::string& from, const std::string& to) {
     struct stat source {};
     if (from.empty() || ::stat(from.c_str(), &source) != 0) return;
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    ::fchmod(fd, source.st_mode & 0777);
-    ::close(fd);
+    const FileDescriptor made(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (made) ::fchmod(made.get(), source.st_mode & 0777);
 }
 }  // namespace
 

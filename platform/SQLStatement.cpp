@@ -23,7 +23,7 @@ SQLConnection::~SQLConnection() {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
-    if (folderHandle >= 0) ::close(folderHandle);
+    // folderHandle, a member, is closed after this: once SQLite is done.
 }
 
 void SQLConnection::clearError() {
@@ -154,17 +154,15 @@ ShortPath ShortPathFor(const std::string& path) {
     const char* layer = under ? literalLayerOver(under) : nullptr;
     if (!layer) return result;
     const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    const int handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) return result;
-    result.path = "/proc/self/fd/" + std::to_string(handle) + path.substr(slash);
+    FileDescriptor handle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!handle) return result;
+    const std::string handlePath = "/proc/self/fd/" + std::to_string(handle.get());
+    result.path = handlePath + path.substr(slash);
     // Without /proc the name leads nowhere.
-    if (result.path.size() > size_t(longestDatabasePath()) ||
-        ::access(("/proc/self/fd/" + std::to_string(handle)).c_str(), F_OK) != 0) {
-        ::close(handle);
+    if (result.path.size() > size_t(longestDatabasePath()) || ::access(handlePath.c_str(), F_OK) != 0)
         return ShortPath();
-    }
     result.layer = layer;
-    result.folderHandle = handle;
+    result.folderHandle = std::move(handle);
     return result;
 }
 
@@ -173,24 +171,39 @@ bool isBusyCode(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+std::string describeResultCode(int code, const std::string& thing) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "another program is using " + thing;
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return thing + " cannot be written";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return thing + " is damaged";
+    case SQLITE_IOERR: return "the disk could not be read or written";
+    case SQLITE_CANTOPEN: return thing + " could not be opened";
+    default: return std::string();
+    }
+}
+
 std::string describeError(int code, int systemError, const std::string& message) {
+    const std::string own = message.empty() ? sqlite3_errstr(code) : message;
     switch (code & 0xff) {
     case SQLITE_OK: return "no error was reported";
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "another program is using it";
-    case SQLITE_FULL: return "the disk is full";
-    case SQLITE_READONLY: return "the file cannot be written";
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_NOMEM: return "the file is damaged";
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
         // The file system's own reason says more than "disk I/O error".
-        if (systemError) return DescribeFileError(systemError);
-        break;
+        return systemError ? DescribeFileError(systemError) : own;
+    case SQLITE_PERM: return own;
+    // "Out of memory" is a damaged length in the file (see isDamageCode).
+    case SQLITE_NOMEM: return describeResultCode(SQLITE_CORRUPT, "the file");
+    // A cause follows the file's name and a colon: this one refers back.
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return describeResultCode(code, "it");
     default: break;
     }
-    return message.empty() ? sqlite3_errstr(code) : message;
+    const std::string words = describeResultCode(code, "the file");
+    return words.empty() ? own : words;
 }
 
 bool SQLConnection::beginIfNeeded() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileDescriptor.h"
 #include "platform/SQLValue.h"
 
 struct sqlite3;
@@ -39,8 +40,8 @@ struct SQLConnection {
     int systemError = 0;
     std::function<void()> onDamage;
     // The folder held open for a connection made through a shorter name of
-    // it (see ShortPathFor); closed after the connection; -1 when none.
-    int folderHandle = -1;
+    // it (see ShortPathFor); closed after the connection; none when unused.
+    FileDescriptor folderHandle;
 };
 
 // True for SQLite's result codes that mean the file is damaged or is not a
@@ -59,16 +60,22 @@ int longestPathLength(const std::string& path);
 // whose path is too long, this opens its folder (into `folderHandle`) and
 // gives the file's name through that open folder ("/proc/self/fd/N/name"),
 // with the name of an SQLite file layer that takes such a name as it is;
-// empty (and -1) when the path is not too long or the folder cannot be had.
+// empty (and no folder) when the path is not too long or the folder cannot
+// be had.
 struct ShortPath {
     std::string path;
     const char* layer = nullptr;
-    int folderHandle = -1;
+    FileDescriptor folderHandle;
 };
 ShortPath ShortPathFor(const std::string& path);
+// SQLite's result code in the user's words, as a clause about `thing` ("the
+// document"): "the disk is full", "the document is damaged"; "" where the
+// code alone tells nothing a user can act on. The one wording of these
+// codes: the causes below and the alert of a failed save both use it.
+std::string describeResultCode(int code, const std::string& thing);
 // An SQLite result code (and the errno behind it, 0 when none) in plain
-// words for the user; `message` is SQLite's own, used where no plainer
-// words fit.
+// words for the user, as the cause of a failure with a file: "the file is
+// damaged"; `message` is SQLite's own, used where no plainer words fit.
 std::string describeError(int code, int systemError, const std::string& message);
 
 class SQLStatement {

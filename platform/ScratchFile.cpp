@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 
@@ -83,15 +84,16 @@ std::unique_ptr<ScratchFile> ScratchFile::Make(const std::shared_ptr<FolderItem>
         const auto item = folder->Child(prefix + randomPart() + suffix);
         const std::string path = item->ShellPath();
         if ((error = FileHooks::Before("create", path)) != 0) return nullptr;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) {
+        FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+        if (!file) {
             error = errno;
             if (error == EEXIST) continue;
             return nullptr;
         }
-        const int held = hold(fd, F_WRLCK);
-        if (held == 0 && stillNamed(fd, path)) return std::unique_ptr<ScratchFile>(new ScratchFile(item, fd));
-        ::close(fd);
+        const int held = hold(file.get(), F_WRLCK);
+        if (held == 0 && stillNamed(file.get(), path))
+            return std::unique_ptr<ScratchFile>(new ScratchFile(item, file.release()));
+        file.close();
         // Held by a clean-up, which removes it, or removed by one before
         // the hold: a new name.
         error = held ? held : ENOENT;
@@ -123,12 +125,12 @@ void ScratchFile::RemoveUnheld(const std::shared_ptr<FolderItem>& folder, const 
             continue;
         const std::string path = entry.path().string();
         if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
+        const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!file) continue;
         // Held: a maker is at work on it. Taken, and still under that
-        // name: no maker has it, nor can one take it until it is gone.
-        if (hold(fd, F_RDLCK) == 0 && stillNamed(fd, path)) remove(folder->Child(name));
-        ::close(fd);
+        // name: no maker has it, nor can one take it until it is gone
+        // (the hold lasts until the file is closed, after the removal).
+        if (hold(file.get(), F_RDLCK) == 0 && stillNamed(file.get(), path)) remove(folder->Child(name));
     }
 }
 
@@ -137,14 +139,14 @@ void ScratchFile::RemoveUnheldNamed(const std::shared_ptr<FolderItem>& folder, c
     const auto item = folder && remove ? folder->Child(name) : nullptr;
     if (!item) return;
     const std::string path = item->ShellPath();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!file) {
         // No file: what is left beside its name (a journal) is no one's.
         if (errno == ENOENT) remove(item);
         return;
     }
-    if (hold(fd, F_RDLCK) == 0 && !sqliteLocked(fd) && stillNamed(fd, path)) remove(item);
-    ::close(fd);
+    // Held until the file is closed, after the removal.
+    if (hold(file.get(), F_RDLCK) == 0 && !sqliteLocked(file.get()) && stillNamed(file.get(), path)) remove(item);
 }
 
 }  // namespace platform

@@ -5,10 +5,13 @@
 
 #include "platform/TextLocale.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace platform {
 
@@ -178,45 +181,47 @@ std::string Format(double value, const std::string& pattern) {
     return formatSection(value, sections[0], false);
 }
 
+namespace {
+
+// A number from_chars found beyond a double's range (digits, a point, an
+// exponent): infinity when it is too large, zero when too small. The power
+// of ten of its first significant digit, the exponent added, tells which;
+// the exponent's sign alone does not ("0.000...1" has none).
+double beyondRange(std::string_view number) {
+    const size_t e = std::min(number.find_first_of("eE"), number.size());
+    const std::string_view mantissa = number.substr(0, e);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");  // there is one: zero is in range
+    long long power = first < point ? static_cast<long long>(point - first) - 1
+                                    : -static_cast<long long>(first - point);
+    if (e < number.size()) {
+        const char* from = number.data() + e + 1;
+        if (*from == '+') ++from;
+        long long exponent = 0;
+        // An exponent too long to read outweighs any number of digits.
+        if (std::from_chars(from, number.data() + number.size(), exponent).ec != std::errc())
+            exponent = *from == '-' ? LLONG_MIN / 2 : LLONG_MAX / 2;
+        power += exponent;
+    }
+    return power >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+}  // namespace
+
 double Val(const std::string& text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const size_t start = i;
-    size_t mantissaDigits = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') { ++i; ++mantissaDigits; }
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') { ++i; ++mantissaDigits; }
-    }
-    if (mantissaDigits == 0) return 0.0;
-    size_t end = i;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < n && text[j] >= '0' && text[j] <= '9') {
-            while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
-            end = j;
-        }
-    }
-    std::string number = text.substr(start, end - start);
-    if (number.front() == '.') number.insert(0, "0");
-    if (number.find('.') == number.size() - 1) number += '0';
-    const size_t ePos = number.find_first_of("eE");
-    if (ePos != std::string::npos && number[ePos - 1] == '.') number.insert(ePos, "0");
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    // A number begins with a digit or a point: from_chars also reads
+    // "inf", "nan" and a second minus sign.
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.')) return 0.0;
     double result = 0.0;
-    const auto parsed = std::from_chars(number.data(), number.data() + number.size(), result);
-    if (parsed.ec == std::errc::result_out_of_range) {
-        // Too large: infinity; too small: zero.
-        const size_t e = number.find_first_of("eE");
-        result = (e != std::string::npos && number[e + 1] == '-') ? 0.0
-                                                                   : std::numeric_limits<double>::infinity();
-    } else if (parsed.ec != std::errc()) {
+    const auto [last, error] = std::from_chars(p, end, result);
+    if (error == std::errc::result_out_of_range) {
+        result = beyondRange(std::string_view(p, size_t(last - p)));
+    } else if (error != std::errc()) {
         return 0.0;
     }
     return negative ? -result : result;

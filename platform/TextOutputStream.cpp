@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 
 namespace {
@@ -78,16 +80,12 @@ struct TextOutputStream::Impl {
     // In place: the folder refuses the temporary file, but the existing
     // target may be read and written. Its text is kept here until Close,
     // which writes it in one go.
-    int direct = -1;
+    FileDescriptor direct;
     std::string pending;
     bool inPlace = false;
     bool closed = false;
     Failure failure = Failure::None;
     std::string description;
-
-    ~Impl() {
-        if (direct >= 0) ::close(direct);
-    }
 
     // Keeps the first failure: its errno, or, where the system gave none,
     // what Qt says of it.
@@ -119,8 +117,9 @@ struct TextOutputStream::Impl {
     // after all (an I/O error), the copy taken before puts them back. A file
     // that gets shorter is cut only once its new text is safely written.
     void writeInPlace() {
+        const int fd = direct.get();
         struct stat info;
-        if (::fstat(direct, &info) != 0) {
+        if (::fstat(fd, &info) != 0) {
             fail(errno);
             return;
         }
@@ -129,30 +128,30 @@ struct TextOutputStream::Impl {
         const size_t overlap = size_t(std::min(earlierSize, size));
 
         std::string earlier(overlap, '\0');
-        if (int code = readAllAt(direct, earlier.data(), overlap, 0)) {
+        if (int code = readAllAt(fd, earlier.data(), overlap, 0)) {
             fail(code);
             return;
         }
         int code = 0;
         if (size > earlierSize)
-            code = writeAllAt(direct, pending.data() + earlierSize, size_t(size - earlierSize),
+            code = writeAllAt(fd, pending.data() + earlierSize, size_t(size - earlierSize),
                               earlierSize);
         const bool overwriting = code == 0;
-        if (!code) code = writeAllAt(direct, pending.data(), overlap, 0);
-        if (!code && ::fsync(direct) != 0) code = errno;
+        if (!code) code = writeAllAt(fd, pending.data(), overlap, 0);
+        if (!code && ::fsync(fd) != 0) code = errno;
         if (code) {
             fail(code);
-            if (overwriting) writeAllAt(direct, earlier.data(), overlap, 0);
-            truncateTo(direct, earlierSize);
-            ::fsync(direct);
+            if (overwriting) writeAllAt(fd, earlier.data(), overlap, 0);
+            truncateTo(fd, earlierSize);
+            ::fsync(fd);
             return;
         }
         if (size < earlierSize) {
-            if ((code = truncateTo(direct, size))) {
+            if ((code = truncateTo(fd, size))) {
                 fail(code);
-                writeAllAt(direct, earlier.data(), overlap, 0);
-                ::fsync(direct);
-            } else if (::fsync(direct) != 0) {
+                writeAllAt(fd, earlier.data(), overlap, 0);
+                ::fsync(fd);
+            } else if (::fsync(fd) != 0) {
                 fail(errno);  // cut already: told, but nothing left to put back
             }
         }
@@ -177,8 +176,8 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& pa
         // a failed write can put its earlier content back.
         const QFileInfo target(name);
         if (!target.isFile()) return nullptr;
-        impl->direct = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (impl->direct < 0) return nullptr;
+        impl->direct = FileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        if (!impl->direct) return nullptr;
         impl->inPlace = true;
     }
     return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
@@ -204,8 +203,7 @@ void TextOutputStream::Close() {
     mImpl->closed = true;
     if (mImpl->inPlace) {
         if (mImpl->failure == Failure::None) mImpl->writeInPlace();
-        ::close(mImpl->direct);
-        mImpl->direct = -1;
+        mImpl->direct.close();
         return;
     }
     if (mImpl->failure != Failure::None) {

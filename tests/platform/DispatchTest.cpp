@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Application.h"
 #include "platform/MsgBox.h"
+#include "platform/SQLStatement.h"
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/MsgBoxSeam.h"
 
@@ -74,6 +76,8 @@ TEST(Dispatch, EveryKindOfExceptionBecomesOnePlainAlert) {
         {[] { throw NilObjectException(); },
          "The command could not be completed because something it needed was missing."},
         {[] { throw OutOfBoundsException(); }, unexpected},
+        {[] { throw TypeMismatchException(); }, unexpected},
+        {[] { throw RuntimeException(); }, unexpected},
         // Foreign exceptions: a plain sentence, their text as a detail.
         {[] { throw std::logic_error("vector::_M_range_check"); },
          unexpected + "\n\n(vector::_M_range_check)"},
@@ -86,6 +90,48 @@ TEST(Dispatch, EveryKindOfExceptionBecomesOnePlainAlert) {
         EXPECT_EQ(alerts.shown[0], c.text);
     }
     EXPECT_EQ(DispatchValue(-1, []() -> int { throw RuntimeException(); }), -1);
+}
+
+// SQLite's result codes have one wording: as the cause of a failure with a
+// file (after its name and a colon) and as the reason of a failed save.
+TEST(Dispatch, ResultCodesReadAlikeAsACauseAndAsTheReasonOfAFailedSave) {
+    const std::string busy = "Another program is using the document; try again when it has finished.";
+    struct Case {
+        int code;
+        const char* cause;
+        std::string reason;  // the failed-save alert's, after its first sentence
+    } cases[] = {
+        {0, "no error was reported", ""},
+        {5, "another program is using it", busy},  // SQLITE_BUSY
+        {6, "another program is using it", busy},  // SQLITE_LOCKED
+        {5 | 2 << 8, "another program is using it", busy},
+        {13, "the disk is full", "The disk is full."},
+        {8, "the file cannot be written", "The document cannot be written."},  // SQLITE_READONLY
+        {8 | 6 << 8, "the file cannot be written", "The document cannot be written."},
+        {11, "the file is damaged", "The document is damaged."},  // SQLITE_CORRUPT
+        {26, "the file is damaged", "The document is damaged."},  // SQLITE_NOTADB
+        // SQLite's "out of memory": a length in a damaged file (never a save's reason).
+        {7, "the file is damaged", ""},
+        // Without the system's reason, SQLite's own words are the cause.
+        {10, "SQLite's words", "The disk could not be read or written."},  // SQLITE_IOERR
+        {10 | 3 << 8, "SQLite's words", "The disk could not be read or written."},
+        {14, "SQLite's words", "The document could not be opened."},  // SQLITE_CANTOPEN
+        {3, "SQLite's words", "The document cannot be written."},     // SQLITE_PERM
+        {1, "SQLite's words", ""},
+        {19, "SQLite's words", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(detail::describeError(c.code, 0, "SQLite's words"), c.cause);
+        const std::string first = "The change could not be saved.";
+        EXPECT_EQ(UnhandledExceptionText(DatabaseException("m", c.code)),
+                  first + (c.reason.empty() ? "" : " " + c.reason) + "\n\n(m)");
+    }
+    // The file system's reason, where SQLite had one, is the cause instead;
+    // without any words SQLite's own for the code.
+    EXPECT_EQ(detail::describeError(10 | 3 << 8, ENOSPC, "disk I/O error"), "the disk is full");
+    EXPECT_EQ(detail::describeError(14, EACCES, "unable to open database file"), "permission was denied");
+    EXPECT_EQ(detail::describeError(19, 0, ""), "constraint failed");
 }
 
 TEST(Dispatch, ApplicationHandlesTheExceptionFirst) {

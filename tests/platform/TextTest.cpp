@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/Text.h"
 
@@ -45,13 +46,25 @@ TEST(TextFormat, PatternsOverCases) {
 
 TEST(TextVal, ReadsLeadingNumberLocaleFree) {
     struct Case {
-        const char* text;
+        std::string text;
         double expected;
     } cases[] = {
         {"", 0},          {"abc", 0},       {"42", 42},       {"  -17 miles", -17}, {"+3", 3},
         {"3.25", 3.25},   {".5", 0.5},      {"5.", 5},        {"1e3", 1000},        {"2E-2", 0.02},
         {"1e", 1},        {"12abc", 12},    {"-", 0},         {"1,234", 1},         {"0042", 42},
         {"- 5", 0},       {"7.5e+1x", 75},  {"\t9", 9},
+        // Words the standard reader takes for numbers are no numbers here.
+        {"inf", 0},       {"-inf", 0},      {"INFINITY", 0},  {"nan", 0},           {"nan(1)", 0},
+        {"+-5", 0},       {"--5", 0},       {" +.5", 0.5},    {"0x10", 0},          {"5.e3", 5000},
+        {".e5", 0},       {".", 0},         {"1e+", 1},       {"1e-x", 1},          {"1E5", 100000},
+        // Beyond a double's range: infinity when too large, zero when too small.
+        {"1e400", std::numeric_limits<double>::infinity()},
+        {"-1e400", -std::numeric_limits<double>::infinity()},
+        {"1e-400", 0},
+        // The exponent's sign alone does not tell which.
+        {"0." + std::string(400, '0') + "1", 0},
+        {"1" + std::string(400, '0') + "e-5", std::numeric_limits<double>::infinity()},
+        {"1e-99999999999999999999", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << "'" << c.text << "'";
 }
