@@ -2,7 +2,8 @@
 // An open file descriptor with one owner, closed by its destructor on
 // whatever path leaves the scope, as SQLStatement finalizes its statement.
 // Where a failed close must be told (a write the file system reports only
-// then), close() it and check the answer first. Private to platform/.
+// then), close() it and check the answer first. For platform/ code; other
+// folders meet it only as a private member (ScratchFile's hold).
 #include <utility>
 
 namespace platform {

@@ -92,7 +92,7 @@ std::unique_ptr<ScratchFile> ScratchFile::Make(const std::shared_ptr<FolderItem>
         }
         const int held = hold(file.get(), F_WRLCK);
         if (held == 0 && stillNamed(file.get(), path))
-            return std::unique_ptr<ScratchFile>(new ScratchFile(item, file.release()));
+            return std::unique_ptr<ScratchFile>(new ScratchFile(item, std::move(file)));
         file.close();
         // Held by a clean-up, which removes it, or removed by one before
         // the hold: a new name.
@@ -104,10 +104,6 @@ std::unique_ptr<ScratchFile> ScratchFile::Make(const std::shared_ptr<FolderItem>
         return nullptr;
     }
     return nullptr;
-}
-
-ScratchFile::~ScratchFile() {
-    if (mFd >= 0) ::close(mFd);
 }
 
 void ScratchFile::RemoveUnheld(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,

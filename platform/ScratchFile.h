@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 
 class FolderItem;
@@ -28,7 +30,7 @@ public:
                                              const std::string& suffix, int& error);
     // Lets go of the file; the file itself stays (moved into its place, or
     // removed by the maker, before that).
-    ~ScratchFile();
+    ~ScratchFile() = default;
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
@@ -49,9 +51,10 @@ public:
                                   const std::function<void(const std::shared_ptr<FolderItem>&)>& remove);
 
 private:
-    ScratchFile(std::shared_ptr<FolderItem> item, int fd) : mItem(std::move(item)), mFd(fd) {}
+    ScratchFile(std::shared_ptr<FolderItem> item, FileDescriptor file) : mItem(std::move(item)), mFile(std::move(file)) {}
     std::shared_ptr<FolderItem> mItem;
-    int mFd = -1;
+    // The open file that carries the hold; closing it lets go.
+    FileDescriptor mFile;
 };
 
 }  // namespace platform

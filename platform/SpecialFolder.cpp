@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileDescriptor.h"
 #include "platform/FolderItem.h"
 #include "platform/SystemHooks.h"
 
@@ -59,15 +60,14 @@ std::shared_ptr<FolderItem> SpecialFolder::Temporary() {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
     // Checked and narrowed through one handle, so that the folder narrowed
     // is the folder checked; a link at that name fails the open itself.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    const FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return nullptr;
     struct stat info;
-    bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+    bool ours = ::fstat(folder.get(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
     // A folder left wider (made by hand, or by an older release) is narrowed
     // before anything goes into it: the upgrade's copy of the document is
     // written there.
-    if (ours && (info.st_mode & 07777) != 0700) ours = ::fchmod(fd, 0700) == 0;
-    ::close(fd);
+    if (ours && (info.st_mode & 07777) != 0700) ours = ::fchmod(folder.get(), 0700) == 0;
     return ours ? FolderItem::FromShellPath(path) : nullptr;
 }
 
