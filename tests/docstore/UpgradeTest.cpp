@@ -468,7 +468,7 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
     } cases[] = {
         {"copy is not a database", [](const std::string& copy) { std::ofstream(copy) << "garbage, not a database"; }},
         {"vehicle table already there",
-         [this](const std::string& copy) {
+         [](const std::string& copy) {
              platform::SQLDatabase db;
              db.SetDatabaseFile(platform::FolderItem::FromShellPath(copy));
              ASSERT_TRUE(db.Connect());

@@ -41,7 +41,7 @@ public:
         AddControl(OkBtn, "OkBtn");
         OkBtn->SetBounds(200, 160, 80, 22);
         OkBtn->Caption("OK");
-        OkBtn->Open = [this] { gLog.push_back("OkBtn_Open"); };
+        OkBtn->Open = [] { gLog.push_back("OkBtn_Open"); };
         OkBtn->Action = [this] {
             mResult = true;
             Close();
@@ -50,7 +50,7 @@ public:
         AddControl(CancelBtn, "CancelBtn");
         CancelBtn->SetBounds(110, 160, 80, 22);
         CancelBtn->Caption("Cancel");
-        CancelBtn->Open = [this] { gLog.push_back("CancelBtn_Open"); };
+        CancelBtn->Open = [] { gLog.push_back("CancelBtn_Open"); };
         CancelBtn->Action = [this] { Close(); };
     }
     void Event_Open() override { gLog.push_back("Open"); }
