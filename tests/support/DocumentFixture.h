@@ -60,7 +60,7 @@ inline int32_t AddVehicle(TarvoDocument& document, const std::string& name) {
 }
 
 // What a saved trip holds; what is not named stays as a new trip has it.
-struct TripSpec {
+struct TripFields {
     int32_t vehicle = 0;
     std::optional<platform::Date> date = std::nullopt;  // none: no date
     std::string label = {};
@@ -70,14 +70,14 @@ struct TripSpec {
 };
 
 // The trip saved; its id.
-inline int32_t AddTrip(TarvoDocument& document, const TripSpec& spec) {
+inline int32_t AddTrip(TarvoDocument& document, const TripFields& fields) {
     auto trip = std::make_shared<TRVTrip>();
-    if (spec.date) trip->dateOfTrip = std::make_shared<platform::Date>(*spec.date);
-    trip->label = spec.label;
-    trip->odometerStart = spec.start;
-    trip->odometerEnd = spec.end;
-    trip->purpose = spec.purpose;
-    trip->vehicle_id = spec.vehicle;
+    if (fields.date) trip->dateOfTrip = std::make_shared<platform::Date>(*fields.date);
+    trip->label = fields.label;
+    trip->odometerStart = fields.start;
+    trip->odometerEnd = fields.end;
+    trip->purpose = fields.purpose;
+    trip->vehicle_id = fields.vehicle;
     document.UpdateTrip(trip);
     return trip->id;
 }
