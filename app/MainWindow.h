@@ -10,7 +10,7 @@
 //     MainWindowTripList.cpp    trip list, vehicle popup, totals, filter row
 //     MainWindowCommands.cpp    menu bindings and commands, trip/vehicle editing
 //     MainWindowToolbar.cpp     toolbar set-up and its handlers
-//     output/MainWindowOutput.cpp  print, page setup and export
+//     MainWindowOutput.cpp      print, page setup and export (through output/)
 #include <cstdint>
 #include <memory>
 #include <string>
