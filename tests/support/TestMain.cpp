@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,14 +39,24 @@ fs::path gProcessRoot;
 int gTestNumber = 0;
 
 // Where the process's folder goes: a memory file system where the machine
-// has one, since the tests make, sync and remove many small files (the
-// upgrade test syncs at every step it cuts); else, or with
-// TARVO_TEST_ON_DISK=1, the temporary directory.
+// has one with room to spare, since the tests make, sync and remove many
+// small files (the upgrade test syncs at every step it cuts); else, or with
+// TARVO_TEST_ON_DISK=1, the temporary directory. A small one (a container's
+// 64 MB /dev/shm) is passed over: a run filling it would fail tests that
+// have nothing to do with a full disk.
+bool roomyMemoryFolder(const char* path) {
+    std::error_code error;
+    if (!fs::is_directory(path, error) || access(path, W_OK | X_OK) != 0) return false;
+    struct statvfs room {};
+    if (statvfs(path, &room) != 0) return false;
+    const unsigned long long kEnough = 1ULL << 30;
+    return static_cast<unsigned long long>(room.f_bavail) * room.f_frsize >= kEnough;
+}
+
 fs::path testParent() {
     const char* onDisk = std::getenv("TARVO_TEST_ON_DISK");
     const bool wantDisk = onDisk && *onDisk && std::string(onDisk) != "0";
-    std::error_code error;
-    if (!wantDisk && fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    if (!wantDisk && roomyMemoryFolder("/dev/shm")) return "/dev/shm";
     return fs::temp_directory_path();
 }
 
