@@ -1,6 +1,7 @@
 #include "platform/QtRuntime.h"
 
 #include <QApplication>
+#include <QString>
 
 namespace platform {
 
@@ -9,6 +10,20 @@ int gArgc = 1;
 char gName[] = "tarvo";
 char* gDefaultArgv[] = {gName, nullptr};
 char** gArgv = gDefaultArgv;
+
+QtMessageHandler gPreviousHandler = nullptr;
+
+// Qt warns on standard error when the session gives no runtime folder
+// (XDG_RUNTIME_DIR, unset when the program is started outside a login
+// session, e.g. through su or on a virtual screen) and then uses one of its
+// own. Nothing the user could act on, and nothing of the program's: that
+// one line is dropped; every other message goes on as Qt would print it.
+void dropSessionNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    // Qt 6 answers its default handler as the one replaced, never nullptr.
+    if (gPreviousHandler) gPreviousHandler(type, context, message);
+}
 }  // namespace
 
 void SetCommandLine(int argc, char** argv) {
@@ -20,6 +35,9 @@ void SetCommandLine(int argc, char** argv) {
 
 void EnsureQtApplication() {
     if (QCoreApplication::instance()) return;
+    if (!gPreviousHandler) {
+        gPreviousHandler = qInstallMessageHandler(dropSessionNoise);
+    }
     // QApplication keeps references to argc and argv for its lifetime; both
     // live in static storage here or in main's frame.
     new QApplication(gArgc, gArgv);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Ctrl+C on the program run on a virtual screen (scripts/virtual-screen,
 # which scripts/run --virtual-screen uses) ends the program first, then the
-# screen, with status 0 and nothing said about a lost display. The
-# interrupt goes to the whole process group, as a terminal sends it.
+# screen, with status 0, and says nothing on the way: started outside a login
+# session (no XDG_RUNTIME_DIR), as su or a remote shell leaves it, the
+# program and the script print not a line. The interrupt goes to the whole
+# process group, as a terminal sends it.
 #   VirtualScreenTest.sh path/to/scripts/virtual-screen path/to/tarvo
 set -uo pipefail
 script=$1
@@ -19,11 +21,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export HOME="$work/home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
+export HOME="$work/home" TMPDIR="$work/tmp"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$HOME" "$TMPDIR"
+unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR
 # Under AddressSanitizer: the X keyboard library (libxkbcommon-x11) reads past
 # the end of a reply of the X server in strndup while Qt connects, which
 # ASan's strndup check reports; that code is not ours, and this test is about
@@ -54,6 +55,7 @@ status=$?
 
 [ "$status" -eq 0 ] || fail "status $status after Ctrl+C, not 0"
 ! grep -q "X11" "$work/err" || fail "the program lost its display before it ended"
+[ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "something was printed on an ordinary start and end"
 ! grep -qsaF "$TMPDIR/tarvo-screen" /proc/[0-9]*/cmdline || fail "the virtual screen still runs"
 ! compgen -G "$TMPDIR/tarvo-screen.*" >/dev/null || fail "the screen's files are left in $TMPDIR"
-echo "Ctrl+C ended the program, then the screen, with status 0"
+echo "Ctrl+C ended the program, then the screen, with status 0, and nothing was printed"
