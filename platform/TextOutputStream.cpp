@@ -4,15 +4,20 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileHooks.h"
 
 namespace platform {
 
@@ -70,6 +75,62 @@ int truncateTo(int fd, off_t size) {
     while (::ftruncate(fd, size) != 0)
         if (errno != EINTR) return errno;
     return 0;
+}
+
+// The file QSaveFile writes for `path`: the final target of a symbolic
+// link, as QSaveFile follows it.
+QString savedFileName(const QString& path) {
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth) file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
+}
+
+// Whether `entry` is a name QSaveFile gives its temporary file for a file
+// named `name`: the name, ".", and six random ASCII letters. It is linked
+// under that name at the end of the write and renamed over the target at
+// once; an export killed in between leaves it behind.
+bool isTemporaryName(const std::string& entry, const std::string& name) {
+    if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
+        return false;
+    return std::all_of(entry.end() - 6, entry.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// Removes what writes of `path` killed before their rename left behind: the
+// regular files of this user, with no other link, named as QSaveFile names
+// the temporary file of that very file, that no write holds (a write in
+// progress holds its temporary file locked, see Create). Nothing else in
+// the folder is touched. A name with six X's in a row is QSaveFile's own
+// pattern for the random letters, which then stand inside the name where
+// they cannot be told from the user's files: nothing is removed for it.
+void removeLeftovers(const QString& path) {
+    const QFileInfo file(savedFileName(path));
+    const std::string name = QFile::encodeName(file.fileName()).toStdString();
+    if (name.empty() || name.find("XXXXXX") != std::string::npos) return;
+    const std::string folder = QFile::encodeName(file.path()).toStdString();
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) return;
+    const int dir = ::dirfd(entries.get());
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(entries.get()))
+        if (isTemporaryName(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+    for (const std::string& candidate : candidates) {
+        struct stat named {};
+        if (::fstatat(dir, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid() || named.st_nlink != 1)
+            continue;
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        FileDescriptor opened(::openat(dir, candidate.c_str(), O_RDONLY | flags));
+        if (!opened) opened = FileDescriptor(::openat(dir, candidate.c_str(), O_WRONLY | flags));
+        struct stat held {};
+        if (!opened || ::fstat(opened.get(), &held) != 0 || held.st_dev != named.st_dev ||
+            held.st_ino != named.st_ino)
+            continue;
+        if (::flock(opened.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a write in progress
+        const std::string leftover = folder + '/' + candidate;
+        if (FileHooks::Before("remove", leftover) != 0) continue;
+        ::unlinkat(dir, candidate.c_str(), 0);
+    }
 }
 
 }  // namespace
@@ -165,6 +226,7 @@ TextOutputStream::~TextOutputStream() { Close(); }
 std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& path) {
     auto impl = std::make_unique<Impl>();
     const QString name = QString::fromStdString(path);
+    removeLeftovers(name);
     impl->save.setFileName(name);
     // Unbuffered: QSaveFile notices a failed write only when the write goes
     // straight to the file; a failure while flushing a buffer at commit
@@ -179,6 +241,11 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& pa
         impl->direct = FileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC));
         if (!impl->direct) return nullptr;
         impl->inPlace = true;
+    } else {
+        // Held while the file is written: the temporary file, once linked
+        // under its name, is then not taken for a leftover by a write of
+        // the same file in another process.
+        ::flock(int(impl->save.handle()), LOCK_EX | LOCK_NB);
     }
     return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
 }
