@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,9 +85,11 @@ QString savedFileName(const QString& path) {
 }
 
 // Whether `entry` is a name QSaveFile gives its temporary file for a file
-// named `name`: the name, ".", and six random ASCII letters. It is linked
-// under that name at the end of the write and renamed over the target at
-// once; an export killed in between leaves it behind.
+// named `name`: the name, ".", and six random ASCII letters (QTemporaryFile's
+// letters, a-z and A-Z). The written file is linked under that name and then
+// renamed over the target; a write killed in between leaves it behind (and
+// where the file system cannot make a file without a name, a write killed
+// at any point).
 bool isTemporaryName(const std::string& entry, const std::string& name) {
     if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
         return false;
@@ -98,11 +99,10 @@ bool isTemporaryName(const std::string& entry, const std::string& name) {
 
 // Removes what writes of `path` killed before their rename left behind: the
 // regular files of this user, with no other link, named as QSaveFile names
-// the temporary file of that very file, that no write holds (a write in
-// progress holds its temporary file locked, see Create). Nothing else in
-// the folder is touched. A name with six X's in a row is QSaveFile's own
-// pattern for the random letters, which then stand inside the name where
-// they cannot be told from the user's files: nothing is removed for it.
+// the temporary file of that very file. Nothing else in the folder is
+// touched. A name with six X's in a row is QSaveFile's own pattern for the
+// random letters, which then stand inside the name where they cannot be
+// told from the user's files: nothing is removed for it.
 void removeLeftovers(const QString& path) {
     const QFileInfo file(savedFileName(path));
     const std::string name = QFile::encodeName(file.fileName()).toStdString();
@@ -111,25 +111,16 @@ void removeLeftovers(const QString& path) {
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
     if (!entries) return;
     const int dir = ::dirfd(entries.get());
-    std::vector<std::string> candidates;
+    std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(entries.get()))
-        if (isTemporaryName(entry->d_name, name)) candidates.emplace_back(entry->d_name);
-    for (const std::string& candidate : candidates) {
-        struct stat named {};
-        if (::fstatat(dir, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-            named.st_uid != ::geteuid() || named.st_nlink != 1)
+        if (isTemporaryName(entry->d_name, name)) leftovers.emplace_back(entry->d_name);
+    for (const std::string& leftover : leftovers) {
+        struct stat info {};
+        if (::fstatat(dir, leftover.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || info.st_nlink != 1)
             continue;
-        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        FileDescriptor opened(::openat(dir, candidate.c_str(), O_RDONLY | flags));
-        if (!opened) opened = FileDescriptor(::openat(dir, candidate.c_str(), O_WRONLY | flags));
-        struct stat held {};
-        if (!opened || ::fstat(opened.get(), &held) != 0 || held.st_dev != named.st_dev ||
-            held.st_ino != named.st_ino)
-            continue;
-        if (::flock(opened.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a write in progress
-        const std::string leftover = folder + '/' + candidate;
-        if (FileHooks::Before("remove", leftover) != 0) continue;
-        ::unlinkat(dir, candidate.c_str(), 0);
+        if (FileHooks::Before("remove", folder + '/' + leftover) != 0) continue;
+        ::unlinkat(dir, leftover.c_str(), 0);
     }
 }
 
@@ -241,11 +232,6 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& pa
         impl->direct = FileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC));
         if (!impl->direct) return nullptr;
         impl->inPlace = true;
-    } else {
-        // Held while the file is written: the temporary file, once linked
-        // under its name, is then not taken for a leftover by a write of
-        // the same file in another process.
-        ::flock(int(impl->save.handle()), LOCK_EX | LOCK_NB);
     }
     return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
 }
