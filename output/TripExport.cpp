@@ -13,9 +13,6 @@ namespace TripExport {
 
 namespace {
 
-const char* const kHeadings[] = {"Date", "From",           "To",           "Label",  "Memo",
-                                 "Odometer Start", "Odometer End", "Purpose", "Tarvo"};
-
 const char* const kFailed = "File could not be written.  Check disk permissions.";
 
 // The alert for a file that could not be written to its end: the
@@ -44,19 +41,23 @@ void appendNumber(std::string& out, int32_t value) {
     out.append(buffer, end);
 }
 
-// A field's text on the one line of its trip: every tab and every line
-// break (LF, CR, CR LF, VT, FF, NEL, and the Unicode line and paragraph
-// separators) becomes one space, so that each trip stays one line of nine
-// tab-separated fields for the programs that read the file.
+// A field's text on the one line of its trip: every tab, every line break
+// (LF, CR, CR LF, VT, FF, NEL, and the Unicode line and paragraph
+// separators), the file, group and record separators (U+001C to U+001E) and
+// NUL become one space each, so that each trip stays one line of nine
+// tab-separated fields for every program that reads the file: some take
+// the separators for line breaks, and some end a line, or the text, at NUL.
 void appendField(std::string& out, const std::string& text) {
     const char* p = text.data();
     const char* const end = p + text.size();
+    // Only these bytes can begin a character written as a space.
+    const auto mayBreak = [](char c) {
+        return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\0' || c == '\x1C' ||
+               c == '\x1D' || c == '\x1E' || c == '\xC2' || c == '\xE2';
+    };
     while (p < end) {
         const char* run = p;
-        // Only these bytes can begin a tab or a break.
-        while (p < end && *p != '\t' && *p != '\n' && *p != '\v' && *p != '\f' && *p != '\r' &&
-               *p != '\xC2' && *p != '\xE2')
-            ++p;
+        while (p < end && !mayBreak(*p)) ++p;
         out.append(run, p);
         if (p == end) break;
         const size_t left = size_t(end - p);
@@ -84,25 +85,32 @@ void appendDate(std::string& out, const TRVTrip& trip) {
     if (trip.dateOfTrip) out += trip.dateOfTrip->SQLDate();
 }
 
-// One trip line, its nine fields in column order joined by tabs.
+// The file's nine columns, in order: each column's heading and how a trip
+// line writes its value. The heading line and every trip line are made
+// from this one list.
+struct Column {
+    const char* heading;
+    void (*append)(std::string& out, const TRVTrip& trip);
+};
+
+const Column kColumns[] = {
+    {"Date", appendDate},
+    {"From", [](std::string& out, const TRVTrip& trip) { appendField(out, trip.fromLocation); }},
+    {"To", [](std::string& out, const TRVTrip& trip) { appendField(out, trip.toLocation); }},
+    {"Label", [](std::string& out, const TRVTrip& trip) { appendField(out, trip.label); }},
+    {"Memo", [](std::string& out, const TRVTrip& trip) { appendField(out, trip.memo); }},
+    {"Odometer Start", [](std::string& out, const TRVTrip& trip) { appendNumber(out, trip.odometerStart); }},
+    {"Odometer End", [](std::string& out, const TRVTrip& trip) { appendNumber(out, trip.odometerEnd); }},
+    {"Purpose", [](std::string& out, const TRVTrip& trip) { appendField(out, trip.purpose); }},
+    {"Tarvo", [](std::string& out, const TRVTrip& trip) { appendNumber(out, trip.totalTarvo()); }},
+};
+
+// One trip line, its fields in column order joined by tabs.
 void appendTripLine(std::string& out, const TRVTrip& trip) {
-    appendDate(out, trip);
-    out += '\t';
-    appendField(out, trip.fromLocation);
-    out += '\t';
-    appendField(out, trip.toLocation);
-    out += '\t';
-    appendField(out, trip.label);
-    out += '\t';
-    appendField(out, trip.memo);
-    out += '\t';
-    appendNumber(out, trip.odometerStart);
-    out += '\t';
-    appendNumber(out, trip.odometerEnd);
-    out += '\t';
-    appendField(out, trip.purpose);
-    out += '\t';
-    appendNumber(out, trip.totalTarvo());
+    for (const Column& column : kColumns) {
+        if (&column != kColumns) out += '\t';
+        column.append(out, trip);
+    }
 }
 
 }  // namespace
@@ -113,32 +121,13 @@ std::string number(int32_t value) {
     return text;
 }
 
-std::vector<std::string> TripFields(const TRVTrip& trip) {
-    std::string date;
-    appendDate(date, trip);
-    auto field = [](const std::string& text) {
-        std::string out;
-        appendField(out, text);
-        return out;
-    };
-    return {date,
-            field(trip.fromLocation),
-            field(trip.toLocation),
-            field(trip.label),
-            field(trip.memo),
-            number(trip.odometerStart),
-            number(trip.odometerEnd),
-            field(trip.purpose),
-            number(trip.totalTarvo())};
-}
-
 std::string Text(const TripList& trips, const RangeTest& passes, int& tripLines) {
     const std::string eol = platform::EndOfLine();
     std::string text;
     text.reserve(64 + trips.size() * 96);
-    for (size_t i = 0; i < std::size(kHeadings); ++i) {
-        if (i) text += '\t';
-        text += kHeadings[i];
+    for (const Column& column : kColumns) {
+        if (&column != kColumns) text += '\t';
+        text += column.heading;
     }
     tripLines = 0;
     for (const auto& trip : trips) {

@@ -22,12 +22,10 @@ using RangeTest = std::function<bool(const TRVTrip&)>;
 std::string Text(const TripList& trips, const RangeTest& passes, int& tripLines);
 
 // The file's lines: the heading line, then one line per trip that passes,
-// in the order given. Fields are joined by tabs; a tab or line break inside
-// a field is written as one space.
+// in the order given. Fields are joined by tabs; a tab, a line break, NUL
+// or one of the separators U+001C to U+001E inside a field is written as
+// one space.
 std::vector<std::string> Lines(const TripList& trips, const RangeTest& passes);
-
-// The nine fields of one trip line.
-std::vector<std::string> TripFields(const TRVTrip& trip);
 
 // A distance or reading as the pattern "#;-#;0" writes it.
 std::string number(int32_t value);

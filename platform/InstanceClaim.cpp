@@ -95,22 +95,54 @@ QByteArray request(const QStringList& files) {
     return message + body;
 }
 
+// The magic word as it opens a request's body: its length in bytes, then
+// its UTF-16 units.
+QByteArray magicBytes() {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
+    out << kRequestMagic;
+    return bytes;
+}
+
+quint32 bigEndian32(const char* bytes) {
+    return quint32(uchar(bytes[0])) << 24 | quint32(uchar(bytes[1])) << 16 | quint32(uchar(bytes[2])) << 8 |
+           quint32(uchar(bytes[3]));
+}
+
 // Reads a complete request out of `buffer`: true with the files once it is
 // whole; false while more is to come. `bad` is set when it is not a request.
+// What has come is judged as it comes, in the order it comes: the length,
+// the magic word byte by byte, then the number of files against the bytes
+// the length leaves for them (each file takes four at least), so that
+// something that is not a request is cut off at its first wrong byte, and
+// no count is ever trusted beyond what the message can hold.
 bool takeRequest(QByteArray& buffer, QStringList& files, bool& bad) {
     if (buffer.size() < 4) return false;
-    quint32 length = 0;
-    QDataStream(buffer) >> length;
-    if (length > kMaxRequest) {
+    const quint32 length = bigEndian32(buffer.constData());
+    static const QByteArray magic = magicBytes();
+    const quint32 head = quint32(magic.size()) + 4;  // the magic word and the count
+    if (length > kMaxRequest || length < head) {
         bad = true;
         return false;
     }
-    if (quint32(buffer.size()) - 4 < length) return false;
-    QDataStream in(buffer.mid(4, qsizetype(length)));
+    const QByteArrayView body = QByteArrayView(buffer).sliced(4, std::min(buffer.size() - 4, qsizetype(length)));
+    const qsizetype magicCome = std::min(body.size(), magic.size());
+    if (std::memcmp(body.data(), magic.constData(), size_t(magicCome)) != 0) {
+        bad = true;
+        return false;
+    }
+    if (quint32(body.size()) < head) return false;
+    if (bigEndian32(body.data() + magic.size()) > (length - head) / 4) {
+        bad = true;
+        return false;
+    }
+    if (quint32(body.size()) < length) return false;
+    QDataStream in(body.toByteArray());
     in.setVersion(kStreamVersion);
-    QString magic;
-    in >> magic >> files;
-    bad = in.status() != QDataStream::Ok || magic != kRequestMagic;
+    QString word;
+    in >> word >> files;
+    bad = in.status() != QDataStream::Ok || word != kRequestMagic;
     return !bad;
 }
 

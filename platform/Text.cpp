@@ -200,8 +200,11 @@ double beyondRange(std::string_view number) {
         long long exponent = 0;
         // An exponent too long to read outweighs any number of digits.
         if (std::from_chars(from, number.data() + number.size(), exponent).ec != std::errc())
-            exponent = *from == '-' ? LLONG_MIN / 2 : LLONG_MAX / 2;
-        power += exponent;
+            exponent = *from == '-' ? LLONG_MIN : LLONG_MAX;
+        // An exponent near the limits of its type outweighs any number of
+        // digits too: the sum saturates in the exponent's direction rather
+        // than overflowing.
+        if (__builtin_add_overflow(power, exponent, &power)) power = exponent < 0 ? LLONG_MIN : LLONG_MAX;
     }
     return power >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
@@ -227,13 +230,46 @@ double Val(const std::string& text) {
     return negative ? -result : result;
 }
 
+namespace {
+
+// The first of the locale's own ten digits.
+char32_t zeroDigitOf(const QLocale& locale) {
+    const QList<uint> zero = locale.zeroDigit().toUcs4();
+    return zero.isEmpty() ? U'0' : char32_t(zero.front());
+}
+
+// NumberDigitValue with the locale's zero digit at hand. Every script
+// writes its ten decimal digits as one run of code points, zero first (and
+// Qt reads a locale's digits so).
+int digitValue(char32_t c, char32_t localeZero) {
+    if (c >= U'0' && c <= U'9') return int(c - U'0');
+    return c >= localeZero && c - localeZero <= 9 ? int(c - localeZero) : -1;
+}
+
+}  // namespace
+
+int NumberDigitValue(char32_t c) { return digitValue(c, zeroDigitOf(UserLocale())); }
+
 bool ParseNumber(const std::string& text, double& value) {
+    const QLocale locale = UserLocale();
+    // The digits are read by NumberDigitValue, whatever the locale makes of
+    // them, so that a reading field takes exactly the digits read here: each
+    // becomes its ASCII digit, which the locale's reading takes as well as
+    // its own, and the plain form below takes alone.
+    const char32_t zero = zeroDigitOf(locale);
     QString cleaned;
-    for (QChar c : q(text))
-        if (c.category() != QChar::Other_Format) cleaned.append(c);  // direction marks
+    for (const uint c : q(text).toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Format) continue;  // direction marks
+        const int digit = digitValue(c, zero);
+        if (digit >= 0) {
+            cleaned.append(QChar(u'0' + digit));
+        } else {
+            const char32_t other = c;
+            cleaned.append(QString::fromUcs4(&other, 1));
+        }
+    }
     cleaned = cleaned.trimmed();
     if (cleaned.isEmpty()) return false;
-    const QLocale locale = UserLocale();
     // Where the locale groups digits with a kind of blank (a no-break or a
     // narrow no-break space), any blank typed between the digits is taken
     // for it: no keyboard shows the difference.

@@ -7,27 +7,31 @@
 #include <limits>
 
 #include "platform/Application.h"
+#include "platform/Beep.h"
+#include "platform/TextLocale.h"
 
 namespace platform {
 
 namespace {
 
-// A mask digit is one of 0-9: a digit of another script would pass the mask
-// and then read as no number at all.
-bool isDigit09(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+// A mask's digit position takes exactly the digits that numbers are read
+// with (the ASCII digits and the locale's own): a digit it took would
+// otherwise read as no number, and one it dropped would leave a reading
+// short of a digit.
+bool isDigit(char32_t c) { return NumberDigitValue(c) >= 0; }
 
-bool charFits(QChar mask, QChar c) {
+bool charFits(QChar mask, char32_t c) {
     switch (mask.unicode()) {
         case '9':
-        case '0': return isDigit09(c);
-        case '#': return isDigit09(c) || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char(' ');
+        case '0': return isDigit(c);
+        case '#': return isDigit(c) || c == U'+' || c == U'-' || c == U' ';
         case 'A':
-        case 'a': return c.isLetterOrNumber();
+        case 'a': return QChar::isLetterOrNumber(c);
         case '?':
-        case 'L': return c.isLetter();
+        case 'L': return QChar::isLetter(c);
         case '&':
-        case 'C': return !c.isNull();
-        default: return c == mask;
+        case 'C': return c != 0;
+        default: return c == mask.unicode();
     }
 }
 
@@ -40,10 +44,13 @@ public:
     QString mask;
     QString accepted;  // the field's text after the last change
 
+    // Position by position in characters, not UTF-16 units: a digit beyond
+    // the first plane (Chakma's) is one position.
     bool fits(const QString& text) const {
-        if (text.size() > mask.size()) return false;
-        for (int i = 0; i < text.size(); ++i) {
-            if (!charFits(mask.at(i), text.at(i))) return false;
+        const QList<uint> characters = text.toUcs4();
+        if (characters.size() > mask.size()) return false;
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            if (!charFits(mask.at(i), characters.at(i))) return false;
         }
         return true;
     }
@@ -89,6 +96,9 @@ TextField::TextField() : Control(new QLineEdit), mImpl(std::make_unique<Impl>())
         if (mImpl->validator) mImpl->validator->accepted = text;
         Dispatch([this] { Event_TextChange(); });
     });
+    // What the mask refuses is not dropped silently: the key beeps, as any
+    // key that cannot be taken does.
+    QObject::connect(mImpl->edit, &QLineEdit::inputRejected, Context(), [] { Beep(); });
 }
 
 TextField::~TextField() = default;

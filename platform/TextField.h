@@ -2,11 +2,14 @@
 // A single-line editable text field.
 //
 // Mask: an input mask limits what the user can type or paste, position by
-// position: "9" or "#" an optional digit, "0" a required digit, "A"/"a" a
-// letter or digit, "?"/"L" a letter, "&"/"C" any character; anything else
-// stands for itself. It never limits what the program sets with Text(), so a
-// computed value the mask could not type (a negative number) is shown as
-// it is, and the user can still delete from it.
+// position (a position is one character): "9" or "#" an optional digit, "0"
+// a required digit, "A"/"a" a letter or digit, "?"/"L" a letter, "&"/"C"
+// any character; anything else stands for itself. A digit is one that
+// numbers are read with (ParseNumber): an ASCII digit or one of the user's
+// locale's own. A key or paste the mask refuses beeps. The mask never
+// limits what the program sets with Text(), so a computed value the mask
+// could not type (a negative number) is shown as it is, and the user can
+// still delete from it.
 //
 // Events: TextChange after every change of the text, by the user or the
 // program; KeyDown (from Control) answering true consumes the key;

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileHooks.h"
 
 namespace platform {
 
@@ -70,6 +74,54 @@ int truncateTo(int fd, off_t size) {
     while (::ftruncate(fd, size) != 0)
         if (errno != EINTR) return errno;
     return 0;
+}
+
+// The file QSaveFile writes for `path`: the final target of a symbolic
+// link, as QSaveFile follows it.
+QString savedFileName(const QString& path) {
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth) file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
+}
+
+// Whether `entry` is a name QSaveFile gives its temporary file for a file
+// named `name`: the name, ".", and six random ASCII letters (QTemporaryFile's
+// letters, a-z and A-Z). The written file is linked under that name and then
+// renamed over the target; a write killed in between leaves it behind (and
+// where the file system cannot make a file without a name, a write killed
+// at any point).
+bool isTemporaryName(const std::string& entry, const std::string& name) {
+    if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
+        return false;
+    return std::all_of(entry.end() - 6, entry.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// Removes what writes of `path` killed before their rename left behind: the
+// regular files of this user, with no other link, named as QSaveFile names
+// the temporary file of that very file. Nothing else in the folder is
+// touched. A name with six X's in a row is QSaveFile's own pattern for the
+// random letters, which then stand inside the name where they cannot be
+// told from the user's files: nothing is removed for it.
+void removeLeftovers(const QString& path) {
+    const QFileInfo file(savedFileName(path));
+    const std::string name = QFile::encodeName(file.fileName()).toStdString();
+    if (name.empty() || name.find("XXXXXX") != std::string::npos) return;
+    const std::string folder = QFile::encodeName(file.path()).toStdString();
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) return;
+    const int dir = ::dirfd(entries.get());
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(entries.get()))
+        if (isTemporaryName(entry->d_name, name)) leftovers.emplace_back(entry->d_name);
+    for (const std::string& leftover : leftovers) {
+        struct stat info {};
+        if (::fstatat(dir, leftover.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || info.st_nlink != 1)
+            continue;
+        if (FileHooks::Before("remove", folder + '/' + leftover) != 0) continue;
+        ::unlinkat(dir, leftover.c_str(), 0);
+    }
 }
 
 }  // namespace
@@ -165,6 +217,7 @@ TextOutputStream::~TextOutputStream() { Close(); }
 std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& path) {
     auto impl = std::make_unique<Impl>();
     const QString name = QString::fromStdString(path);
+    removeLeftovers(name);
     impl->save.setFileName(name);
     // Unbuffered: QSaveFile notices a failed write only when the write goes
     // straight to the file; a failure while flushing a buffer at commit

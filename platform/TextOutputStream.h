@@ -24,7 +24,11 @@ public:
 
     // Starts writing the file at path; nil when it cannot be created (the
     // folder refuses a new file and there is no file to replace that may be
-    // read and written, or the path's folder is not a folder).
+    // read and written, or the path's folder is not a folder). First it
+    // removes what earlier writes of that very file, killed before their
+    // rename, left beside it: regular files of this user, with no other
+    // link, under the temporary file's name (the file's name, ".", and six
+    // letters); nothing else.
     static std::shared_ptr<TextOutputStream> Create(const std::string& path);
 
     ~TextOutputStream();  // closes (and keeps) what was written

@@ -259,6 +259,19 @@ TEST_F(InstanceClaimTest, AConnectionThatIsNotALaunchIsCutOff) {
     ASSERT_FALSE(names.empty());
     const std::vector<std::string> files = {(root / "other.tarvo").string()};
     ASSERT_EQ(requestWith("tarvo-shut", files).size(), requestWith("tarvo-open", files).size());
+    // The leading word and a count of files (no files follow), in a message
+    // whose length says `length` bytes.
+    const auto countOf = [](uint32_t length, uint32_t count) {
+        std::string bytes = requestWith("tarvo-open", {});
+        const auto put = [&bytes](size_t at, uint32_t n) {
+            for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(n >> (24 - 8 * i));
+        };
+        put(0, length);
+        put(bytes.size() - 4, count);
+        return bytes;
+    };
+    const std::string head = countOf(28, 0);
+    ASSERT_EQ(head.size(), 32u);  // the length, the leading word, the count
     const struct {
         const char* what;
         std::string bytes;
@@ -266,6 +279,16 @@ TEST_F(InstanceClaimTest, AConnectionThatIsNotALaunchIsCutOff) {
         {"a length no request has", std::string("\xFF\xFF\xFF\xFF", 4)},
         {"a whole message that is not a request", std::string("\0\0\0\x08", 4) + "not ours"},
         {"a request of the right size with another leading word", requestWith("tarvo-shut", files)},
+        // Judged as it comes: the rest of these is never sent.
+        {"another leading word, cut off at its first wrong letter",
+         requestWith("tarvo-shut", files).substr(0, 4 + 4 + 2 * 7)},
+        {"the leading word and more files than the length leaves room for", countOf(1000, 244)},
+        {"a whole message of the leading word alone", countOf(24, 0).substr(0, 28)},
+        // A count no message can hold is never believed, nor read before
+        // the leading word.
+        {"twelve bytes: no leading word and the largest count",
+         std::string("\0\0\0\x08\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12)},
+        {"a whole message with the leading word and the largest count", countOf(28, 0xFFFFFFFF)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

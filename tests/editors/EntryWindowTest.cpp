@@ -439,6 +439,74 @@ TEST_F(EntrySheet, ReadingsAndDatesAsTheLocaleWritesThem) {
     EXPECT_EQ(trip->odometerEnd, 12345);
 }
 
+// Readings typed key by key in the locale's own digits: each of the three
+// reading fields takes them all, the completion reads them, and the trip
+// stores their values. A key the starting field's mask refuses is told by
+// a beep, never dropped silently. Each row: the locale, the digits of 100,
+// 250 and 150 as it writes them, and a digit of another script.
+TEST_F(EntrySheet, ReadingsTypedInTheLocalesOwnDigitsAreStoredAsTheirValues) {
+    const struct {
+        const char *locale, *hundred, *end, *distance, *foreign;
+    } cases[] = {
+        {"ar_EG", "\u0661\u0660\u0660", "\u0662\u0665\u0660", "\u0661\u0665\u0660", "\u06F1"},
+        {"fa_IR", "\u06F1\u06F0\u06F0", "\u06F2\u06F5\u06F0", "\u06F1\u06F5\u06F0", "\u0661"},
+        {"mr_IN", "\u0967\u0966\u0966", "\u0968\u096B\u0966", "\u0967\u096B\u0966", "\u0661"},
+        {"ccp_BD", "\U00011137\U00011136\U00011136", "\U00011138\U0001113B\U00011136",
+         "\U00011137\U0001113B\U00011136", "\u0967"},
+        {"ar_EG", "1\u0660\u0660", "\u0662\u0665\u0660", "\u0661\u0665\u0660", "x"},  // mixed with ASCII
+        {"en_US", "100", "250", "150", "\u0661"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale + std::string(" ") + c.hundred);
+        platform::ClockSeam::SetLocaleName(c.locale);
+        platform::ResetBeepCount();
+        auto trip = std::make_shared<TRVTrip>();
+        const bool accepted = edit(trip, [&c](EntryWindow& w) {
+            // Starting and ending typed: the total is completed.
+            type(*w.EditStarting, c.hundred);
+            EXPECT_EQ(w.EditStarting->Text(), c.hundred);
+            type(*w.EditEnding, c.end);
+            EXPECT_EQ(w.EditEnding->Text(), c.end);
+            w.EditMemo->SetFocus();
+            EXPECT_EQ(w.EditTotal->Text(), "150");
+            EXPECT_EQ(platform::BeepCount(), 0);
+
+            // Ending and total typed: the starting reading is completed.
+            w.EditStarting->Text("");
+            w.EditTotal->Text("");
+            type(*w.EditTotal, c.distance);
+            EXPECT_EQ(w.EditTotal->Text(), c.distance);
+            w.EditMemo->SetFocus();
+            EXPECT_EQ(w.EditStarting->Text(), "100");
+
+            // Starting and total typed: the ending reading is completed.
+            w.EditStarting->Text("");
+            w.EditEnding->Text("");
+            type(*w.EditStarting, c.hundred);
+            w.EditMemo->SetFocus();
+            EXPECT_EQ(w.EditEnding->Text(), "250");
+
+            // Typed as the user left it, the readings are stored.
+            w.EditStarting->Text("");
+            w.EditEnding->Text("");
+            w.EditTotal->Text("");
+            type(*w.EditStarting, c.hundred);
+            type(*w.EditEnding, c.end);
+            EXPECT_EQ(platform::BeepCount(), 0);
+            // Another script's digit is refused aloud by the mask.
+            type(*w.EditStarting, c.foreign);
+            EXPECT_EQ(w.EditStarting->Text(), c.hundred);
+            EXPECT_EQ(platform::BeepCount(), 1);
+            w.DefaultBtn->Push();
+        });
+        ASSERT_TRUE(accepted);
+        EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+        EXPECT_EQ(trip->odometerStart, 100);
+        EXPECT_EQ(trip->odometerEnd, 250);
+        EXPECT_EQ(trip->totalTarvo(), 150);
+    }
+}
+
 // In every locale the date the program suggests after "Invalid date
 // format." can be typed key by key, "-" included where the short date is
 // written with it, and is accepted; on the whole date "-" and "+" still step

@@ -1,10 +1,18 @@
 // The Export command's file and its alerts, through the dialog seams.
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
 
 #include <csignal>
 #include <cstdlib>
@@ -125,6 +133,43 @@ std::vector<std::string> exportInChildWithFileSizeLimit(const fs::path& path, rl
     return texts;
 }
 
+// Runs the export to `path` in a child process that the system kills at
+// the rename of its written temporary file over the target: the moment a
+// kill leaves that file behind. False when the system cannot kill it there
+// (no seccomp).
+bool exportKilledAtItsRename(const fs::path& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<sock_filter> program{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+        const std::vector<uint32_t> renames = {
+#ifdef __NR_rename
+            __NR_rename,
+#endif
+            __NR_renameat, __NR_renameat2};
+        for (size_t i = 0; i < renames.size(); ++i)
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, renames[i], uint8_t(renames.size() - i), 0));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+        const sock_fprog filter{uint16_t(program.size()), program.data()};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+            _exit(77);
+        platform::SaveFileDialogSeam::SetNextAnswer(path.string());
+        TripExport::Run(threeTrips, all);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 TEST(Export, WritesTheFileByteForByte) {
@@ -195,9 +240,10 @@ TEST(Export, NumbersAreWrittenAsTheDistancePatternWritesThem) {
         EXPECT_EQ(TripExport::number(v), platform::Format(static_cast<double>(v), "#;-#;0")) << v;
 }
 
-// A tab or a line break in any text field is written as one space, so that
-// every trip is one line of nine fields; every other character, look-alikes
-// included, is written as it stands.
+// A tab, a line break, NUL or a file, group or record separator in any text
+// field is written as one space, so that every trip is one line of nine
+// fields for every reader; every other character, look-alikes included, is
+// written as it stands.
 TEST(Export, TabsAndLineBreaksInFieldsAreWrittenAsSpacesOneLinePerTrip) {
     struct Case {
         const char* name;
@@ -214,6 +260,10 @@ TEST(Export, TabsAndLineBreaksInFieldsAreWrittenAsSpacesOneLinePerTrip) {
         {"next line", "a\u0085b", "a b"},
         {"line separator", "a\u2028b", "a b"},
         {"paragraph separator", "a\u2029b", "a b"},
+        {"NUL", std::string("a\0b", 3), "a b"},
+        {"file, group and record separators", "a\x1C" "b\x1D" "c\x1E" "d", "a b c d"},
+        {"NUL and separators in a row", std::string("\0\x1E\x1C\0", 4), "    "},
+        {"unit separator and other controls", "a\x1F" "b\x01" "c\x7F", "a\x1F" "b\x01" "c\x7F"},
         {"at both ends", "\tab\r\n", " ab "},
         {"carriage return last", "ab\r", "ab "},
         {"look-alikes", "\u00A0\u00C5\u2026\u2027\u202F\u2030", "\u00A0\u00C5\u2026\u2027\u202F\u2030"},
@@ -279,5 +329,84 @@ TEST(Export, InPlaceExportThatFailsKeepsTheEarlierFileAndTellsWhy) {
         EXPECT_EQ(shown, (std::vector<std::string>{kNote, c.alert}));
         EXPECT_EQ(testsupport::ReadBytes(out), earlier);
         EXPECT_EQ(fs::file_size(out), earlier.size());
+    }
+}
+
+// An export killed between linking its written temporary file under a name
+// beside the target and renaming it over the target leaves that file
+// behind; the next export of that file removes it, and nothing else: not a
+// file that only looks like one (another name, not a regular file, another
+// link to it, another user's), not anything when the export's own name
+// holds the six X's that its temporary names would replace. An export
+// through a symbolic link clears beside the file it writes.
+TEST(Export, TheNextExportRemovesWhatAKilledExportLeftAndNothingElse) {
+    const fs::path folder = target("exports");
+    fs::create_directories(folder / "real");
+    const fs::path out = folder / "Tarvo Export.txt";
+    std::ofstream(out) << "earlier export";
+    const auto make = [&](const std::string& name) { std::ofstream(folder / name) << "the user's " << name; };
+    const std::vector<std::string> lookAlikes = {
+        "Tarvo Export.txt.AbCdE",  "Tarvo Export.txt.AbCdEfG", "Tarvo Export.txt.AbC1Ef", "Tarvo Export.txt.AbC_Ef",
+        "Tarvo Export.txt-AbCdEf", "tarvo export.txt.AbCdEf",  "Other.txt.AbCdEf",        "Tarvo Export.txt.",
+        "AbCdEf.txt",              "XXXXXX.txt.AbCdEf",        "link.txt.AbCdEf",         "precious.txt",
+        "linked-original.txt"};
+    for (const auto& name : lookAlikes) make(name);
+    fs::create_directory(folder / "Tarvo Export.txt.Folder");
+    fs::create_symlink(folder / "precious.txt", folder / "Tarvo Export.txt.Symlnk");
+    fs::create_hard_link(folder / "linked-original.txt", folder / "Tarvo Export.txt.Linked");
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        make("Tarvo Export.txt.Others");
+        ASSERT_EQ(chown((folder / "Tarvo Export.txt.Others").c_str(), 65534, 65534), 0);
+    } else {
+        std::cout << "another user's look-alike not tried: only root can give a file to another user\n";
+    }
+    make("Tarvo Export.txt.QwErTy");  // left by an export killed earlier
+    const std::vector<std::string> before = namesIn(folder);
+
+    // An export killed at its rename leaves its written file under a name
+    // of the writer's making.
+    if (!exportKilledAtItsRename(out)) GTEST_SKIP() << "the system cannot kill a process at a rename here (no seccomp)";
+    std::vector<std::string> leftovers;
+    for (const auto& name : namesIn(folder))
+        if (!std::binary_search(before.begin(), before.end(), name)) leftovers.push_back(name);
+    ASSERT_EQ(leftovers.size(), 1u);
+    const std::string leftover = leftovers[0];
+    EXPECT_EQ(leftover.rfind("Tarvo Export.txt.", 0), 0u) << leftover;
+    EXPECT_EQ(testsupport::ReadBytes(out), "earlier export");
+    const std::string written = testsupport::ReadBytes(folder / leftover);
+
+    // The next export removes it, and the one an earlier kill left.
+    platform::SaveFileDialogSeam::SetNextAnswer(out.string());
+    TripExport::Run(threeTrips, all);
+    const std::string exported = testsupport::ReadBytes(out);
+    EXPECT_EQ(exported, written);
+    EXPECT_EQ(exported.substr(0, 5), "Date\t");
+    EXPECT_FALSE(fs::exists(folder / leftover));
+    EXPECT_FALSE(fs::exists(folder / "Tarvo Export.txt.QwErTy"));
+
+    // An export named with six X's, and one through a link to a file in
+    // another folder.
+    std::ofstream(folder / "real/Report.txt.XyZabc") << "left";
+    fs::create_symlink(folder / "real/Report.txt", folder / "link.txt");
+    for (const char* name : {"XXXXXX.txt", "link.txt"}) {
+        platform::SaveFileDialogSeam::SetNextAnswer((folder / name).string());
+        TripExport::Run(threeTrips, all);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(folder / "real/Report.txt"), exported);
+    EXPECT_EQ(namesIn(folder / "real"), std::vector<std::string>{"Report.txt"});
+
+    std::vector<std::string> kept = before;
+    kept.erase(std::find(kept.begin(), kept.end(), "Tarvo Export.txt.QwErTy"));
+    kept.push_back("XXXXXX.txt");
+    kept.push_back("link.txt");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(folder), kept);
+    for (const auto& name : lookAlikes) EXPECT_EQ(testsupport::ReadBytes(folder / name), "the user's " + name);
+    EXPECT_TRUE(fs::is_directory(folder / "Tarvo Export.txt.Folder"));
+    EXPECT_TRUE(fs::is_symlink(folder / "Tarvo Export.txt.Symlnk"));
+    EXPECT_EQ(fs::hard_link_count(folder / "linked-original.txt"), 2u);
+    if (asRoot) {
+        EXPECT_TRUE(fs::exists(folder / "Tarvo Export.txt.Others"));
     }
 }

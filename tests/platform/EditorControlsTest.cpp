@@ -7,7 +7,10 @@
 #include "platform/Application.h"
 #include "platform/GroupBox.h"
 #include "platform/PushButton.h"
+#include "platform/Text.h"
 #include "platform/Separator.h"
+#include "platform/testing/ClockSeam.h"
+#include "platform/testing/DesktopSeam.h"
 #include "platform/testing/TestInput.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
@@ -74,8 +77,14 @@ protected:
     void TearDown() override {
         testsupport::CloseAllWindows();
     }
+    // Types each character (a whole UTF-8 sequence) as a key press.
     void type(Control& c, const std::string& text) {
-        for (char ch : text) TestInput::Key(c, std::string(1, ch));
+        for (size_t i = 0; i < text.size();) {
+            size_t next = i + 1;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+            TestInput::Key(c, text.substr(i, next - i));
+            i = next;
+        }
     }
 };
 
@@ -113,6 +122,70 @@ TEST_F(EditorControls, MaskLimitsTypingButNotTheProgram) {
 
     w->Plain->Text("anything-at-all 12345678901");
     EXPECT_EQ(w->Plain->Text(), "anything-at-all 12345678901");
+}
+
+// A digit position of a mask takes exactly the digits that numbers are read
+// with, in the user's locale: the ASCII digits and the locale's own (beyond
+// the first plane too, one position each), each read as its value; any
+// other script's digits are refused, with a beep, and would read as no
+// number. Each row: a locale and the first digit of each script tried.
+TEST_F(EditorControls, AMaskDigitIsExactlyADigitThatNumbersAreReadWith) {
+    struct Script {
+        const char* name;
+        char32_t zero;
+    };
+    const Script scripts[] = {{"ASCII", U'0'},          {"Arabic-Indic", U'\u0660'}, {"Persian", U'\u06F0'},
+                              {"Devanagari", U'\u0966'}, {"Chakma", U'\U00011136'},  {"Adlam", U'\U0001E950'},
+                              {"fullwidth", U'\uFF10'},  {"Thai", U'\u0E50'}};
+    const struct {
+        const char* locale;
+        const char* ownDigits;  // besides ASCII; nullptr: ASCII only
+    } locales[] = {{"ar_EG", "Arabic-Indic"}, {"fa_IR", "Persian"}, {"mr_IN", "Devanagari"}, {"ccp_BD", "Chakma"},
+                   {"ff_Adlm_GN", "Adlam"},    {"en_US", nullptr},   {"th_TH", nullptr},      {"ja_JP", nullptr}};
+    const auto utf8 = [](char32_t c) {
+        std::string out;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        } else if (c < 0x10000) {
+            out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+        } else {
+            out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+                    char(0x80 | (c & 0x3F))};
+        }
+        return out;
+    };
+    w->Masked->SetFocus();
+    for (const auto& l : locales) {
+        ClockSeam::SetLocaleName(l.locale);
+        for (const Script& script : scripts) {
+            const bool taken = std::string(script.name) == "ASCII" || (l.ownDigits && script.name == std::string(l.ownDigits));
+            std::string all;
+            for (char32_t d = 0; d < 10; ++d) all += utf8(script.zero + d);
+            SCOPED_TRACE(std::string(l.locale) + ", " + script.name + " digits " + all);
+            w->Masked->Text("");
+            ResetBeepCount();
+            type(*w->Masked, all);
+            // Read whole as a number exactly when the mask takes them all.
+            double value = -1;
+            EXPECT_EQ(ParseNumber(all, value), taken);
+            if (taken) {
+                EXPECT_EQ(w->Masked->Text(), all);
+                EXPECT_EQ(value, 123456789.0);
+                EXPECT_EQ(BeepCount(), 0);
+                // Ten positions, one for each character: an eleventh is
+                // refused aloud.
+                type(*w->Masked, utf8(script.zero + 1));
+                EXPECT_EQ(w->Masked->Text(), all);
+                EXPECT_EQ(BeepCount(), 1);
+            } else {
+                EXPECT_EQ(w->Masked->Text(), "");
+                EXPECT_EQ(BeepCount(), 10);  // not dropped silently
+            }
+        }
+    }
+    ClockSeam::SetLocaleName("");
 }
 
 TEST_F(EditorControls, TextChangeFollowsProgramAndUserAndKeyDownConsumes) {

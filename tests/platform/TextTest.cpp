@@ -65,6 +65,16 @@ TEST(TextVal, ReadsLeadingNumberLocaleFree) {
         {"0." + std::string(400, '0') + "1", 0},
         {"1" + std::string(400, '0') + "e-5", std::numeric_limits<double>::infinity()},
         {"1e-99999999999999999999", 0},
+        // Exponents at the limits of a 64-bit integer saturate, never wrap.
+        {"0.1e-9223372036854775808", 0},
+        {"-0.1e-9223372036854775808", 0},
+        {"0.1e-99999999999999999999", 0},
+        {"11e9223372036854775807", std::numeric_limits<double>::infinity()},
+        {"-11e+9223372036854775807", -std::numeric_limits<double>::infinity()},
+        {"1" + std::string(400, '0') + "e9223372036854775807", std::numeric_limits<double>::infinity()},
+        {"1" + std::string(400, '0') + "e-9223372036854775808", 0},
+        {"0.1e-9223372036854775807", 0},
+        {"1e9223372036854775807", std::numeric_limits<double>::infinity()},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << "'" << c.text << "'";
 }
@@ -215,6 +225,12 @@ TEST(TextParseNumber, ReadsTheLocalesDigitGroupingAndRefusesJunk) {
         {"fr_FR", "12.5", false, 0},            {"sv_SE", "12.5", false, 0},
         {"en_US", "12.85", true, 12.85},        {"ar_EG", "12.5", true, 12.5},
         {"de_CH", "12.85", true, 12.85},
+        // The locale's own digits, and ASCII ones, in every form; another
+        // script's digits are no number.
+        {"ar_EG", "\u0661\u0662.\u0665", true, 12.5}, {"ar_EG", "1\u0662\u0663", true, 123},
+        {"ar_EG", "\u06F1\u06F2", false, 0},       {"fa_IR", "\u06F1\u06F2\u06F3", true, 123},
+        {"fa_IR", "\u0661\u0662", false, 0},       {"ccp_BD", "\U00011137\U00011138", true, 12},
+        {"en_US", "\u0661\u0662", false, 0},       {"en_US", "\uFF11\uFF12", false, 0},
     };
     for (const auto& c : cases) {
         platform::ClockSeam::SetLocaleName(c.locale);
