@@ -32,8 +32,9 @@ namespace {
 
 // What the screen showed at one file operation of the launch.
 struct Seen {
-    std::string operation;
-    bool busy = false;  // a Busy was alive
+    std::string operation, path;
+    bool answered = false;  // after the user's answer to the question
+    bool busy = false;      // a Busy was alive
     bool cursor = false;
     std::string window;
 };
@@ -72,16 +73,20 @@ protected:
         AppFixture::TearDown();
     }
 
-    // Watches every file operation of the launch, failing the one that
-    // `fail` names with ENOSPC. At the user's answer the clock moves on two
-    // seconds, as a large document's update would take them.
+    // Watches every file operation of the launch, failing the first one
+    // after the user's answer that `fail` names with ENOSPC. At the answer
+    // the clock moves on two seconds, as a large document's update would
+    // take them.
     void watch(const std::string& fail = "") {
         bool failed = false;
-        platform::FileFaults::Install([this, fail, failed](const std::string& operation, const std::string&) mutable {
-            seen.push_back({operation, platform::Busy::Active(), platform::TestGrab::BusyCursorShown(),
+        platform::FileFaults::Install([this, fail, failed](const std::string& operation,
+                                                           const std::string& path) mutable {
+            const bool answered = !MessageDialogSeam::ShownDialogs().empty();
+            if (answered && (seen.empty() || !seen.back().answered))
+                platform::SetMicroseconds(platform::Microseconds() + 2000000);
+            seen.push_back({operation, path, answered, platform::Busy::Active(), platform::TestGrab::BusyCursorShown(),
                             platform::TestGrab::BusyWindowText()});
-            if (operation == "upgrade:confirmed") platform::SetMicroseconds(platform::Microseconds() + 2000000);
-            if (!failed && operation == fail && seen.size() > 1) {
+            if (answered && !failed && operation == fail) {
                 failed = true;
                 return ENOSPC;
             }
@@ -92,18 +97,18 @@ protected:
     // (the main window's own writes come after it).
     std::vector<Seen> afterTheAnswer() const {
         std::vector<Seen> after;
-        bool answered = false;
         for (const auto& s : seen) {
-            answered = answered || s.operation == "upgrade:confirmed";
-            if (!answered) continue;
+            if (!s.answered) continue;
             if (!s.busy) break;
             after.push_back(s);
         }
         return after;
     }
-    bool updateWasWatched(const std::vector<Seen>& after) const {
+    // Whether they reach the update's last part: the old file's move into
+    // the Trash.
+    static bool reachesTheTrash(const std::vector<Seen>& after) {
         for (const auto& s : after)
-            if (s.operation == "upgrade:upgraded") return true;
+            if (s.path.find("/Trash/") != std::string::npos) return true;
         return false;
     }
     static void expectNothingLeft() {
@@ -129,7 +134,7 @@ TEST_F(BusyUpdate, TheUpdateShowsTheBusyCursorAndThenItsWindowUntilItIsDone) {
         EXPECT_TRUE(s.cursor) << s.operation;
         if (s.window == "Updating the document\u2026") ++withWindow;
     }
-    EXPECT_TRUE(updateWasWatched(after));  // to its end
+    EXPECT_TRUE(reachesTheTrash(after));  // to its end
     // The window comes up during the update, once it has run for a second.
     EXPECT_EQ(after.front().window, "");
     EXPECT_GT(withWindow, 0);
