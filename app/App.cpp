@@ -10,6 +10,7 @@
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNGraphics.h"
 #include "app/MainWindow.h"
+#include "platform/Busy.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/MessageDialog.h"
@@ -68,6 +69,10 @@ void App::Event_NewDocument() {
     bool checked = false;
     std::string raised;
     try {
+        // An update can take a while (seconds for a large document): the
+        // program shows that it works until the check is done. The question
+        // before an update, and any alert, are shown without it.
+        const platform::Busy working("Updating the document\u2026");
         checked = document->checkOrUpdateVersion();
     } catch (const std::exception& e) {
         raised = e.what();

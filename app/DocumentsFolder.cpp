@@ -9,5 +9,15 @@ std::shared_ptr<platform::FolderItem> GetDocumentsFolder() {
     if (!applicationFolder) throw platform::NilObjectException("The application's folder is not known.");
     auto devuser = applicationFolder->Child("devuser");
     if (devuser && devuser->Exists()) return devuser;
-    return platform::SpecialFolder::Documents();
+    // The user's Documents folder, made when missing. Where there is none to
+    // be had, the launch says so, naming the folder, and nothing is made
+    // anywhere else in its place.
+    const std::string path = platform::SpecialFolder::DocumentsPath();
+    if (path.empty())
+        throw platform::NilObjectException(
+            "there is no home folder to hold it: HOME is not set, and the user's account names no home folder.");
+    auto documents = platform::FolderItem::FromShellPath(path);
+    if (documents->Exists() || documents->CreateAsFolder()) return documents;
+    throw platform::NilObjectException("its folder \u201C" + path + "\u201D cannot be made: " +
+                                       platform::DescribeFileError(documents->LastErrorCode()) + ".");
 }

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/Beep.h"
 #include "platform/FolderItem.h"
 #include "platform/LaunchHooks.h"
 #include "platform/MsgBox.h"
@@ -51,6 +52,14 @@ void showAlert(const std::string& text) {
         return;
     }
     MsgBox(text);
+}
+
+// The frontmost open window whose modal loop runs (a sheet), or nullptr.
+std::shared_ptr<Window> frontModalWindow() {
+    for (const auto& window : windows()) {
+        if (window->IsModal() && !window->IsClosed()) return window;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -243,6 +252,15 @@ bool Application::HandleMenuCommand(const std::string& itemName) {
 
 void Application::Quit(int exitCode) {
     if (gQuitting) return;
+    // An open sheet (or other modal window) holds what the user is typing
+    // and waits for an answer: nothing is closed, asked or thrown away. As
+    // on desktops with sheets, the quit is refused with a beep and the
+    // sheet comes forward; the user finishes or cancels it, then quits.
+    if (auto modal = frontModalWindow()) {
+        Beep();
+        modal->BringModalForward();
+        return;
+    }
     gQuitting = true;
     Application* app = Current();
     struct Reset {

@@ -121,7 +121,9 @@ public:
     // Quits: asks CancelClose, closes every window front to back (a window
     // may refuse), raises Close, then ends the event loop with the exit
     // code. Returns to its caller. Outside a running loop (tests) the
-    // request and code are only recorded.
+    // request and code are only recorded. While a sheet is open (a window
+    // in ShowModalWithin) nothing of this happens: the quit is refused with
+    // a beep and the sheet comes forward, so what it holds is never lost.
     static void Quit(int exitCode = 0);
     static bool QuitRequested();
     static int ExitCode();

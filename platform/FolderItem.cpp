@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/BusyPause.h"
 #include "platform/Date.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
@@ -232,6 +233,7 @@ bool copyFile(const std::string& from, const std::string& to, int& error) {
             break;
         }
         if (n == 0) break;
+        BusyTick();  // a large copy keeps the busy window up
         if (!writeAll(out.get(), buffer, size_t(n), to, error)) {
             ok = false;
             break;

@@ -115,13 +115,18 @@ bool isCloseShortcut(const MenuItem& item) {
     return ParseMenuShortcut(item.KeyboardShortcut()) == QKeySequence(Qt::CTRL | Qt::Key_W);
 }
 
+// The Close command closes the front window only where the window offers
+// a close box: a sheet without one ends through its own buttons, and
+// closing it would throw away what was typed in it.
+bool closable(const Window* front) { return front && front->CloseButton(); }
+
 bool served(MenuItem& item, Window* front) {
     const std::string& name = item.Name();
     if (front && front->HasMenuHandler(name)) return true;
     Application* app = Application::Current();
     if (app && app->HasMenuHandler(name)) return true;
     if (item.ItemKind() == MenuItem::Kind::Quit) return true;
-    if (isCloseShortcut(item)) return front != nullptr;
+    if (isCloseShortcut(item)) return closable(front);
     return editAvailable(editServiceOf(name));
 }
 
@@ -189,9 +194,15 @@ public:
         auto keepWindow = window->shared_from_this();
         if (!item) {
             const auto combination = QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key->key()));
-            // Ctrl+W closes the front window even where no menu offers it.
+            // Ctrl+W closes the front window even where no menu offers it
+            // (a window it cannot close beeps).
             if (combination == QKeyCombination(Qt::ControlModifier, Qt::Key_W)) {
-                Dispatch([&] { window->Close(); });
+                Dispatch([&] {
+                    if (closable(window))
+                        window->Close();
+                    else
+                        Beep();
+                });
                 return true;
             }
             // Redo in a text field: Ctrl+Shift+Z, and Ctrl+Y as on other
@@ -242,7 +253,7 @@ bool MenuBar::RunCommand(MenuItem& item, Window* front) {
         Application::Quit(0);
         return true;
     }
-    if (isCloseShortcut(item) && front) {
+    if (isCloseShortcut(item) && closable(front)) {
         front->Close();
         return true;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/Application.h"
+#include "platform/BusyPause.h"
 #include "platform/DialogHooks.h"
 #include "platform/QtRuntime.h"
 #include "platform/Window.h"
@@ -74,6 +75,7 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
     default: box.setIcon(QMessageBox::Information); break;
     }
 
+    const BusyPause notBusyMeanwhile;
     if (const auto& hook = DialogHooks::Installed().message) {
         Answer answer = Answer::Action;
         const DialogHooks::Hooks::MessageShown shown{box.windowTitle().toStdString(), box.text().toStdString(),

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/Application.h"
+#include "platform/BusyPause.h"
 #include "platform/DialogHooks.h"
 #include "platform/QtRuntime.h"
 
@@ -20,6 +21,7 @@ void MsgBox(const std::string& text) {
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
     box.setStandardButtons(QMessageBox::Ok);
+    const BusyPause notBusyMeanwhile;
     if (const auto& hook = DialogHooks::Installed().alert) {
         if (hook(box.text().toStdString(), box.windowTitle().toStdString())) return;
     }

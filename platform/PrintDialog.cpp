@@ -6,16 +6,17 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <exception>
 #include <optional>
 
 #include "platform/DialogHooks.h"
 #include "platform/GraphicsImpl.h"
 #include "platform/MsgBox.h"
+#include "platform/PathText.h"
 #include "platform/PrinterSetup.h"
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
+#include "platform/SpecialFolder.h"
 
 namespace platform {
 
@@ -182,8 +183,10 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*,
     } else if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         // No printer: the dialog offers printing to this PDF file.
         printer->setOutputFormat(QPrinter::PdfFormat);
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        printer->setOutputFileName(folder + QStringLiteral("/Tarvo Trips.pdf"));
+        // In the Documents folder where Qt can carry its name unchanged.
+        const auto folder = PathAsText(SpecialFolder::DocumentsPath());
+        printer->setOutputFileName(folder && !folder->isEmpty() ? *folder + QStringLiteral("/Tarvo Trips.pdf")
+                                                                : QStringLiteral("Tarvo Trips.pdf"));
     }
     QPrintDialog dialog(printer.get());
     // The printing loop draws the chosen pages and copies (PagesToPrint).

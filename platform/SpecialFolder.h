@@ -10,7 +10,17 @@ class FolderItem;
 
 class SpecialFolder {
 public:
-    // The user's Documents folder (XDG), created when missing.
+    // The user's home folder: $HOME, or where it is unset or empty the
+    // home of the account's entry (getpwuid); "" when neither names one.
+    // Paths here are bytes as the system gives them (a name that is not
+    // UTF-8 stays as it is).
+    static std::string HomePath();
+    // The user's Documents folder: the one the user's XDG user-dirs.dirs
+    // names (XDG_DOCUMENTS_DIR), else "Documents" in the home folder;
+    // "" when there is no home folder. Whether or not it exists.
+    static std::string DocumentsPath();
+    // That folder, created when missing; nil when there is none or it
+    // cannot be made.
     static std::shared_ptr<FolderItem> Documents();
     // A private per-user folder under the system's temporary directory
     // (mode 0700, owned by this user; an existing one of a wider mode is
@@ -21,7 +31,8 @@ public:
     // with its "info" sibling created when missing. Move a file there with
     // FolderItem::MoveFileTo so that its .trashinfo is written.
     static std::shared_ptr<FolderItem> Trash();
-    // The path of the Trash's "files" folder, whether or not it exists.
+    // The path of the Trash's "files" folder, whether or not it exists;
+    // "" when there is no home folder to hold it.
     static std::string TrashPath();
     // The folder that holds the application's executable (or the one a
     // hook names instead: platform/SystemHooks.h).

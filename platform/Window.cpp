@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/Beep.h"
 #include "platform/Control.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuBarWidget.h"
@@ -439,6 +440,13 @@ void Window::Hide() {
 
 void Window::Close() {
     if (mClosed || mClosing) return;
+    // Closing the window would end its sheet's loop and, with the last
+    // window, the program: the sheet's typed text would be gone.
+    if (auto sheet = OpenSheet()) {
+        Beep();
+        sheet->BringModalForward();
+        return;
+    }
     mClosing = true;
     bool cancelled = false;
     try {
@@ -477,6 +485,24 @@ void Window::FinishClose() {
     }
 }
 
+std::shared_ptr<Window> Window::OpenSheet() const {
+    for (int i = 0; i < Application::WindowCount(); ++i) {
+        auto window = Application::Window(i);
+        if (!window || window->IsClosed()) continue;
+        // A sheet on a sheet of this window counts too: it blocks this one.
+        for (Window* up = window->ModalParent(); up; up = up->ModalParent()) {
+            if (up == this) return window;
+        }
+    }
+    return nullptr;
+}
+
+void Window::BringModalForward() {
+    if (mClosed) return;
+    if (Window* parent = ModalParent(); parent && parent->Minimized()) parent->Show();
+    Show();
+}
+
 void Window::ShowModalWithin(Window* parent) {
     if (mClosed || mModalLoop) return;
     auto self = shared_from_this();
@@ -508,10 +534,11 @@ void Window::ShowModalWithin(Window* parent) {
         if (!hook(*this, end, watch)) return;
     }
     mModalLoop = &loop;
+    mModalParent = sheet ? parent : nullptr;
     Show();
     if (!mClosed) loop.exec();
     mModalLoop = nullptr;
-    // A loop ended by Quit leaves the sheet open; it is closed with the rest.
+    mModalParent = nullptr;
 }
 
 // Menu handlers.

@@ -138,10 +138,22 @@ public:
     bool Minimized() const;
     // Asks Event_CancelClose, raises Event_Close, hides the window, takes it
     // from the window list and, with auto-quit on, quits after the last
-    // window. Closing twice does nothing.
+    // window. Closing twice does nothing. A window with a sheet open on it
+    // does not close: the sheet holds what the user is typing, so it beeps
+    // and the sheet comes forward instead.
     void Close();
     bool IsClosed() const { return mClosed; }
     bool IsModal() const { return mModalLoop != nullptr; }
+    // The window this one is shown modally within, while its modal loop
+    // runs; nullptr for none (also for an application-modal window).
+    Window* ModalParent() const { return mModalLoop ? mModalParent : nullptr; }
+    // The sheet open on this window (the frontmost, when sheets are nested
+    // on one another: the one the user must answer first), or nullptr.
+    std::shared_ptr<Window> OpenSheet() const;
+    // Shows a modal window where the user sees it: its parent restored
+    // when minimised, the window itself in front. Used when a command is
+    // refused because the window waits for an answer.
+    void BringModalForward();
     // Window-modal sheet over parent (application-modal without one);
     // returns when the sheet has closed.
     void ShowModalWithin(Window* parent);
@@ -222,6 +234,7 @@ private:
     bool mClosing = false;
     bool mClosed = false;
     void* mModalLoop = nullptr;  // the nested loop of ShowModalWithin
+    Window* mModalParent = nullptr;  // its parent, while that loop runs
 };
 
 }  // namespace platform

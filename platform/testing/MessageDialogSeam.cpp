@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "platform/testing/TestGrab.h"
 #include "platform/testing/TestSeams.h"
 
 namespace platform {
@@ -17,7 +18,8 @@ bool offscreen() { return QGuiApplication::platformName() == QLatin1String("offs
 
 bool answer(const MessageDialog& dialog, const DialogHooks::Hooks::MessageShown& shown,
             MessageDialog::Answer& answer) {
-    MessageDialogSeam::Shown record{shown.message, shown.explanation, {}, shown.title};
+    MessageDialogSeam::Shown record{shown.message, shown.explanation, {}, shown.title,
+                                    TestGrab::BusyCursorShown() || !TestGrab::BusyWindowText().empty()};
     for (const auto& button : {dialog.ActionButton, dialog.AlternateActionButton, dialog.CancelButton})
         if (button && button->Visible) record.buttons.push_back(button->Caption);
     gShown.push_back(record);

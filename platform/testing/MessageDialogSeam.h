@@ -23,6 +23,7 @@ public:
         std::string explanation;
         std::vector<std::string> buttons;  // captions of the visible buttons
         std::string title;                 // the window title it carries
+        bool busy = false;  // shown under the busy cursor or window (platform/Busy.h)
     };
     static void SetNextAnswer(MessageDialog::Answer answer);
     static const std::vector<Shown>& ShownDialogs();

@@ -1,5 +1,6 @@
 #include "platform/testing/MsgBoxSeam.h"
 
+#include "platform/testing/TestGrab.h"
 #include "platform/testing/TestSeams.h"
 
 namespace platform {
@@ -7,17 +8,20 @@ namespace platform {
 namespace {
 std::vector<std::string> gTexts;
 std::vector<std::string> gTitles;
+std::vector<bool> gBusy;
 bool gSuppressed = false;
 
 bool take(const std::string& text, const std::string& title) {
     gTexts.push_back(text);
     gTitles.push_back(title);
+    gBusy.push_back(TestGrab::BusyCursorShown() || !TestGrab::BusyWindowText().empty());
     return gSuppressed || TestSeams::TestMode();
 }
 }  // namespace
 
 const std::vector<std::string>& MsgBoxSeam::Texts() { return gTexts; }
 const std::vector<std::string>& MsgBoxSeam::Titles() { return gTitles; }
+const std::vector<bool>& MsgBoxSeam::Busy() { return gBusy; }
 void MsgBoxSeam::SetSuppressed(bool suppressed) {
     TestSeams::Install();
     gSuppressed = suppressed;
@@ -25,6 +29,7 @@ void MsgBoxSeam::SetSuppressed(bool suppressed) {
 void MsgBoxSeam::Reset() {
     gTexts.clear();
     gTitles.clear();
+    gBusy.clear();
     gSuppressed = false;
 }
 

@@ -13,6 +13,9 @@ public:
     static const std::vector<std::string>& Texts();
     // The window title of each alert (the application's Name), in order.
     static const std::vector<std::string>& Titles();
+    // For each alert, whether it was shown under the busy cursor or window
+    // (platform/Busy.h).
+    static const std::vector<bool>& Busy();
     static void SetSuppressed(bool suppressed);
     static void Reset();
 

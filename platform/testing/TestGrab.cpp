@@ -1,6 +1,9 @@
 #include "platform/testing/TestGrab.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
@@ -33,6 +36,19 @@ std::vector<uint32_t> PixelsIn(Control& control, int left, int top, int right, i
     for (int y = top; y < bottom; y += step)
         for (int x = left; x < right; x += step) pixels.push_back(pixelOf(image, x, y));
     return pixels;
+}
+
+bool BusyCursorShown() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+std::string BusyWindowText() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != QLatin1String("BusyWindow") || !top->isVisible()) continue;
+        if (auto* label = top->findChild<QLabel*>(QStringLiteral("BusyMessage"))) return label->text().toStdString();
+    }
+    return std::string();
 }
 
 }  // namespace platform::TestGrab

@@ -2,6 +2,7 @@
 // Test seam: what a control shows on screen, read back pixel by pixel, so
 // headless tests can check drawing (a list's row tint) without Qt.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -19,6 +20,11 @@ uint32_t PixelAt(Control& control, int x, int y);
 // the control: for checks over an area, where a rendering per point would
 // be slow.
 std::vector<uint32_t> PixelsIn(Control& control, int left, int top, int right, int bottom, int step);
+
+// Whether the application shows the busy cursor now (platform/Busy.h).
+bool BusyCursorShown();
+// The message of the busy window now shown, or "" when none is shown.
+std::string BusyWindowText();
 
 }  // namespace TestGrab
 }  // namespace platform

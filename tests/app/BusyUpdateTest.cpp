@@ -1,0 +1,202 @@
+// The update of a version-1 document at launch shows that the program is
+// working: the busy cursor from the user's "Update" until the update is
+// done, and the busy window once it has run for a while. The question and
+// every alert are shown without them, and nothing of them is left once the
+// launch has gone its way, whichever way that is.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/Busy.h"
+#include "platform/FolderItem.h"
+#include "platform/Microseconds.h"
+#include "platform/RecordSet.h"
+#include "platform/SQLDatabase.h"
+#include "platform/testing/ClockSeam.h"
+#include "platform/testing/FileFaults.h"
+#include "platform/testing/MessageDialogSeam.h"
+#include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/TestGrab.h"
+#include "support/AppFixture.h"
+
+using platform::MessageDialog;
+using platform::MessageDialogSeam;
+using platform::MsgBoxSeam;
+
+namespace {
+
+// What the screen showed at one file operation of the launch.
+struct Seen {
+    std::string operation, path;
+    bool answered = false;  // after the user's answer to the question
+    bool busy = false;      // a Busy was alive
+    bool cursor = false;
+    std::string window;
+};
+
+class BusyUpdate : public testsupport::AppFixture {
+protected:
+    std::shared_ptr<platform::FolderItem> folder = testsupport::TestFolder();
+    std::shared_ptr<platform::FolderItem> document = folder->Child("Tarvo Database.tarvo");
+    std::vector<Seen> seen;
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        MessageDialogSeam::Reset();
+        documentsFolder.use(folder);
+        platform::SQLDatabase db;
+        db.SetDatabaseFile(document);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        db.SQLExecute("CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc string, to_loc "
+                      "string, odo_end integer, odo_start integer, label string, memo string, purpose string )");
+        db.SQLExecute("CREATE TABLE location ( id integer primary key autoincrement, name string, street string, "
+                      "street2 string, city string, state string, zip string )");
+        db.SQLExecute("CREATE TABLE settings ( key string, value string )");
+        db.SQLExecute("INSERT INTO settings ( key, value ) VALUES ( 'version', '1' )");
+        // Enough trips that the update takes many of SQLite's steps and
+        // more than one piece of each file copy.
+        db.SQLExecute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO "
+                      "trip ( date, label, memo, odo_start, odo_end ) SELECT '2024-02-10 00:00:00', 'Trip ' || i, "
+                      "'a memo of some length for trip ' || i, i, i + 5 FROM n");
+        db.Commit();
+        ASSERT_FALSE(db.Error()) << db.ErrorMessage();
+    }
+    void TearDown() override {
+        platform::FileFaults::Install(nullptr);
+        platform::ResetMicroseconds();
+        platform::Application::ResetQuit();
+        AppFixture::TearDown();
+    }
+
+    // Watches every file operation of the launch, failing the first one
+    // after the user's answer that `fail` names with ENOSPC. At the answer
+    // the clock moves on two seconds, as a large document's update would
+    // take them.
+    void watch(const std::string& fail = "") {
+        bool failed = false;
+        platform::FileFaults::Install([this, fail, failed](const std::string& operation,
+                                                           const std::string& path) mutable {
+            const bool answered = !MessageDialogSeam::ShownDialogs().empty();
+            if (answered && (seen.empty() || !seen.back().answered))
+                platform::SetMicroseconds(platform::Microseconds() + 2000000);
+            seen.push_back({operation, path, answered, platform::Busy::Active(), platform::TestGrab::BusyCursorShown(),
+                            platform::TestGrab::BusyWindowText()});
+            if (answered && !failed && operation == fail) {
+                failed = true;
+                return ENOSPC;
+            }
+            return 0;
+        });
+    }
+    // The operations from the user's answer until the launch's check ended
+    // (the main window's own writes come after it).
+    std::vector<Seen> afterTheAnswer() const {
+        std::vector<Seen> after;
+        for (const auto& s : seen) {
+            if (!s.answered) continue;
+            if (!s.busy) break;
+            after.push_back(s);
+        }
+        return after;
+    }
+    // Whether they reach the update's last part: the old file's move into
+    // the Trash.
+    static bool reachesTheTrash(const std::vector<Seen>& after) {
+        for (const auto& s : after)
+            if (s.path.find("/Trash/") != std::string::npos) return true;
+        return false;
+    }
+    static void expectNothingLeft() {
+        EXPECT_FALSE(platform::Busy::Active());
+        EXPECT_FALSE(platform::TestGrab::BusyCursorShown());
+        EXPECT_EQ(platform::TestGrab::BusyWindowText(), "");
+    }
+};
+
+}  // namespace
+
+TEST_F(BusyUpdate, TheUpdateShowsTheBusyCursorAndThenItsWindowUntilItIsDone) {
+    watch();
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    App()->RaiseNewDocument();
+
+    ASSERT_EQ(MessageDialogSeam::ShownDialogs().size(), 1u);
+    EXPECT_FALSE(MessageDialogSeam::ShownDialogs()[0].busy);  // the question: a normal cursor
+    const auto after = afterTheAnswer();
+    ASSERT_GT(after.size(), 3u);
+    int withWindow = 0;
+    for (const auto& s : after) {
+        EXPECT_TRUE(s.cursor) << s.operation;
+        if (s.window == "Updating the document\u2026") ++withWindow;
+    }
+    EXPECT_TRUE(reachesTheTrash(after));  // to its end
+    // The window comes up during the update, once it has run for a second.
+    EXPECT_EQ(after.front().window, "");
+    EXPECT_GT(withWindow, 0);
+    expectNothingLeft();
+    EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+    EXPECT_EQ(platform::Application::WindowCount(), 1);  // the main window, on the updated document
+    TarvoDocument check;
+    EXPECT_EQ(check.version(), 2);
+}
+
+// Declined, or failed half way: the question and the failure's alert show
+// a normal cursor, and nothing busy is left behind.
+TEST_F(BusyUpdate, NothingBusyIsLeftWhenTheUpdateIsDeclinedOrFails) {
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Cancel);
+    App()->RaiseNewDocument();
+    ASSERT_EQ(MessageDialogSeam::ShownDialogs().size(), 1u);
+    EXPECT_FALSE(MessageDialogSeam::ShownDialogs()[0].busy);
+    EXPECT_TRUE(platform::Application::QuitRequested());
+    expectNothingLeft();
+    platform::Application::ResetQuit();
+
+    // The disk fills at the update's first write.
+    MessageDialogSeam::Reset();
+    watch("write");
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    App()->RaiseNewDocument();
+    const auto after = afterTheAnswer();
+    ASSERT_FALSE(after.empty());
+    for (const auto& s : after) EXPECT_TRUE(s.cursor) << s.operation;
+    ASSERT_EQ(MsgBoxSeam::Texts().size(), 1u);
+    EXPECT_NE(MsgBoxSeam::Texts()[0].find("the disk is full"), std::string::npos) << MsgBoxSeam::Texts()[0];
+    EXPECT_EQ(MsgBoxSeam::Busy(), std::vector<bool>{false});
+    EXPECT_TRUE(platform::Application::QuitRequested());
+    expectNothingLeft();
+    platform::Application::ResetQuit();
+
+    // Damage in the trips, found while the launch checks and updates: the
+    // damage alert comes in the middle of that work, with a normal cursor
+    // and no busy window over it.
+    platform::FileFaults::Install(nullptr);
+    MsgBoxSeam::Reset();
+    MessageDialogSeam::Reset();
+    int64_t page = 0, size = 0;
+    {
+        platform::SQLDatabase db;
+        db.SetDatabaseFile(document);
+        ASSERT_TRUE(db.Connect());
+        page = db.SQLSelect("SELECT rootpage FROM sqlite_master WHERE name = 'trip'")->IdxField(1)->Int64Value();
+        size = db.SQLSelect("PRAGMA page_size")->IdxField(1)->Int64Value();
+    }
+    {
+        std::fstream file(document->ShellPath(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((page - 1) * size);
+        const std::string junk(size_t(size), '\xAB');
+        file.write(junk.data(), std::streamsize(junk.size()));
+    }
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    App()->RaiseNewDocument();
+    bool damageTold = false;
+    for (const auto& text : MsgBoxSeam::Texts()) damageTold = damageTold || text.find("is damaged") != std::string::npos;
+    EXPECT_TRUE(damageTold);
+    EXPECT_EQ(MsgBoxSeam::Busy(), std::vector<bool>(MsgBoxSeam::Texts().size(), false));
+    expectNothingLeft();
+    MessageDialogSeam::Reset();
+}
