@@ -185,8 +185,22 @@ protected:
     }
 };
 
-const char* kFailure =
-    "alert The document version could not be properly updated.  The application cannot continue.";
+// The version message, with the document's path and what it holds between
+// its two sentences.
+const std::string kFailure = "alert The document version could not be properly updated.  ";
+bool toldFailure(const std::vector<std::string>& report) {
+    for (const auto& line : report)
+        if (line.rfind(kFailure, 0) == 0) return true;
+    return false;
+}
+
+// The texts of the alerts a run showed, in order.
+std::vector<std::string> alerts(const std::vector<std::string>& report) {
+    std::vector<std::string> found;
+    for (const auto& line : report)
+        if (line.rfind("alert ", 0) == 0) found.push_back(line.substr(6));
+    return found;
+}
 
 }  // namespace
 
@@ -209,7 +223,7 @@ TEST_F(LaunchTest, VersionOneAsksBeforeAnyWindowAndQuitExitsCleanly) {
     ASSERT_GE(run.report.size(), 1u);
     EXPECT_EQ(run.report[0].rfind("dialog ", 0), 0u);
     EXPECT_FALSE(run.anyWindow());
-    EXPECT_FALSE(run.has(kFailure));  // Quit quits without the failure message
+    EXPECT_FALSE(toldFailure(run.report));  // Quit quits without the failure message
     EXPECT_EQ(bytes(), before);
 }
 
@@ -268,23 +282,58 @@ TEST_F(LaunchTest, TheApplicationAsksBeforeTheUpdateAndActsOnTheAnswer) {
     EXPECT_EQ(setting("version"), "2");
 }
 
+// A document whose version this program cannot use gets the version
+// message, which names the document and says what it holds.
 TEST_F(LaunchTest, UnusableDocumentFailsWithTheMessageAndIsLeftUntouched) {
     struct Case {
         const char* what;
         std::function<void()> make;
+        std::string holds;
+    };
+    const auto setVersion = [this](const std::string& value) {
+        auto db = database(false);
+        db->SQLExecute("UPDATE settings SET value = ? WHERE key = 'version'", {value});
+        db->Commit();
     };
     const std::vector<Case> cases = {
-        {"later version", [this] { makeVersion(3); }},
+        {"later version", [this] { makeVersion(3); },
+         "is at version 3 of the format, a later one than this version of Tarvo can read"},
+        {"no version",
+         [this] {
+             makeVersion(2);
+             auto db = database(false);
+             db->SQLExecute("DELETE FROM settings");
+             db->Commit();
+         },
+         "holds no version of its format (its settings have no \u201Cversion\u201D)"},
+        {"no settings",
+         [this] {
+             makeVersion(2);
+             auto db = database(false);
+             db->SQLExecute("DROP TABLE settings");
+             db->Commit();
+         },
+         "holds no settings, where the version of its format is kept"},
+        {"a version that is no number",
+         [&] {
+             makeVersion(2);
+             setVersion("two");
+         },
+         "is marked as version \u201Ctwo\u201D, which is no version of the format"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove(document);
         c.make();
         const std::string before = bytes();
         const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
-        EXPECT_NE(run.exitCode, 0) << c.what;
-        EXPECT_TRUE(run.has(kFailure)) << c.what;
-        EXPECT_FALSE(run.anyWindow()) << c.what;
-        EXPECT_EQ(bytes(), before) << c.what;
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(alerts(run.report),
+                  std::vector<std::string>{"The document version could not be properly updated.  The document \u201C" +
+                                           document.string() + "\u201D " + c.holds +
+                                           ".  The application cannot continue."});
+        EXPECT_FALSE(run.anyWindow());
+        EXPECT_EQ(bytes(), before);
     }
 }
 
@@ -443,7 +492,7 @@ TEST_F(LaunchTest, DocumentLockedByAnotherProgramIsCalledBusy) {
     EXPECT_EQ(onlyAlert(run.report), "alert The document \u201C" + document.string() +
                                          "\u201D is busy: another program is using it. Quit that program and "
                                          "open Tarvo again.");
-    EXPECT_FALSE(run.has(kFailure));
+    EXPECT_FALSE(toldFailure(run.report));
     EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(run.anyWindow());
     EXPECT_EQ(bytes(), before);
@@ -477,12 +526,6 @@ namespace {
 // Shell words for a path.
 std::string quotedPath(const fs::path& path) { return "'" + path.string() + "'"; }
 
-std::vector<std::string> alerts(const std::vector<std::string>& report) {
-    std::vector<std::string> found;
-    for (const auto& line : report)
-        if (line.rfind("alert ", 0) == 0) found.push_back(line.substr(6));
-    return found;
-}
 }  // namespace
 
 // A document the program cannot use is told by its path and the real cause

@@ -252,7 +252,7 @@ TEST_F(MainCommands, AFailedTripSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce)
             auto cause = fault.start(folder->Child("Tarvo Database.tarvo"));
             platform::TestInput::Key(*e.EditMemo, "\r");
             ASSERT_EQ(unhandled.size(), 1u);
-            EXPECT_EQ(unhandled[0].substr(0, unhandled[0].find("\n")), fault.reason);
+            EXPECT_EQ(unhandled[0], fault.reason(folder->Child("Tarvo Database.tarvo")));
             EXPECT_FALSE(e.IsClosed());
             const std::vector<std::string> shown{e.EditDate->Text(),     e.EditLabel->Text(),   e.EditFromField->Text(),
                                                  e.EditToField->Text(),  e.EditStarting->Text(), e.EditEnding->Text(),
@@ -304,7 +304,7 @@ TEST_F(MainCommands, AFailedVehicleSaveBringsTheSheetBackAsTyped) {
         });
         pushScript<VehicleWindow>([&](VehicleWindow& v) {
             ASSERT_EQ(unhandled.size(), 1u);
-            EXPECT_EQ(unhandled[0].substr(0, unhandled[0].find("\n")), fault.reason);
+            EXPECT_EQ(unhandled[0], fault.reason(folder->Child("Tarvo Database.tarvo")));
             EXPECT_EQ(v.EditVehicleName->Text(), name);
             EXPECT_EQ(v.EditVehicleMake->Text(), "Ford");
             cause.reset();
@@ -414,14 +414,38 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
     auto bytesOf = [](const std::shared_ptr<platform::FolderItem>& file) {
         return testsupport::ReadBytes(file->ShellPath());
     };
+    // The advice keeps the user's work: the document back at its path, the
+    // program goes on with it (quitting would end the sheet with its typing
+    // and make a new, empty document at the path).
+    const std::string back = "\u201C" + path->ShellPath() + "\u201D, and Tarvo goes on with it";
     struct Case {
         const char* what;
         bool replaced;
-        const char* cause;  // how the cause begins
+        std::function<void()> make;
+        std::string cause;
     };
     const Case cases[] = {
-        {"moved away", false, "it is no longer there: it was moved, renamed or deleted since Tarvo opened it"},
-        {"replaced", true, "another file has taken its place since Tarvo opened it"},
+        {"moved away", false, [&] { ASSERT_TRUE(path->MoveFileTo(moved)); },
+         "it is no longer there: it was moved, renamed or deleted since Tarvo opened it, and Tarvo makes no new "
+         "document in its place. Put it back at " + back},
+        {"replaced", true,
+         [&] {
+             ASSERT_TRUE(path->MoveFileTo(moved));
+             ASSERT_TRUE(theirs->CopyFileTo(path));
+         },
+         "another file has taken its place since Tarvo opened it, and Tarvo does not use that file as its "
+         "document. Move that file away and put the document back at " + back},
+        // Deleted, and another document copied to its path at once: the
+        // file system may give the copy the deleted file's inode number,
+        // unless the running program still holds the file (last: the
+        // document is gone for good).
+        {"deleted, and another document copied to its path", true,
+         [&] {
+             ASSERT_TRUE(path->Delete());
+             ASSERT_TRUE(theirs->CopyFileTo(path));
+         },
+         "another file has taken its place since Tarvo opened it, and Tarvo does not use that file as its "
+         "document. Move that file away and put the document back at " + back},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,13 +453,9 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         platform::MsgBoxSeam::Reset();
         open();
         ASSERT_EQ(w->TripList->ListCount(), 2);
-        ASSERT_TRUE(path->MoveFileTo(moved));
-        if (c.replaced) {
-            ASSERT_TRUE(theirs->CopyFileTo(path));
-        }
+        c.make();
         const std::string before = c.replaced ? bytesOf(path) : std::string();
-        const std::string told =
-            "The document \u201C" + path->ShellPath() + "\u201D cannot be used: " + std::string(c.cause);
+        const std::string told = "The document \u201C" + path->ShellPath() + "\u201D cannot be used: " + c.cause;
 
         // A new trip: the save is refused, told, and the sheet keeps it.
         pushScript<EntryWindow>([&](EntryWindow& e) {
@@ -447,10 +467,7 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         });
         command("FileNewEntry");
         ASSERT_EQ(unhandled.size(), 1u);
-        EXPECT_NE(unhandled[0].find("The trip could not be saved: the document \u201C" + path->ShellPath() +
-                                    "\u201D cannot be used: " + c.cause),
-                  std::string::npos)
-            << unhandled[0];
+        EXPECT_EQ(unhandled[0], "The change could not be saved. " + told + ".");
 
         // A double click on a listed trip opens no sheet (none is scripted)
         // and tells why; Delete deletes nothing.
@@ -469,14 +486,20 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
             << texts[0];
         EXPECT_TRUE(begins(texts[1], "There was a problem and the item couldn't be deleted. " + told)) << texts[1];
         EXPECT_EQ(w->TripList->ListCount(), 2);
+        std::vector<std::string> shown = texts;
 
         // Closing stores nothing and says so.
         platform::MsgBoxSeam::Reset();
         w->Close();
         w.reset();
         ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
-        EXPECT_NE(platform::MsgBoxSeam::Texts()[0].find("could not be written: " + std::string(c.cause)),
-                  std::string::npos);
+        EXPECT_NE(platform::MsgBoxSeam::Texts()[0].find("could not be written: " + c.cause), std::string::npos);
+        shown.push_back(platform::MsgBoxSeam::Texts()[0]);
+        shown.push_back(unhandled[0]);
+        for (const auto& text : shown) {
+            EXPECT_EQ(text.find("quit"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Quit"), std::string::npos) << text;
+        }
 
         if (c.replaced) {
             EXPECT_TRUE(bytesOf(path) == before);
@@ -484,6 +507,7 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         } else {
             EXPECT_FALSE(path->Exists());
         }
+        if (!moved->Exists()) continue;
         ASSERT_TRUE(moved->MoveFileTo(path));
         // Back in its place, it is the document again.
         EXPECT_EQ(doc->trips(car).size(), 2u);

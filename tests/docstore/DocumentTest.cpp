@@ -859,8 +859,8 @@ TEST_F(DocumentTest, AFileSwappedInWhileTheDocumentIsBeingConnectedIsNotUsed) {
     ASSERT_TRUE(fs::exists(path + "-journal"));
 
     bool swappedWhileConnecting = false;
-    platform::FileFaults::Install([&](const std::string&, const std::string& at) {
-        if (!swappedWhileConnecting && (at == path || at == path + "-journal")) {
+    platform::FileFaults::Install([&](const std::string& op, const std::string& at) {
+        if (op != "open" && !swappedWhileConnecting && (at == path || at == path + "-journal")) {
             swappedWhileConnecting = true;
             EXPECT_EQ(std::rename(swapIn.c_str(), path.c_str()), 0);
         }
