@@ -563,6 +563,9 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
          named + "cannot be opened: it is a folder, not a document."},
         {"a link to nothing", [&] { fs::create_symlink(nowhere, document); }, "",
          named + "cannot be opened: it is a link to \u201C" + nowhere + "\u201D, where there is no file."},
+        {"a link in a loop", [&] { fs::create_symlink(document.filename(), document); }, "",
+         named + "cannot be opened: it is a symbolic link to \u201CTarvo Database.tarvo\u201D that leads round in a "
+                 "loop of links, never to a file."},
         {"a named pipe", [&] { ::mkfifo(document.c_str(), 0600); }, "",
          named + "cannot be opened: it is a named pipe (FIFO), not a file that can hold a document."},
         {"a link to a device", [&] { fs::create_symlink("/dev/zero", document); }, "",
@@ -592,7 +595,8 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
         fs::remove(staged);
         c.make();
         const auto type = fs::symlink_status(document).type();
-        const std::string before = fs::is_regular_file(document) ? bytes() : std::string();
+        std::error_code unreadable;  // a link in a loop leads nowhere
+        const std::string before = fs::is_regular_file(document, unreadable) ? bytes() : std::string();
         Run run;
         if (c.setup.empty()) {
             run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
@@ -615,7 +619,7 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
         if (!before.empty()) {
             EXPECT_TRUE((c.setup.empty() ? bytes() : bytesOf(after)) == before);
         }
-        if (fs::is_directory(document)) {
+        if (fs::is_directory(document, unreadable)) {
             EXPECT_TRUE(fs::is_empty(document));
         }
         if (!c.setup.empty()) {  // nothing left beside it

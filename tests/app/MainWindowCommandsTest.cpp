@@ -2,6 +2,8 @@
 // sheets driven through their real controls.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -25,6 +27,7 @@
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/DesktopSeam.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/PrintDialogSeam.h"
 #include "platform/testing/SaveFileDialogSeam.h"
 
@@ -511,6 +514,105 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         ASSERT_TRUE(moved->MoveFileTo(path));
         // Back in its place, it is the document again.
         EXPECT_EQ(doc->trips(car).size(), 2u);
+    }
+}
+
+// A save, a delete or an opened trip that the document refuses is told by
+// the document's path and the real cause, whatever the cause: a document
+// that may not be opened (mode 000, as an ordinary user: the open answered
+// EACCES), a folder that takes no journal (a read-only folder, the file
+// itself writable), a path that has become a symbolic link in a loop.
+TEST_F(MainCommands, ARefusedChangeNamesTheDocumentAndTheRealCause) {
+    addTrip(car, "Mine");
+    const auto path = documentFile();
+    const std::string named = "The document \u201C" + path->ShellPath() + "\u201D ";
+    const std::string journal = "its folder \u201C" + folder->ShellPath() +
+                                "\u201D cannot take the journal SQLite writes beside it while it changes it: "
+                                "permission was denied";
+    const std::string loop = "its path has become a symbolic link that leads round in a loop, never to a file, and "
+                             "Tarvo does not use it as its document. Put the document back at \u201C" +
+                             path->ShellPath() + "\u201D, and Tarvo goes on with it";
+    const auto moved = folder->Child("moved.tarvo");
+    struct Case {
+        const char* what;
+        std::function<void()> start, end;
+        // The alerts of a save and a delete, and of a read ("" where the
+        // document is read as ever).
+        std::string save, deleted, read;
+    };
+    const Case cases[] = {
+        {"a document that may not be opened",
+         [&] {
+             platform::FileFaults::Install([p = path->ShellPath()](const std::string& op, const std::string& at) {
+                 return op == "open" && at == p ? EACCES : 0;
+             });
+         },
+         [] { platform::FileFaults::Install(nullptr); },
+         named + "could not be opened: permission was denied.", named + "could not be changed: permission was denied.",
+         named + "could not be read: permission was denied."},
+        {"a folder that takes no journal",
+         [&] {
+             platform::FileFaults::Install([p = path->ShellPath()](const std::string& op, const std::string& at) {
+                 return op == "create" && at == p + "-journal" ? EACCES : 0;
+             });
+         },
+         [] { platform::FileFaults::Install(nullptr); }, named + "could not be written: " + journal + ".",
+         named + "could not be changed: " + journal + ".", ""},
+        {"a symbolic link in a loop",
+         [&] {
+             ASSERT_TRUE(path->MoveFileTo(moved));
+             std::filesystem::create_symlink(path->ShellPath() + ".loop", path->ShellPath());
+             std::filesystem::create_symlink(path->ShellPath(), path->ShellPath() + ".loop");
+         },
+         [&] {
+             std::filesystem::remove(path->ShellPath() + ".loop");
+             std::filesystem::remove(path->ShellPath());
+             ASSERT_TRUE(moved->MoveFileTo(path));
+         },
+         named + "cannot be used: " + loop + ".", named + "cannot be used: " + loop + ".",
+         named + "could not be read: " + loop + "."},
+    };
+    open();
+    ASSERT_EQ(w->TripList->ListCount(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unhandled.clear();
+        platform::MsgBoxSeam::Reset();
+        const std::string before = documentBytes();
+        c.start();
+        // A new trip in the sheet: refused, told, and kept as typed.
+        pushScript<EntryWindow>([&](EntryWindow& e) {
+            e.EditLabel->Text("Typed");
+            e.DefaultBtn->Push();
+            EXPECT_FALSE(e.IsClosed());
+            e.CancelBtn->Push();
+        });
+        command("FileNewEntry");
+        // A new vehicle: refused and told the same way.
+        pushScript<VehicleWindow>([](VehicleWindow& v) {
+            v.EditVehicleName->Text("Bus");
+            v.DefaultBtn->Push();
+        });
+        pushScript<VehicleWindow>([](VehicleWindow& v) { v.CancelBtn->Push(); });
+        command("FileNewVehicle");
+        EXPECT_EQ(unhandled, std::vector<std::string>(2, "The change could not be saved. " + c.save));
+        // The listed trip: deleted nothing, and opened only where it can be
+        // read (the list, read again after the sheet, is kept as it was).
+        w->TripList->ListIndex(0);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        command("EditDeleteTrip");
+        if (c.read.empty()) pushScript<EntryWindow>([](EntryWindow& e) { e.CancelBtn->Push(); });
+        w->TripList->ListIndex(0);
+        w->TripList_DoubleClick();
+        EXPECT_FALSE(ModalSeam::HasPending());
+        const std::string deleted = "There was a problem and the item couldn't be deleted. " + c.deleted;
+        std::vector<std::string> told{deleted};
+        if (!c.read.empty())
+            told = {c.read + " The window keeps what it showed.", deleted, c.read + " The trip was not opened."};
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), told);
+        c.end();
+        EXPECT_TRUE(documentBytes() == before);
+        EXPECT_EQ(doc->trips(car).size(), 1u);
     }
 }
 
