@@ -2,9 +2,12 @@
 // observed through the launch seams (platform/testing/LaunchSeam.h): the binary is
 // tarvo_test, the same main as build/tarvo with the seams linked in.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "platform/Window.h"
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
+#include "support/ForeignLog.h"
 
 namespace fs = std::filesystem;
 
@@ -357,6 +361,72 @@ TEST_F(LaunchTest, AVersionOneDocumentWithAVehicleTableIsToldWhyItCannotBeUpdate
         << ::testing::PrintToString(run.report);
     EXPECT_FALSE(run.anyWindow());
     EXPECT_EQ(bytes(), before);
+}
+
+// A write-ahead log beside the document that the document's header does not
+// call for (another database's) is never applied: the launch names both
+// files, ends, and leaves both as they were, whatever the document's
+// version. A log that the header calls for is the document's own: what
+// another program committed into it is the document's.
+TEST_F(LaunchTest, ALogFileThatIsNotTheDocumentsIsNeverAppliedAndItsOwnIs) {
+    const fs::path log = document.string() + "-wal";
+    for (const int version : {2, 1}) {
+        SCOPED_TRACE(version);
+        fs::remove(document);
+        if (version == 2)
+            launch("TARVO_QUIT_AFTER_LAUNCH=1");
+        else
+            makeVersion(1);
+        const std::string before = bytes();
+        const std::string logged = testsupport::PutForeignLog(root, log);
+        ASSERT_FALSE(logged.empty());
+        const Run run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.anyWindow());
+        EXPECT_EQ(alerts(run.report),
+                  std::vector<std::string>{
+                      "The document \u201C" + document.string() +
+                      "\u201D cannot be opened: a log file that does not belong to it lies beside it, \u201C" +
+                      log.string() +
+                      "\u201D: its own header says it keeps no such log, so another database left that file there. "
+                      "Nothing of the log is applied and neither file is changed; move the log file out of the "
+                      "folder to use the document."});
+        EXPECT_TRUE(bytes() == before);
+        EXPECT_TRUE(bytesOf(log) == logged);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(documents)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Tarvo Database.tarvo", "Tarvo Database.tarvo-wal"}));
+        fs::remove(log);
+    }
+
+    // The document kept in a log by another program that ended with a
+    // committed trip in it: the trip is the document's.
+    fs::remove(document);
+    launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(document.c_str(), &db);
+        const int rc = sqlite3_exec(db,
+                                    "PRAGMA journal_mode = WAL; INSERT INTO trip ( date, label, vehicle_id ) VALUES "
+                                    "( '2026-01-02 00:00:00', 'logged', 1 )",
+                                    nullptr, nullptr, nullptr);
+        _exit(rc == SQLITE_OK ? 0 : 3);  // without closing: the trip stays in the log
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(log));
+    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_TRUE(alerts(run.report).empty());
+    auto db = database(false);
+    auto rs = db->SQLSelect("SELECT label FROM trip");
+    ASSERT_TRUE(rs && !rs->AtEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), "logged");
 }
 
 TEST_F(LaunchTest, AFileOnTheCommandLineIsRefusedButTheAppStillOpens) {
