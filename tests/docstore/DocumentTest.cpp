@@ -888,10 +888,9 @@ TEST_F(DocumentTest, ADocumentDeletedWhileOpenKeepsItsNumberFromAFileCopiedToIts
     EXPECT_NE(info.st_ino, number) << "the copy got the deleted document's number";
     // The deleted document is still held by this process.
     bool held = false;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code unreadable;
+    std::error_code unreadable;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", unreadable))
         held = held || fs::read_symlink(entry.path(), unreadable).string() == path->ShellPath() + " (deleted)";
-    }
     EXPECT_TRUE(held);
 
     const std::string before = testsupport::ReadBytes(path->ShellPath());

@@ -12,8 +12,8 @@ namespace testsupport {
 
 enum class OtherWrite { Written, Busy, Failed };
 
-// Runs `statement` (one that writes) on the file at `path` from the sqlite3
-// shell, waiting at most 50 ms for a lock.
+// Runs `statement` (one that writes, with no double quote in it) on the file
+// at `path` from the sqlite3 shell, waiting at most 50 ms for a lock.
 inline OtherWrite WriteFromAnotherProgram(const std::string& path, const std::string& statement) {
     std::string quoted = "'";
     for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
