@@ -24,9 +24,6 @@ const char* const kMakerHostName = "www.kestova.example";
 const char* const kCopyright = "Copyright \u00A9 2026 Kestova. All rights reserved.";
 
 namespace {
-// The document's file name, as the document store names it.
-const char* const kDocumentFileName = "Tarvo Database.tarvo";
-
 // The question the document store asks before it updates a version-1
 // document: true when the user chose "Update", false for "Quit".
 bool confirmOkayToUpdateDocumentVersion() {
@@ -124,7 +121,7 @@ std::shared_ptr<platform::FolderItem> App::ClaimedDocument() {
     // The file the document store opens: its fixed name in the folder that
     // GetDocumentsFolder names (a devuser copy of the program has its own).
     auto folder = GetDocumentsFolder();
-    return folder ? folder->Child(kDocumentFileName) : nullptr;
+    return folder ? folder->Child(TarvoDocument::DocumentFileName()) : nullptr;
 }
 
 void App::Event_OpenDocument(const std::shared_ptr<platform::FolderItem>& item) {

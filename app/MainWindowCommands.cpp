@@ -26,12 +26,17 @@ namespace {
 
 const std::string kDeleteFailed = "There was a problem and the item couldn't be deleted.";
 
-// " The document ... cannot be used: ..." when the document's path no longer
-// leads to the file opened (it was moved away or replaced), else "".
-std::string notTheDocument(const TarvoDocument& document) {
+// Why the document refused the last change, naming it: " The document ...
+// cannot be used: ..." when its path no longer leads to the file opened (it
+// was moved away or replaced), " The document ... could not be changed: ..."
+// for any other cause (permission was denied, its folder takes no journal);
+// "" when there is none to tell.
+std::string whyNotChanged(const TarvoDocument& document) {
+    const std::string named = " The document \u201C" + document.DocumentPath() + "\u201D ";
     const auto& problem = document.OpenProblem();
-    if (problem.kind == TarvoDocument::Problem::Kind::None) return std::string();
-    return " The document \u201C" + document.DocumentPath() + "\u201D cannot be used: " + problem.cause + ".";
+    if (problem.kind != TarvoDocument::Problem::Kind::None) return named + "cannot be used: " + problem.cause + ".";
+    if (!document.FailureCause().empty()) return named + "could not be changed: " + document.FailureCause() + ".";
+    return std::string();
 }
 
 // The two-button question asked before a deletion; true when the user
@@ -183,7 +188,7 @@ void MainWindow::deleteRefused() {
     if (mDocument->IsBusy()) {
         DocumentUnavailable("Nothing was deleted");
     } else {
-        platform::MsgBox(kDeleteFailed + notTheDocument(*mDocument));
+        platform::MsgBox(kDeleteFailed + whyNotChanged(*mDocument));
     }
 }
 

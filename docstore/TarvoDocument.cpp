@@ -32,8 +32,6 @@ namespace {
 TarvoDocument::FolderProvider gFolderProvider;
 TarvoDocument::DamageReport gDamageReport;
 
-const char* const kDocumentName = "Tarvo Database.tarvo";
-
 // Columns that hold text are declared `text`: a column declared `string`
 // gets numeric affinity in SQLite, which would store a postal code "02134"
 // as the number 2134.
@@ -51,11 +49,14 @@ std::string selectList(const std::vector<std::string>& fields, const std::string
     return platform::Join(fields, separator);
 }
 
-// A failed save: SQLite's own message and code when it gave one, else the
-// store's words.
-[[noreturn]] void fail(const std::string& what, const SQLDatabase* db = nullptr) {
-    if (db && db->Error() && !db->ErrorMessage().empty()) throw DatabaseException(db->ErrorMessage(), db->ErrorCode());
-    throw DatabaseException(what);
+// A failed save of the document at `document`: SQLite's own message and
+// code when it gave one, else the store's words; what befell the document
+// in plain words for the user.
+[[noreturn]] void fail(const std::string& document, const std::string& what, const SQLDatabase* db = nullptr) {
+    if (db && db->Error() && !db->ErrorMessage().empty())
+        throw DatabaseException(db->ErrorMessage(), db->ErrorCode(), document,
+                                db->ErrorIsDamage() ? "is damaged" : "could not be written: " + db->ErrorCause());
+    throw DatabaseException(what, 0, document, "could not be written");
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
         if (!gFolderProvider) throw NilObjectException("The application gives no documents folder.");
         auto folder = gFolderProvider();
         if (!folder) throw NilObjectException("The application gives no documents folder.");
-        mFile = folder->Child(kDocumentName);
+        mFile = folder->Child(DocumentFileName());
         mDocumentFile = mFile;
     }
     if (!mFile) return false;
@@ -114,7 +115,7 @@ bool TarvoDocument::openDB(std::unique_ptr<SQLDatabase>& db) {
     bool opened = mFile->Exists() ? connectDocument(db) : createDocumentFile(db);
     if (opened && isDocument) {
         if (!mIdentity.Exists())
-            mIdentity = platform::FileIdentity::Of(mFile->ShellPath());
+            mIdentity = platform::FileIdentity::Held(mFile->ShellPath());
         else if (!stillTheDocument())
             opened = false;
     }
@@ -130,13 +131,23 @@ bool TarvoDocument::stillTheDocument() {
     mReadFailed = true;
     mOpenError.clear();
     mOpenErrorCode = 0;
-    if (!now.Exists()) {
+    // The advice keeps the user's work: the program goes on with the
+    // document once it is back (quitting and starting again would make a
+    // new, empty document at the path, and end any sheet with its typing).
+    const std::string back = "\u201C" + mFile->ShellPath() + "\u201D";
+    if (now.IsLinkLoop()) {
+        mOpenCause = "its path has become a symbolic link that leads round in a loop, never to a file, and Tarvo "
+                     "does not use it as its document. Put the document back at " + back +
+                     ", and Tarvo goes on with it";
+        mOpenProblem = {Problem::Kind::Replaced, mOpenCause};
+    } else if (!now.Exists()) {
         mOpenCause = "it is no longer there: it was moved, renamed or deleted since Tarvo opened it, and Tarvo "
-                     "makes no new document in its place. Put it back, or quit Tarvo and open it again";
+                     "makes no new document in its place. Put it back at " + back + ", and Tarvo goes on with it";
         mOpenProblem = {Problem::Kind::Moved, mOpenCause};
     } else {
         mOpenCause = "another file has taken its place since Tarvo opened it, and Tarvo does not use that file "
-                     "as its document. Put the document back, or quit Tarvo and open it again";
+                     "as its document. Move that file away and put the document back at " + back +
+                     ", and Tarvo goes on with it";
         mOpenProblem = {Problem::Kind::Replaced, mOpenCause};
     }
     return false;
@@ -151,7 +162,10 @@ bool TarvoDocument::connectDocument(std::unique_ptr<SQLDatabase>& db) {
     // would then call it a document of no version: nothing of the user's is
     // in it, nothing is written into it, and the user is told what it is.
     if (mFile->BrokenLink()) {
-        mOpenCause = "it is a link to \u201C" + mFile->LinkTarget() + "\u201D, where there is no file";
+        mOpenCause = platform::FileIdentity::Of(mFile->ShellPath()).IsLinkLoop()
+                         ? "it is a symbolic link to \u201C" + mFile->LinkTarget() +
+                               "\u201D that leads round in a loop of links, never to a file"
+                         : "it is a link to \u201C" + mFile->LinkTarget() + "\u201D, where there is no file";
         return false;
     }
     if (mFile->Directory()) {
@@ -555,7 +569,7 @@ struct ColumnValue {
 // DatabaseException on every failure.
 int32_t storeRecord(std::unique_ptr<SQLDatabase>& db, const char* table, const std::vector<std::string>& fields,
                     int32_t id, const std::string& idString, const std::vector<ColumnValue>& values,
-                    const std::string& what) {
+                    const std::string& what, const std::string& document) {
     if (id == -1) {
         DatabaseRecord record;
         for (const auto& v : values) {
@@ -566,23 +580,25 @@ int32_t storeRecord(std::unique_ptr<SQLDatabase>& db, const char* table, const s
             }
         }
         db->InsertRecord(table, record);
-        if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+        if (db->Error()) fail(document, "The " + what + " could not be saved.", db.get());
         // The record takes its id only once the row is committed: a failed
         // commit leaves it new (-1), not naming a row that does not exist.
         const int32_t newId = platform::WrapNarrow32(db->LastRowID());
         db->Commit();
-        if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+        if (db->Error()) fail(document, "The " + what + " could not be saved.", db.get());
         return newId;
     }
     auto rs = db->SQLSelect("SELECT " + platform::Join(fields, ", ") + " FROM " + table + " WHERE id = " + idString +
                             " LIMIT 1");
-    if (db->Error() || !rs) fail("The " + what + " could not be saved.", db.get());
-    if (rs->AtEOF()) throw DatabaseException("The " + what + " to save is no longer in the document.");
+    if (db->Error() || !rs) fail(document, "The " + what + " could not be saved.", db.get());
+    if (rs->AtEOF())
+        throw DatabaseException("The " + what + " to save is no longer in the document.", 0, document,
+                                "no longer holds the " + what + " to save: it was deleted while it was being edited");
     rs->Edit();
-    if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+    if (db->Error()) fail(document, "The " + what + " could not be saved.", db.get());
     for (const auto& v : values) {
         platform::DatabaseField* field = rs->Field(v.column);
-        if (!field) fail("The " + what + " could not be saved.");
+        if (!field) fail(document, "The " + what + " could not be saved.");
         switch (v.kind) {
         case ColumnValue::Text: field->SetStringValue(v.text); break;
         case ColumnValue::Integer: field->SetIntegerValue(v.number); break;
@@ -590,10 +606,10 @@ int32_t storeRecord(std::unique_ptr<SQLDatabase>& db, const char* table, const s
         }
     }
     rs->Update();
-    if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+    if (db->Error()) fail(document, "The " + what + " could not be saved.", db.get());
     rs.reset();
     db->Commit();
-    if (db->Error()) fail("The " + what + " could not be saved.", db.get());
+    if (db->Error()) fail(document, "The " + what + " could not be saved.", db.get());
     return id;
 }
 
@@ -606,16 +622,25 @@ ColumnValue dateValue(const char* column, const std::shared_ptr<platform::Date>&
 }  // namespace
 
 bool TarvoDocument::openForSaving(std::unique_ptr<SQLDatabase>& db) {
-    if (mDamaged) throw DatabaseException("The document is damaged: nothing is written into it.");
+    if (mDamaged)
+        throw DatabaseException("The document is damaged: nothing is written into it.", 0, DocumentPath(),
+                                "is damaged, so nothing is written into it");
     return openDB(db);
 }
 
 void TarvoDocument::failToOpen(const char* what) const {
+    const std::string document = DocumentPath();
     if (mOpenProblem.kind != Problem::Kind::None)
-        throw DatabaseException(std::string("The ") + what + " could not be saved: the document \u201C" +
-                                DocumentPath() + "\u201D cannot be used: " + mOpenProblem.cause + ".");
-    if (mOpenErrorCode) throw DatabaseException(mOpenError, mOpenErrorCode);
-    throw DatabaseException(std::string("The ") + what + " could not be saved: the document could not be opened.");
+        throw DatabaseException(std::string("The ") + what + " could not be saved: the document \u201C" + document +
+                                    "\u201D cannot be used: " + mOpenProblem.cause + ".",
+                                0, document, "cannot be used: " + mOpenProblem.cause);
+    // The cause of the failed opening, or of the read that failed once the
+    // document was open.
+    const std::string predicate = std::string(mOpenFailed ? "could not be opened" : "could not be read") +
+                                  (mOpenCause.empty() ? std::string() : ": " + mOpenCause);
+    if (mOpenErrorCode) throw DatabaseException(mOpenError, mOpenErrorCode, document, predicate);
+    throw DatabaseException(std::string("The ") + what + " could not be saved: the document could not be opened.", 0,
+                            document, predicate);
 }
 
 void TarvoDocument::UpdateTrip(const std::shared_ptr<TRVTrip>& trip) {
@@ -627,7 +652,7 @@ void TarvoDocument::UpdateTrip(const std::shared_ptr<TRVTrip>& trip) {
                             text("memo", trip->memo), integer("odo_end", trip->odometerEnd),
                             integer("odo_start", trip->odometerStart), text("purpose", trip->purpose),
                             text("to_loc", trip->toLocation), integer("vehicle_id", trip->vehicle_id)},
-                           "trip");
+                           "trip", DocumentPath());
 }
 
 void TarvoDocument::UpdateLocation(const std::shared_ptr<TRVLocation>& location) {
@@ -638,7 +663,7 @@ void TarvoDocument::UpdateLocation(const std::shared_ptr<TRVLocation>& location)
                                {text("name", location->name), text("city", location->city),
                                 text("state", location->state), text("street", location->street),
                                 text("street2", location->street2), text("zip", location->zip)},
-                               "location");
+                               "location", DocumentPath());
 }
 
 void TarvoDocument::UpdateVehicle(const std::shared_ptr<TRVVehicle>& vehicle) {
@@ -648,7 +673,7 @@ void TarvoDocument::UpdateVehicle(const std::shared_ptr<TRVVehicle>& vehicle) {
     vehicle->id = storeRecord(db, "vehicle", TRVVehicle::db_fields(), vehicle->id, vehicle->id_to_s(),
                               {text("name", vehicle->name), text("auto_make", vehicle->make),
                                text("auto_model", vehicle->model)},
-                              "vehicle");
+                              "vehicle", DocumentPath());
 }
 
 // ---- deletes ----------------------------------------------------------------------

@@ -19,7 +19,8 @@
 // was gathered before the failing query), lookups give nil, GetOption its
 // default ("" when the file cannot be opened), SetOption does nothing,
 // deletes give false, and updates raise DatabaseException (with SQLite's
-// message when SQLite gave one).
+// message when SQLite gave one, the document's path, and what befell the
+// document in plain words).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     using FolderProvider = std::function<std::shared_ptr<platform::FolderItem>()>;
     using UpgradeQuestion = std::function<bool()>;
     using DamageReport = std::function<void(const std::string& documentPath)>;
+    // The document file's name in its folder: the one name under which the
+    // document is opened, made, and claimed for one running program.
+    static constexpr const char* DocumentFileName() { return "Tarvo Database.tarvo"; }
     static void SetDocumentsFolderProvider(FolderProvider provider);
     static void SetUpgradeQuestion(UpgradeQuestion question);
     // Called once per document object, with the file's path, when SQLite
@@ -74,20 +78,23 @@ public:
     // for the launch to tell the user: the document could not be opened or
     // created, the version-1 upgrade could not finish, or (with the check
     // passed, the document opening as it is) its text columns could not be
-    // rebuilt; or a document marked version 1 whose tables are not those of
-    // version 1 (Version). `cause` says why in plain words ("the disk is
-    // full"; for Version what the document holds, to follow its path). Kind
-    // None when nothing stood in the way, and also when the version number
-    // itself is the trouble, or the document is damaged or busy (IsDamaged,
-    // IsBusy). Declined when the user declined the upgrade: the document is
-    // left as it was.
+    // rebuilt; or its version is the trouble (Version: a version this
+    // program cannot use, none at all, or a document marked version 1 whose
+    // tables are not those of version 1). `cause` says why in plain words
+    // ("the disk is full"; for Version what the document holds, to follow
+    // its path). Kind None when nothing stood in the way, and also when the
+    // document is damaged or busy (IsDamaged, IsBusy). Declined when the
+    // user declined the upgrade: the document is left as it was.
     //
     // Moved and Replaced are told by OpenProblem, for any operation: once a
     // run has opened its document, that file (device and inode) is the
-    // document. When nothing is at its path any more (Moved) or another file
-    // is (Replaced), every operation fails without touching the path: no new
-    // document is made there, and no id read from the one file is acted on
-    // in the other. Should the file come back, the operations work again.
+    // document, for the whole run: the file is held (FileIdentity::Held), so
+    // that its inode number stays its own also when it is deleted, and no
+    // file put at its path later can pass for it. When nothing is at its
+    // path any more (Moved) or another file is (Replaced), every operation
+    // fails without touching the path: no new document is made there, and no
+    // id read from the one file is acted on in the other. Should the file
+    // come back, the operations work again.
     struct Problem {
         enum class Kind { None, Open, Create, Upgrade, TextColumns, Version, Declined, Moved, Replaced };
         Kind kind = Kind::None;
@@ -194,7 +201,7 @@ private:
     // The copy is made through `hold`, the document's connection that holds
     // its lock for the whole upgrade.
     std::shared_ptr<TRVBackupInfo> prepareBackupSwap(platform::SQLDatabase& hold);
-    bool completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
+    bool completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info, platform::SQLDatabase& hold);
     void abortBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
 
     bool createDocument(platform::SQLDatabase& db);
@@ -209,8 +216,10 @@ private:
     // this run; false with the problem and its cause noted.
     bool stillTheDocument();
     // version(), noting a settings read that failed for the file's sake
-    // (busy, unreadable) rather than for the version's.
-    int32_t checkedVersion();
+    // (busy, unreadable) rather than for the version's; `versionCause` says
+    // what the document holds where its version is none this program can
+    // use (a version of the Version problem).
+    int32_t checkedVersion(std::string& versionCause);
     bool upgradeVersion1();
     void noteUpgradeFailure(const std::string& cause);
     // Removes the temporary copy, the file placed beside the document and a
@@ -242,7 +251,8 @@ private:
     std::shared_ptr<platform::FolderItem> mDocumentFile;
     Problem mProblem;
     Problem mOpenProblem;
-    // The document file as first opened in this run (nothing before).
+    // The document file as first opened in this run (nothing before), held
+    // for the run.
     platform::FileIdentity mIdentity;
     // Why the last openDB gave false (words for the user), and whether it did.
     std::string mOpenCause;

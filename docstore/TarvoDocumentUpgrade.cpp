@@ -115,7 +115,7 @@ std::shared_ptr<FolderItem> TarvoDocument::TemporaryCopyOf(const std::shared_ptr
     return temporary->Child(real->Name() + "." + pathHash(real->ShellPath()));
 }
 
-int32_t TarvoDocument::checkedVersion() {
+int32_t TarvoDocument::checkedVersion(std::string& versionCause) {
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return 0;
     auto rs = db->SQLSelect("SELECT value FROM settings WHERE key = ? LIMIT 1", {std::string("version")});
@@ -127,20 +127,39 @@ int32_t TarvoDocument::checkedVersion() {
         mOpenCause = db->ErrorCause();
         return 0;
     }
-    if (db->Error() || !rs || rs->AtEOF()) return -1;
-    return platform::ToInt32(platform::Val(rs->Field("value")->StringValue()));
+    if (db->Error() || !rs) {
+        versionCause = "holds no settings, where the version of its format is kept";
+        return -1;
+    }
+    if (rs->AtEOF()) {
+        versionCause = "holds no version of its format (its settings have no \u201Cversion\u201D)";
+        return -1;
+    }
+    const std::string stored = rs->Field("value")->StringValue();
+    const int32_t version = platform::ToInt32(platform::Val(stored));
+    if (version > 2)
+        versionCause = "is at version " + std::to_string(version) +
+                       " of the format, a later one than this version of Tarvo can read";
+    else if (version < 1)
+        versionCause = "is marked as version \u201C" + stored + "\u201D, which is no version of the format";
+    return version;
 }
 
 bool TarvoDocument::checkOrUpdateVersion() {
     mProblem = {};
-    const int32_t current = checkedVersion();
+    std::string versionCause;
+    const int32_t current = checkedVersion(versionCause);
     if (mDamaged) return false;
     if (mOpenFailed) {
         // A lock is told as busy (IsBusy); anything else by its cause.
         if (!mBusy) mProblem = {Problem::Kind::Open, mOpenCause};
         return false;
     }
-    if (current != 1 && current != 2) return false;  // no version, or a later format: untouched
+    // No version, or a later format: the document is left untouched.
+    if (current != 1 && current != 2) {
+        mProblem = {Problem::Kind::Version, versionCause};
+        return false;
+    }
     removeLeftovers(current);
     if (current == 2) {
         convertStringColumnsToText();
@@ -155,7 +174,7 @@ bool TarvoDocument::checkOrUpdateVersion() {
     // that file from then on.
     mIdentity = {};
     const bool upgraded = upgradeVersion1();
-    mIdentity = upgraded ? platform::FileIdentity::Of(mDocumentFile->ShellPath()) : platform::FileIdentity();
+    mIdentity = upgraded ? platform::FileIdentity::Held(mDocumentFile->ShellPath()) : platform::FileIdentity();
     return upgraded;
 }
 
@@ -239,7 +258,7 @@ bool TarvoDocument::upgradeVersion1() {
             return false;
         }
     }
-    if (version() != 2 || stepFails("upgrade:upgraded", mFile) || !completeBackupSwap(info)) {
+    if (version() != 2 || stepFails("upgrade:upgraded", mFile) || !completeBackupSwap(info, hold)) {
         abortBackupSwap(info);
         return false;
     }
@@ -354,8 +373,9 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap(SQLDatabase& hol
 // and takes its name when the swap was done, so the Trash holds one whole
 // copy of the old file or none. Whatever fails before the rename, what the
 // swap made goes again and the document stays. All of it runs while the
-// caller holds the document's lock.
-bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info) {
+// caller holds the document's lock (`hold`), through which the old file is
+// copied: a descriptor of its own, once closed, would end the lock.
+bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info, SQLDatabase& hold) {
     auto document = info->getDocumentReference();
     auto backup = info->getBackupReference();
     if (!document || !backup) return false;
@@ -393,13 +413,20 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
     if (stepFails("upgrade:placed", beside)) return undo();
 
     if (!removeTrashing(trashing)) return trashFailure(trashing->LastErrorCode());
-    if (!document->CopyFileTo(trashing)) return trashFailure(document->LastErrorCode());
+    if (const int error = hold.CopyFileTo(trashing)) return trashFailure(error);
     if (stepFails("upgrade:trashed", trashing)) return undo();
     if (!beside->RenameOver(document)) {
         noteUpgradeFailure("the updated document cannot take its place: " +
                            platform::DescribeFileError(beside->LastErrorCode()));
         return undo();
     }
+    // The path leads to the updated document from here on: it is held as
+    // the old one was until the upgrade ends, so that another program meets
+    // a busy document, not one whose upgrade is still being finished. (Not
+    // before the rename, which opens and closes the file to flush it.)
+    SQLDatabase holdUpdated;
+    holdUpdated.SetDatabaseFile(document);
+    if (holdUpdated.Connect()) holdUpdated.HoldExclusively();
     stepFails("upgrade:replaced", document);
     mFile = info->getDocumentReference();
     // Should the name not be given now, the next launch gives it.

@@ -348,6 +348,17 @@ std::string UnhandledExceptionText(const RuntimeException& error) {
     const std::string detail = error.what();
     const std::string inParentheses = detail.empty() ? std::string() : "\n\n(" + detail + ")";
     if (const auto* failedSave = dynamic_cast<const DatabaseException*>(&error)) {
+        // A document the store names is told by its path and what befell
+        // it, which says more than SQLite's message.
+        if (const std::string& document = failedSave->Document(); !document.empty()) {
+            const std::string named = "document \u201C" + document + "\u201D";
+            if (detail::isBusyCode(failedSave->Code()))
+                return "The change could not be saved. Another program is using the " + named +
+                       "; try again when it has finished.";
+            const std::string& cause = failedSave->Cause();
+            return "The change could not be saved. The " + named + " " +
+                   (cause.empty() ? std::string("could not be written") : cause) + ".";
+        }
         return "The change could not be saved." + SaveFailureReason(failedSave->Code()) + inParentheses;
     }
     // The program's own messages are written for the user ("The trip could

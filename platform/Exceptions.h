@@ -3,6 +3,7 @@
 // application's dispatch turns an uncaught one into UnhandledException.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -48,15 +49,26 @@ public:
 // locked", "disk I/O error"); Code() is SQLite's result code, or 0 when the
 // failure came from no SQLite call. The unhandled-exception alert words it
 // for the user ("The change could not be saved." and the reason).
+//
+// A store that knows the file raises it with the file's path (Document) and
+// what befell it in plain words (Cause), said of the file after its name:
+// "could not be opened: permission was denied". The alert then names the
+// file and gives that cause in place of SQLite's message.
 class DatabaseException : public RuntimeException {
 public:
     static constexpr const char* DefaultMessage = "A database operation failed.";
     explicit DatabaseException(const std::string& message = DefaultMessage, int code = 0)
         : RuntimeException(message), mCode(code) {}
+    DatabaseException(const std::string& message, int code, std::string document, std::string cause)
+        : RuntimeException(message), mCode(code), mDocument(std::move(document)), mCause(std::move(cause)) {}
     int Code() const { return mCode; }
+    const std::string& Document() const { return mDocument; }
+    const std::string& Cause() const { return mCause; }
 
 private:
     int mCode;
+    std::string mDocument;
+    std::string mCause;
 };
 
 }  // namespace platform

@@ -1,17 +1,40 @@
 #include "platform/FileIdentity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/FileDescriptor.h"
 
 namespace platform {
 
 FileIdentity FileIdentity::Of(const std::string& path) {
     FileIdentity identity;
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) return identity;
+    if (path.empty()) return identity;
+    if (::stat(path.c_str(), &info) != 0) {
+        identity.mLinkLoop = errno == ELOOP;
+        return identity;
+    }
     identity.mExists = true;
     identity.mDevice = uint64_t(info.st_dev);
     identity.mInode = uint64_t(info.st_ino);
     identity.mMode = unsigned(info.st_mode);
+    return identity;
+}
+
+FileIdentity FileIdentity::Held(const std::string& path) {
+    if (path.empty()) return FileIdentity();
+    auto hold = std::make_shared<FileDescriptor>(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    struct stat info {};
+    if (!*hold || ::fstat(hold->get(), &info) != 0) return Of(path);
+    FileIdentity identity;
+    identity.mExists = true;
+    identity.mDevice = uint64_t(info.st_dev);
+    identity.mInode = uint64_t(info.st_ino);
+    identity.mMode = unsigned(info.st_mode);
+    identity.mHold = std::move(hold);
     return identity;
 }
 

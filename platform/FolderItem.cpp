@@ -189,26 +189,16 @@ int linkThenUnlink(const std::string& from, const std::string& to) {
     return 0;
 }
 
-// Copies the file at `from` to the new file `to` (never replacing one) and
-// syncs it. The copy is made as a file without a name in `to`'s folder and
-// named only once it is whole and on the disk: a copy that fails, its sync
-// included, or a process ended part way, leaves nothing at `to`. Where the
-// file system has no nameless files the copy is written at `to` itself,
-// made exclusively and removed when it fails.
-bool copyFile(const std::string& from, const std::string& to, int& error) {
-    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in) {
-        error = errno;
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(in.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        return false;
-    }
+// Copies the bytes `read` gives to the new file `to` (never replacing one),
+// with the permission bits `mode`, and syncs it. The copy is made as a file
+// without a name in `to`'s folder and named only once it is whole and on
+// the disk: a copy that fails, its sync included, or a process ended part
+// way, leaves nothing at `to`. Where the file system has no nameless files
+// the copy is written at `to` itself, made exclusively and removed when it
+// fails.
+bool copyBytes(const FolderItem::ReadAt& read, mode_t mode, const std::string& to, int& error) {
     // The hook's answer stands for the open's own, so a test can take the
     // way of a file system without nameless files.
-    const mode_t mode = info.st_mode & 0777;
     const std::string folder = fs::path(to).parent_path().string();
     FileDescriptor out;
     if ((error = FileHooks::Before("create", to)) == 0) {
@@ -224,8 +214,8 @@ bool copyFile(const std::string& from, const std::string& to, int& error) {
     if (!out) return false;
     bool ok = true;
     char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    for (int64_t offset = 0;;) {
+        const int64_t n = read(buffer, int64_t(sizeof buffer), offset);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = errno;
@@ -238,8 +228,8 @@ bool copyFile(const std::string& from, const std::string& to, int& error) {
             ok = false;
             break;
         }
+        offset += n;
     }
-    in.close();
     if (unnamed) {
         ok = ok && syncFile(out.get(), to, error) && nameUnnamedFile(out.get(), to, error);
         // A close that fails after the sync is a write lost late: the named
@@ -257,6 +247,23 @@ bool copyFile(const std::string& from, const std::string& to, int& error) {
         ::unlink(to.c_str());
     }
     return ok;
+}
+
+// copyBytes of the file at `from`, with its permission bits.
+bool copyFile(const std::string& from, const std::string& to, int& error) {
+    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) {
+        error = errno;
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        return false;
+    }
+    return copyBytes([&in](char* buffer, int64_t size, int64_t offset) -> int64_t {
+        return ::pread(in.get(), buffer, size_t(size), off_t(offset));
+    }, info.st_mode & 0777, to, error);
 }
 
 }  // namespace
@@ -323,7 +330,9 @@ std::string FolderItem::targetPathFor(const FolderItem& destination) const {
     return destination.mPath;
 }
 
-bool FolderItem::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {
+bool FolderItem::CopyFileTo(const std::shared_ptr<FolderItem>& destination) { return CopyFileTo(destination, nullptr); }
+
+bool FolderItem::CopyFileTo(const std::shared_ptr<FolderItem>& destination, const ReadAt& read) {
     if (!destination) {
         mLastError = EINVAL;
         return false;
@@ -336,7 +345,14 @@ bool FolderItem::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {
     }
     const bool intoTrash = SpecialFolder::IsInTrash(target);
     if (intoTrash && !writeTrashInfo(target, mPath, mLastError)) return false;
-    const bool copied = copyFile(mPath, target, mLastError);
+    bool copied = false;
+    if (!read) {
+        copied = copyFile(mPath, target, mLastError);
+    } else {
+        struct stat info {};
+        copied = ::stat(mPath.c_str(), &info) == 0 ? copyBytes(read, info.st_mode & 0777, target, mLastError)
+                                                    : (mLastError = errno, false);
+    }
     if (copied) mLastError = 0;
     if (!copied && intoTrash) ::unlink(trashInfoPathFor(target).c_str());
     return copied;

@@ -50,6 +50,14 @@ public:
     // included, is never put in place. A copy into the Trash folder records
     // this file as where it came from, as a move there does.
     bool CopyFileTo(const std::shared_ptr<FolderItem>& destination);
+    // The same copy of this file, its bytes read by `read` (into `buffer`,
+    // at most `size` of them from `offset`: the count read, 0 at the end,
+    // -1 with errno set) through a descriptor that another owner keeps open.
+    // For a file whose POSIX locks this process holds (a database
+    // connection's): such locks belong to the process, and closing any
+    // descriptor of the file ends them, one opened for the copy included.
+    using ReadAt = std::function<int64_t(char* buffer, int64_t size, int64_t offset)>;
+    bool CopyFileTo(const std::shared_ptr<FolderItem>& destination, const ReadAt& read);
     // Renames this file to the destination's path in one step, replacing a
     // file there, so that the path never stands empty. Both must lie on one
     // file system (the same folder, typically). The data is flushed first.

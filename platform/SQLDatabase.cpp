@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/DatabaseRecord.h"
@@ -22,6 +23,57 @@ int gBusyTimeout = 3000;
 void SQLDatabase::SetDefaultBusyTimeout(int milliseconds) { gBusyTimeout = milliseconds < 0 ? 0 : milliseconds; }
 int SQLDatabase::DefaultBusyTimeout() { return gBusyTimeout; }
 
+namespace {
+
+// The two bytes of the file's header at offsets 18 and 19 (the versions
+// SQLite writes and reads it with: 1 for the rollback journal, 2 for the
+// write-ahead log), read through SQLite's own handle of the file, so that
+// no descriptor of it is opened and closed here (which would end the POSIX
+// locks other connections of this process hold on it). False when the file
+// is too short to hold a header.
+bool journalVersions(sqlite3_file* file, unsigned char versions[2]) {
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < 100) return false;
+    unsigned char header[100];
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
+    versions[0] = header[18];
+    versions[1] = header[19];
+    return true;
+}
+
+// The write-ahead log beside the database that its header does not call
+// for, as the name SQLite would open it by; "" when there is none. SQLite
+// replays a log it finds beside a database whatever the database's header
+// says, and nothing in the log names the database it belongs to: a log
+// left by another database (another program's, a restored copy's, a sync
+// tool's) would be read as this one's pages and written into it. A log is
+// the database's own only while its header says it is kept in one: SQLite
+// writes that into the header before it makes a log, and removes the log
+// before it writes the header back, so a log that belongs to the file never
+// lies beside a header without it. The header is read again when a log is
+// seen, for another program that turned the file to the log meanwhile.
+std::string foreignLogOf(sqlite3* handle) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::string();
+    const char* name = sqlite3_db_filename(handle, "main");
+    const char* log = name && *name ? sqlite3_filename_wal(name) : nullptr;
+    if (!log || !*log) return std::string();
+    const auto keptInALog = [file](bool& known) {
+        unsigned char versions[2] = {};
+        known = journalVersions(file, versions);
+        return versions[0] == 2 && versions[1] == 2;
+    };
+    bool known = false;
+    if (keptInALog(known) || !known) return std::string();
+    if (::access(log, F_OK) != 0) return std::string();
+    if (keptInALog(known) || !known) return std::string();
+    return log;
+}
+
+}  // namespace
+
 SQLDatabase::SQLDatabase() = default;
 
 SQLDatabase::~SQLDatabase() { Close(); }
@@ -36,6 +88,7 @@ bool SQLDatabase::open(int flags) {
     mOpenErrorMessage.clear();
     mOpenCause.clear();
     mNotADatabase = false;
+    mForeignLog = false;
     if (!mFile) return false;
     sqlite3* handle = nullptr;
     // A connection is used by one thread at a time (the main thread): no
@@ -78,6 +131,19 @@ bool SQLDatabase::open(int flags) {
     if (rc != SQLITE_OK || !handle) return failed(rc == SQLITE_OK ? SQLITE_NOMEM : rc);
     sqlite3_busy_timeout(handle, gBusyTimeout);
     sqlite3_extended_result_codes(handle, 1);
+    // Before anything is read: the first read would replay a log beside the
+    // file, and closing the connection would write it into the file.
+    if (!foreignLogOf(handle).empty()) {
+        const std::string file = mFile->Resolved()->ShellPath();
+        mOpenErrorCode = SQLITE_CANTOPEN;
+        mOpenErrorMessage = "a write-ahead log that does not belong to the database lies beside it";
+        mOpenCause = "a log file that does not belong to it lies beside it, \u201C" + file +
+                     "-wal\u201D: its own header says it keeps no such log, so another database left that file "
+                     "there. Nothing of the log is applied and neither file is changed; move the log file out of "
+                     "the folder to use the document";
+        mForeignLog = true;
+        return false;
+    }
     // A page whose cell pointers lead outside it is refused as damaged when
     // it is read; without the check SQLite follows such a pointer past the
     // page, and whether the damage is noticed then depends on what memory
@@ -109,6 +175,8 @@ bool SQLDatabase::Connect() {
         mOpenErrorCode = 0;
         mOpenSystemError = 0;
         mOpenErrorMessage.clear();
+        mOpenCause.clear();
+        mForeignLog = false;
         return false;
     }
     return open(mReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
@@ -224,11 +292,16 @@ std::string SQLDatabase::ErrorCause() const {
         const int code = mConnection->errorCode;
         // SQLite writes a journal beside the file for every change: a folder
         // that takes no new file refuses the change, not the file itself.
+        // SQLite answers READONLY_DIRECTORY only when the folder refused to
+        // make the journal (EACCES), whoever asks (root, for whom the folder's
+        // mode bits alone would not tell).
         if (mFile && (code == SQLITE_READONLY_DIRECTORY || (code & 0xff) == SQLITE_CANTOPEN)) {
             const std::string folder = mFile->Resolved()->Parent()->ShellPath();
-            if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            const bool refused = ::access(folder.c_str(), W_OK | X_OK) != 0;
+            const int why = refused ? errno : EACCES;
+            if (refused || code == SQLITE_READONLY_DIRECTORY)
                 return "its folder \u201C" + folder + "\u201D cannot take the journal SQLite writes beside it while it "
-                       "changes it: " + DescribeFileError(errno);
+                       "changes it: " + DescribeFileError(why);
         }
         return detail::describeError(code, mConnection->systemError, mConnection->errorMessage);
     }
@@ -296,12 +369,17 @@ bool SQLDatabase::HoldExclusively() {
     // In exclusive locking mode the lock a transaction takes stays after it
     // ends: BEGIN EXCLUSIVE waits (the busy timeout) for every other
     // connection to let go, and the file is then this connection's alone.
+    // The transaction is rolled back, its journal kept in memory: a write
+    // transaction on a file whose header an old SQLite left (no page count)
+    // puts the page count into the header, and a commit would write that
+    // into the file; rolled back, nothing of the file changes, and no
+    // journal is made beside it.
     if (run("PRAGMA locking_mode = EXCLUSIVE") != SQLITE_OK) return false;
-    if (run("BEGIN EXCLUSIVE") != SQLITE_OK) {
+    if (run("PRAGMA journal_mode = MEMORY") != SQLITE_OK || run("BEGIN EXCLUSIVE") != SQLITE_OK) {
         sqlite3_exec(db, "PRAGMA locking_mode = NORMAL", nullptr, nullptr, nullptr);
         return false;
     }
-    if (run("COMMIT") != SQLITE_OK) return false;
+    if (run("ROLLBACK") != SQLITE_OK) return false;
     // Should another program have put the file back into the log meanwhile,
     // its readers would still go on beside this connection.
     if (pragmaText(*mConnection, "PRAGMA journal_mode") == "wal" && !mConnection->error)
@@ -349,6 +427,29 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
     target = nullptr;
     if (rc != SQLITE_OK) return fail(rc, nullptr);
     return true;
+}
+
+int SQLDatabase::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {
+    sqlite3_file* file = nullptr;
+    if (!mConnection || !mFile ||
+        sqlite3_file_control(mConnection->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return EBADF;
+    const auto read = [file](char* buffer, int64_t size, int64_t offset) -> int64_t {
+        sqlite3_int64 length = 0;
+        if (file->pMethods->xFileSize(file, &length) != SQLITE_OK) {
+            errno = EIO;
+            return -1;
+        }
+        if (offset >= length) return 0;
+        const int count = int(std::min<int64_t>(size, length - offset));
+        if (file->pMethods->xRead(file, buffer, count, offset) != SQLITE_OK) {
+            errno = EIO;
+            return -1;
+        }
+        return count;
+    };
+    return mFile->CopyFileTo(destination, read) ? 0 : mFile->LastErrorCode();
 }
 
 std::string SQLDatabase::QuoteName(const std::string& name) { return detail::quoteIdentifier(name); }

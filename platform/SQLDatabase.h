@@ -33,7 +33,10 @@ public:
 
     // Opens the existing file and checks that it is a database (a file that
     // is not one, or that stays locked past the busy timeout, is refused).
-    // Never creates a file.
+    // A write-ahead log beside the file that the file's header does not call
+    // for (another database's) is refused before SQLite reads it, the file
+    // and the log left as they are (ErrorIsForeignLog; ErrorCause names the
+    // log). Never creates a file.
     bool Connect();
     // Connect opens the file for reading only (writes then fail) when set
     // before it.
@@ -69,6 +72,7 @@ public:
     // The last statement was refused for what it says (SQLite's plain SQL
     // error: no such table, a column already there), not for the file.
     bool ErrorIsInStatement() const;
+    bool ErrorIsForeignLog() const { return Error() && mNoConnectionError && mForeignLog; }
     // The last failure (of Connect too) in plain words for the user ("the
     // disk is full", "another program is using it"), "" when there is none.
     std::string ErrorCause() const;
@@ -78,9 +82,11 @@ public:
     // file meanwhile: a copy or a replacement of the whole file then sees it
     // complete and committed. A file in write-ahead-log mode is first turned
     // to the rollback journal (its log written into it), which SQLite allows
-    // only while no other connection has the file open. False with Error set
-    // (ErrorIsBusy when another connection holds the file past the busy
-    // timeout); the file is then as it was.
+    // only while no other connection has the file open. Apart from that,
+    // taking the lock writes nothing into the file and makes no journal, and
+    // the connection then only reads. False with Error set (ErrorIsBusy when
+    // another connection holds the file past the busy timeout); the file is
+    // then as it was.
     bool HoldExclusively();
     // Writes the whole database as this connection reads it into a new
     // database file at `destination` through SQLite's online backup, which
@@ -89,6 +95,16 @@ public:
     // write the destination included: "the disk is full"); what was made of
     // the destination is then the caller's to remove.
     bool BackupTo(const std::shared_ptr<FolderItem>& destination);
+
+    // Copies the database file as it lies on the disk, byte for byte, to a
+    // new file at `destination`, as FolderItem::CopyFileTo does (a copy into
+    // the Trash records the file as where it came from). The bytes are read
+    // through this connection's own handle of the file: POSIX locks belong
+    // to the process, and a descriptor opened for the copy would end this
+    // connection's locks when it is closed. For a connection that holds the
+    // file (HoldExclusively), whose pages are then all in the file. 0 when
+    // the copy is made, else the errno value of the failure.
+    int CopyFileTo(const std::shared_ptr<FolderItem>& destination);
 
     // A table or column name quoted for statement text ("a ""b""").
     static std::string QuoteName(const std::string& name);
@@ -114,6 +130,9 @@ private:
     std::string mOpenCause;
     // The file Connect refused does not even begin as a database.
     bool mNotADatabase = false;
+    // Connect refused the file for a write-ahead log beside it that is not
+    // its own.
+    bool mForeignLog = false;
     std::function<void()> mDamageHandler;
 };
 

@@ -92,7 +92,20 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
     shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
     shim->real->pMethods = nullptr;
     shim->path = name;
-    if (name && (flags & SQLITE_OPEN_CREATE) && before("create", name)) return SQLITE_CANTOPEN;
+    // A failed open is told as the real layer tells it: SQLite asks the
+    // system's errno next (sqlite3_system_errno), and a journal or log that
+    // its folder refuses to make for want of permission is
+    // SQLITE_READONLY_DIRECTORY.
+    const auto fail = [](int error, bool journal) {
+        errno = error;
+        return journal && error == EACCES ? SQLITE_READONLY_DIRECTORY : SQLITE_CANTOPEN;
+    };
+    if (name) {
+        if (const int error = before("open", name)) return fail(error, false);
+        const bool journal = (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL)) != 0;
+        if (flags & SQLITE_OPEN_CREATE)
+            if (const int error = before("create", name)) return fail(error, journal);
+    }
     const int rc = gReal->xOpen(gReal, name, shim->real, flags, outFlags);
     // SQLite calls xClose only on a file whose pMethods is set.
     if (shim->real->pMethods) shim->base.pMethods = &gMethods;
@@ -164,7 +177,7 @@ bool IsStep(const std::string& operation) { return operation.find(':') != std::s
 Hook EndProcessBefore(int n, int exitCode) {
     auto seen = std::make_shared<int>(0);
     return [seen, n, exitCode](const std::string& operation, const std::string&) {
-        if (IsStep(operation)) return 0;
+        if (IsStep(operation) || operation == "open") return 0;
         if (++*seen == n) ::_exit(exitCode);
         return 0;
     };

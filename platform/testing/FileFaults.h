@@ -4,8 +4,8 @@
 // them. It covers the framework's own changes to files (FolderItem: create,
 // write, sync, rename, link, remove, mkdir), the program's named steps
 // (platform/FileHooks.h) and SQLite's work on database files and journals
-// (create, write, sync, truncate, delete), which reaches the hook through a
-// pass-through SQLite file layer that Install makes the default.
+// (open, create, write, sync, truncate, delete), which reaches the hook
+// through a pass-through SQLite file layer that Install makes the default.
 #include <functional>
 #include <string>
 
@@ -14,13 +14,16 @@ namespace platform::FileFaults {
 // `operation` is "create", "write", "sync", "rename", "link", "remove",
 // "mkdir", "truncate" or a step name; `path` the file. The hook answers 0 to let the
 // operation go on, or an errno value to make it fail (ENOSPC reads to
-// SQLite as a full disk). Installing nil removes the hook.
+// SQLite as a full disk). SQLite's opening of a file is "open" (then
+// "create" when it may make the file): an answer fails it as the system's
+// would (EACCES: permission denied; for a journal's "create", the folder
+// that refuses it). Installing nil removes the hook.
 using Hook = std::function<int(const std::string& operation, const std::string& path)>;
 void Install(Hook hook);
 
 // A hook that counts the file operations and ends the process (_exit with
 // `exitCode`) just before the `n`th one (1 = the first), the way a kill
-// would. Step names are not counted.
+// would. Step names and "open" (which changes nothing) are not counted.
 Hook EndProcessBefore(int n, int exitCode);
 // True for the names of the program's steps, which are not file operations.
 bool IsStep(const std::string& operation);

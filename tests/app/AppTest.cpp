@@ -110,6 +110,16 @@ TEST_F(AppTest, BundlePicturesAreReadOnceAndRetriedWhileMissing) {
     platform::SpecialFolderSeam::SetApplicationFolder("");
 }
 
+// The one running program per document claims the file the store opens:
+// one name, in the folder the application names.
+TEST_F(AppTest, TheClaimedDocumentIsTheFileTheStoreOpens) {
+    TarvoDocument document;
+    ASSERT_TRUE(document.checkOrUpdateVersion());
+    ASSERT_NE(App()->ClaimedDocument(), nullptr);
+    EXPECT_EQ(App()->ClaimedDocument()->ShellPath(), document.DocumentPath());
+    EXPECT_TRUE(App()->ClaimedDocument()->Exists());
+}
+
 TEST_F(AppTest, ADocumentThatCannotBeCreatedEndsTheLaunchSayingWhy) {
     // A documents folder that cannot hold a file: its path runs through a
     // plain file.

@@ -2,9 +2,12 @@
 // observed through the launch seams (platform/testing/LaunchSeam.h): the binary is
 // tarvo_test, the same main as build/tarvo with the seams linked in.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "platform/Window.h"
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
+#include "support/ForeignLog.h"
 
 namespace fs = std::filesystem;
 
@@ -185,8 +189,22 @@ protected:
     }
 };
 
-const char* kFailure =
-    "alert The document version could not be properly updated.  The application cannot continue.";
+// The version message, with the document's path and what it holds between
+// its two sentences.
+const std::string kFailure = "alert The document version could not be properly updated.  ";
+bool toldFailure(const std::vector<std::string>& report) {
+    for (const auto& line : report)
+        if (line.rfind(kFailure, 0) == 0) return true;
+    return false;
+}
+
+// The texts of the alerts a run showed, in order.
+std::vector<std::string> alerts(const std::vector<std::string>& report) {
+    std::vector<std::string> found;
+    for (const auto& line : report)
+        if (line.rfind("alert ", 0) == 0) found.push_back(line.substr(6));
+    return found;
+}
 
 }  // namespace
 
@@ -209,7 +227,7 @@ TEST_F(LaunchTest, VersionOneAsksBeforeAnyWindowAndQuitExitsCleanly) {
     ASSERT_GE(run.report.size(), 1u);
     EXPECT_EQ(run.report[0].rfind("dialog ", 0), 0u);
     EXPECT_FALSE(run.anyWindow());
-    EXPECT_FALSE(run.has(kFailure));  // Quit quits without the failure message
+    EXPECT_FALSE(toldFailure(run.report));  // Quit quits without the failure message
     EXPECT_EQ(bytes(), before);
 }
 
@@ -268,23 +286,58 @@ TEST_F(LaunchTest, TheApplicationAsksBeforeTheUpdateAndActsOnTheAnswer) {
     EXPECT_EQ(setting("version"), "2");
 }
 
+// A document whose version this program cannot use gets the version
+// message, which names the document and says what it holds.
 TEST_F(LaunchTest, UnusableDocumentFailsWithTheMessageAndIsLeftUntouched) {
     struct Case {
         const char* what;
         std::function<void()> make;
+        std::string holds;
+    };
+    const auto setVersion = [this](const std::string& value) {
+        auto db = database(false);
+        db->SQLExecute("UPDATE settings SET value = ? WHERE key = 'version'", {value});
+        db->Commit();
     };
     const std::vector<Case> cases = {
-        {"later version", [this] { makeVersion(3); }},
+        {"later version", [this] { makeVersion(3); },
+         "is at version 3 of the format, a later one than this version of Tarvo can read"},
+        {"no version",
+         [this] {
+             makeVersion(2);
+             auto db = database(false);
+             db->SQLExecute("DELETE FROM settings");
+             db->Commit();
+         },
+         "holds no version of its format (its settings have no \u201Cversion\u201D)"},
+        {"no settings",
+         [this] {
+             makeVersion(2);
+             auto db = database(false);
+             db->SQLExecute("DROP TABLE settings");
+             db->Commit();
+         },
+         "holds no settings, where the version of its format is kept"},
+        {"a version that is no number",
+         [&] {
+             makeVersion(2);
+             setVersion("two");
+         },
+         "is marked as version \u201Ctwo\u201D, which is no version of the format"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove(document);
         c.make();
         const std::string before = bytes();
         const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
-        EXPECT_NE(run.exitCode, 0) << c.what;
-        EXPECT_TRUE(run.has(kFailure)) << c.what;
-        EXPECT_FALSE(run.anyWindow()) << c.what;
-        EXPECT_EQ(bytes(), before) << c.what;
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(alerts(run.report),
+                  std::vector<std::string>{"The document version could not be properly updated.  The document \u201C" +
+                                           document.string() + "\u201D " + c.holds +
+                                           ".  The application cannot continue."});
+        EXPECT_FALSE(run.anyWindow());
+        EXPECT_EQ(bytes(), before);
     }
 }
 
@@ -308,6 +361,72 @@ TEST_F(LaunchTest, AVersionOneDocumentWithAVehicleTableIsToldWhyItCannotBeUpdate
         << ::testing::PrintToString(run.report);
     EXPECT_FALSE(run.anyWindow());
     EXPECT_EQ(bytes(), before);
+}
+
+// A write-ahead log beside the document that the document's header does not
+// call for (another database's) is never applied: the launch names both
+// files, ends, and leaves both as they were, whatever the document's
+// version. A log that the header calls for is the document's own: what
+// another program committed into it is the document's.
+TEST_F(LaunchTest, ALogFileThatIsNotTheDocumentsIsNeverAppliedAndItsOwnIs) {
+    const fs::path log = document.string() + "-wal";
+    for (const int version : {2, 1}) {
+        SCOPED_TRACE(version);
+        fs::remove(document);
+        if (version == 2)
+            launch("TARVO_QUIT_AFTER_LAUNCH=1");
+        else
+            makeVersion(1);
+        const std::string before = bytes();
+        const std::string logged = testsupport::PutForeignLog(root, log);
+        ASSERT_FALSE(logged.empty());
+        const Run run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.anyWindow());
+        EXPECT_EQ(alerts(run.report),
+                  std::vector<std::string>{
+                      "The document \u201C" + document.string() +
+                      "\u201D cannot be opened: a log file that does not belong to it lies beside it, \u201C" +
+                      log.string() +
+                      "\u201D: its own header says it keeps no such log, so another database left that file there. "
+                      "Nothing of the log is applied and neither file is changed; move the log file out of the "
+                      "folder to use the document."});
+        EXPECT_TRUE(bytes() == before);
+        EXPECT_TRUE(bytesOf(log) == logged);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(documents)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Tarvo Database.tarvo", "Tarvo Database.tarvo-wal"}));
+        fs::remove(log);
+    }
+
+    // The document kept in a log by another program that ended with a
+    // committed trip in it: the trip is the document's.
+    fs::remove(document);
+    launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(document.c_str(), &db);
+        const int rc = sqlite3_exec(db,
+                                    "PRAGMA journal_mode = WAL; INSERT INTO trip ( date, label, vehicle_id ) VALUES "
+                                    "( '2026-01-02 00:00:00', 'logged', 1 )",
+                                    nullptr, nullptr, nullptr);
+        _exit(rc == SQLITE_OK ? 0 : 3);  // without closing: the trip stays in the log
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(log));
+    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_TRUE(alerts(run.report).empty());
+    auto db = database(false);
+    auto rs = db->SQLSelect("SELECT label FROM trip");
+    ASSERT_TRUE(rs && !rs->AtEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), "logged");
 }
 
 TEST_F(LaunchTest, AFileOnTheCommandLineIsRefusedButTheAppStillOpens) {
@@ -443,7 +562,7 @@ TEST_F(LaunchTest, DocumentLockedByAnotherProgramIsCalledBusy) {
     EXPECT_EQ(onlyAlert(run.report), "alert The document \u201C" + document.string() +
                                          "\u201D is busy: another program is using it. Quit that program and "
                                          "open Tarvo again.");
-    EXPECT_FALSE(run.has(kFailure));
+    EXPECT_FALSE(toldFailure(run.report));
     EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(run.anyWindow());
     EXPECT_EQ(bytes(), before);
@@ -477,12 +596,6 @@ namespace {
 // Shell words for a path.
 std::string quotedPath(const fs::path& path) { return "'" + path.string() + "'"; }
 
-std::vector<std::string> alerts(const std::vector<std::string>& report) {
-    std::vector<std::string> found;
-    for (const auto& line : report)
-        if (line.rfind("alert ", 0) == 0) found.push_back(line.substr(6));
-    return found;
-}
 }  // namespace
 
 // A document the program cannot use is told by its path and the real cause
@@ -520,6 +633,9 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
          named + "cannot be opened: it is a folder, not a document."},
         {"a link to nothing", [&] { fs::create_symlink(nowhere, document); }, "",
          named + "cannot be opened: it is a link to \u201C" + nowhere + "\u201D, where there is no file."},
+        {"a link in a loop", [&] { fs::create_symlink(document.filename(), document); }, "",
+         named + "cannot be opened: it is a symbolic link to \u201CTarvo Database.tarvo\u201D that leads round in a "
+                 "loop of links, never to a file."},
         {"a named pipe", [&] { ::mkfifo(document.c_str(), 0600); }, "",
          named + "cannot be opened: it is a named pipe (FIFO), not a file that can hold a document."},
         {"a link to a device", [&] { fs::create_symlink("/dev/zero", document); }, "",
@@ -549,7 +665,8 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
         fs::remove(staged);
         c.make();
         const auto type = fs::symlink_status(document).type();
-        const std::string before = fs::is_regular_file(document) ? bytes() : std::string();
+        std::error_code unreadable;  // a link in a loop leads nowhere
+        const std::string before = fs::is_regular_file(document, unreadable) ? bytes() : std::string();
         Run run;
         if (c.setup.empty()) {
             run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
@@ -572,7 +689,7 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
         if (!before.empty()) {
             EXPECT_TRUE((c.setup.empty() ? bytes() : bytesOf(after)) == before);
         }
-        if (fs::is_directory(document)) {
+        if (fs::is_directory(document, unreadable)) {
             EXPECT_TRUE(fs::is_empty(document));
         }
         if (!c.setup.empty()) {  // nothing left beside it

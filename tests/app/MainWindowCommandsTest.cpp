@@ -2,6 +2,8 @@
 // sheets driven through their real controls.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -25,6 +27,7 @@
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/DesktopSeam.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/PrintDialogSeam.h"
 #include "platform/testing/SaveFileDialogSeam.h"
 
@@ -252,7 +255,7 @@ TEST_F(MainCommands, AFailedTripSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce)
             auto cause = fault.start(folder->Child("Tarvo Database.tarvo"));
             platform::TestInput::Key(*e.EditMemo, "\r");
             ASSERT_EQ(unhandled.size(), 1u);
-            EXPECT_EQ(unhandled[0].substr(0, unhandled[0].find("\n")), fault.reason);
+            EXPECT_EQ(unhandled[0], fault.reason(folder->Child("Tarvo Database.tarvo")));
             EXPECT_FALSE(e.IsClosed());
             const std::vector<std::string> shown{e.EditDate->Text(),     e.EditLabel->Text(),   e.EditFromField->Text(),
                                                  e.EditToField->Text(),  e.EditStarting->Text(), e.EditEnding->Text(),
@@ -304,7 +307,7 @@ TEST_F(MainCommands, AFailedVehicleSaveBringsTheSheetBackAsTyped) {
         });
         pushScript<VehicleWindow>([&](VehicleWindow& v) {
             ASSERT_EQ(unhandled.size(), 1u);
-            EXPECT_EQ(unhandled[0].substr(0, unhandled[0].find("\n")), fault.reason);
+            EXPECT_EQ(unhandled[0], fault.reason(folder->Child("Tarvo Database.tarvo")));
             EXPECT_EQ(v.EditVehicleName->Text(), name);
             EXPECT_EQ(v.EditVehicleMake->Text(), "Ford");
             cause.reset();
@@ -414,14 +417,38 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
     auto bytesOf = [](const std::shared_ptr<platform::FolderItem>& file) {
         return testsupport::ReadBytes(file->ShellPath());
     };
+    // The advice keeps the user's work: the document back at its path, the
+    // program goes on with it (quitting would end the sheet with its typing
+    // and make a new, empty document at the path).
+    const std::string back = "\u201C" + path->ShellPath() + "\u201D, and Tarvo goes on with it";
     struct Case {
         const char* what;
         bool replaced;
-        const char* cause;  // how the cause begins
+        std::function<void()> make;
+        std::string cause;
     };
     const Case cases[] = {
-        {"moved away", false, "it is no longer there: it was moved, renamed or deleted since Tarvo opened it"},
-        {"replaced", true, "another file has taken its place since Tarvo opened it"},
+        {"moved away", false, [&] { ASSERT_TRUE(path->MoveFileTo(moved)); },
+         "it is no longer there: it was moved, renamed or deleted since Tarvo opened it, and Tarvo makes no new "
+         "document in its place. Put it back at " + back},
+        {"replaced", true,
+         [&] {
+             ASSERT_TRUE(path->MoveFileTo(moved));
+             ASSERT_TRUE(theirs->CopyFileTo(path));
+         },
+         "another file has taken its place since Tarvo opened it, and Tarvo does not use that file as its "
+         "document. Move that file away and put the document back at " + back},
+        // Deleted, and another document copied to its path at once: the
+        // file system may give the copy the deleted file's inode number,
+        // unless the running program still holds the file (last: the
+        // document is gone for good).
+        {"deleted, and another document copied to its path", true,
+         [&] {
+             ASSERT_TRUE(path->Delete());
+             ASSERT_TRUE(theirs->CopyFileTo(path));
+         },
+         "another file has taken its place since Tarvo opened it, and Tarvo does not use that file as its "
+         "document. Move that file away and put the document back at " + back},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,13 +456,9 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         platform::MsgBoxSeam::Reset();
         open();
         ASSERT_EQ(w->TripList->ListCount(), 2);
-        ASSERT_TRUE(path->MoveFileTo(moved));
-        if (c.replaced) {
-            ASSERT_TRUE(theirs->CopyFileTo(path));
-        }
+        c.make();
         const std::string before = c.replaced ? bytesOf(path) : std::string();
-        const std::string told =
-            "The document \u201C" + path->ShellPath() + "\u201D cannot be used: " + std::string(c.cause);
+        const std::string told = "The document \u201C" + path->ShellPath() + "\u201D cannot be used: " + c.cause;
 
         // A new trip: the save is refused, told, and the sheet keeps it.
         pushScript<EntryWindow>([&](EntryWindow& e) {
@@ -447,10 +470,7 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         });
         command("FileNewEntry");
         ASSERT_EQ(unhandled.size(), 1u);
-        EXPECT_NE(unhandled[0].find("The trip could not be saved: the document \u201C" + path->ShellPath() +
-                                    "\u201D cannot be used: " + c.cause),
-                  std::string::npos)
-            << unhandled[0];
+        EXPECT_EQ(unhandled[0], "The change could not be saved. " + told + ".");
 
         // A double click on a listed trip opens no sheet (none is scripted)
         // and tells why; Delete deletes nothing.
@@ -469,14 +489,20 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
             << texts[0];
         EXPECT_TRUE(begins(texts[1], "There was a problem and the item couldn't be deleted. " + told)) << texts[1];
         EXPECT_EQ(w->TripList->ListCount(), 2);
+        std::vector<std::string> shown = texts;
 
         // Closing stores nothing and says so.
         platform::MsgBoxSeam::Reset();
         w->Close();
         w.reset();
         ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
-        EXPECT_NE(platform::MsgBoxSeam::Texts()[0].find("could not be written: " + std::string(c.cause)),
-                  std::string::npos);
+        EXPECT_NE(platform::MsgBoxSeam::Texts()[0].find("could not be written: " + c.cause), std::string::npos);
+        shown.push_back(platform::MsgBoxSeam::Texts()[0]);
+        shown.push_back(unhandled[0]);
+        for (const auto& text : shown) {
+            EXPECT_EQ(text.find("quit"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Quit"), std::string::npos) << text;
+        }
 
         if (c.replaced) {
             EXPECT_TRUE(bytesOf(path) == before);
@@ -484,9 +510,109 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         } else {
             EXPECT_FALSE(path->Exists());
         }
+        if (!moved->Exists()) continue;
         ASSERT_TRUE(moved->MoveFileTo(path));
         // Back in its place, it is the document again.
         EXPECT_EQ(doc->trips(car).size(), 2u);
+    }
+}
+
+// A save, a delete or an opened trip that the document refuses is told by
+// the document's path and the real cause, whatever the cause: a document
+// that may not be opened (mode 000, as an ordinary user: the open answered
+// EACCES), a folder that takes no journal (a read-only folder, the file
+// itself writable), a path that has become a symbolic link in a loop.
+TEST_F(MainCommands, ARefusedChangeNamesTheDocumentAndTheRealCause) {
+    addTrip(car, "Mine");
+    const auto path = documentFile();
+    const std::string named = "The document \u201C" + path->ShellPath() + "\u201D ";
+    const std::string journal = "its folder \u201C" + folder->ShellPath() +
+                                "\u201D cannot take the journal SQLite writes beside it while it changes it: "
+                                "permission was denied";
+    const std::string loop = "its path has become a symbolic link that leads round in a loop, never to a file, and "
+                             "Tarvo does not use it as its document. Put the document back at \u201C" +
+                             path->ShellPath() + "\u201D, and Tarvo goes on with it";
+    const auto moved = folder->Child("moved.tarvo");
+    struct Case {
+        const char* what;
+        std::function<void()> start, end;
+        // The alerts of a save and a delete, and of a read ("" where the
+        // document is read as ever).
+        std::string save, deleted, read;
+    };
+    const Case cases[] = {
+        {"a document that may not be opened",
+         [&] {
+             platform::FileFaults::Install([p = path->ShellPath()](const std::string& op, const std::string& at) {
+                 return op == "open" && at == p ? EACCES : 0;
+             });
+         },
+         [] { platform::FileFaults::Install(nullptr); },
+         named + "could not be opened: permission was denied.", named + "could not be changed: permission was denied.",
+         named + "could not be read: permission was denied."},
+        {"a folder that takes no journal",
+         [&] {
+             platform::FileFaults::Install([p = path->ShellPath()](const std::string& op, const std::string& at) {
+                 return op == "create" && at == p + "-journal" ? EACCES : 0;
+             });
+         },
+         [] { platform::FileFaults::Install(nullptr); }, named + "could not be written: " + journal + ".",
+         named + "could not be changed: " + journal + ".", ""},
+        {"a symbolic link in a loop",
+         [&] {
+             ASSERT_TRUE(path->MoveFileTo(moved));
+             std::filesystem::create_symlink(path->ShellPath() + ".loop", path->ShellPath());
+             std::filesystem::create_symlink(path->ShellPath(), path->ShellPath() + ".loop");
+         },
+         [&] {
+             std::filesystem::remove(path->ShellPath() + ".loop");
+             std::filesystem::remove(path->ShellPath());
+             ASSERT_TRUE(moved->MoveFileTo(path));
+         },
+         named + "cannot be used: " + loop + ".", named + "cannot be used: " + loop + ".",
+         named + "could not be read: " + loop + "."},
+    };
+    open();
+    ASSERT_EQ(w->TripList->ListCount(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unhandled.clear();
+        platform::MsgBoxSeam::Reset();
+        const std::string before = documentBytes();
+        c.start();
+        // A new trip in the sheet: refused, told, and kept as typed.
+        pushScript<EntryWindow>([&](EntryWindow& e) {
+            e.EditLabel->Text("Typed");
+            e.DefaultBtn->Push();
+            EXPECT_FALSE(e.IsClosed());
+            e.CancelBtn->Push();
+        });
+        command("FileNewEntry");
+        // A new vehicle: refused and told the same way.
+        pushScript<VehicleWindow>([](VehicleWindow& v) {
+            v.EditVehicleName->Text("Bus");
+            v.DefaultBtn->Push();
+        });
+        pushScript<VehicleWindow>([](VehicleWindow& v) { v.CancelBtn->Push(); });
+        command("FileNewVehicle");
+        EXPECT_EQ(unhandled, std::vector<std::string>(2, "The change could not be saved. " + c.save));
+        // The listed trip: deleted nothing, and opened only where it can be
+        // read (the list, read again after the sheet, is kept as it was).
+        w->TripList->ListIndex(0);
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        command("EditDeleteTrip");
+        if (c.read.empty()) pushScript<EntryWindow>([](EntryWindow& e) { e.CancelBtn->Push(); });
+        w->TripList->ListIndex(0);
+        w->TripList_DoubleClick();
+        EXPECT_FALSE(ModalSeam::HasPending());
+        const std::string deleted = "There was a problem and the item couldn't be deleted. " + c.deleted;
+        std::vector<std::string> told{deleted};
+        if (!c.read.empty())
+            told = {c.read + " The window keeps what it showed.", deleted, c.read + " The trip was not opened."};
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), told);
+        c.end();
+        EXPECT_TRUE(documentBytes() == before);
+        EXPECT_EQ(doc->trips(car).size(), 1u);
     }
 }
 

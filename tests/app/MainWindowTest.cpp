@@ -232,8 +232,8 @@ TEST_F(MainWindowTest, AFailedSaveShowsOnePlainAlertAndTheProgramGoesOn) {
     platform::SQLDatabase::SetDefaultBusyTimeout(3000);
     ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
     EXPECT_EQ(platform::MsgBoxSeam::Texts()[0],
-              "The change could not be saved. Another program is using the document; try again when it has "
-              "finished.\n\n(database is locked)");
+              "The change could not be saved. Another program is using the document \u201C" +
+                  broken->Child("Tarvo Database.tarvo")->ShellPath() + "\u201D; try again when it has finished.");
     EXPECT_FALSE(w->IsClosed());
     EXPECT_FALSE(platform::Application::QuitRequested());
 }

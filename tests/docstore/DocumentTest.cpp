@@ -13,6 +13,7 @@
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "support/ForeignLog.h"
 
 using platform::DatabaseException;
 using platform::NilObjectException;
@@ -824,6 +825,119 @@ TEST_F(DocumentTest, AFileMovedAwayOrReplacedIsNeitherMadeAgainNorUsed) {
     EXPECT_EQ(later.trips(1)[0]->label, "theirs");
 }
 
+namespace {
+// Whether the file system of `folder` gives a deleted file's inode number to
+// the next file made there (ext4 does so at once; tmpfs never).
+bool reusesInodeNumbers(const std::string& folder) {
+    const std::string first = folder + "/number-probe-1", second = folder + "/number-probe-2";
+    struct stat info {};
+    std::ofstream(first) << "1";
+    if (::stat(first.c_str(), &info) != 0) return false;
+    const ino_t number = info.st_ino;
+    ::unlink(first.c_str());
+    std::ofstream(second) << "2";
+    const bool reused = ::stat(second.c_str(), &info) == 0 && info.st_ino == number;
+    ::unlink(second.c_str());
+    return reused;
+}
+}  // namespace
+
+// The document is deleted while the program runs and another document is
+// copied to its path at once, where the file system would give the copy the
+// deleted file's inode number: the document is held for the run, so its
+// number stays its own, the copy is told as another file, and no read, delete
+// or setting reaches it. (In a folder on a file system that reuses numbers
+// where the machine has one, so that the case is the real one.)
+TEST_F(DocumentTest, ADocumentDeletedWhileOpenKeepsItsNumberFromAFileCopiedToItsPath) {
+    namespace fs = std::filesystem;
+    std::string place = folder->ShellPath();
+    struct RemoveAfter {
+        std::string path;
+        ~RemoveAfter() {
+            std::error_code ignored;
+            if (!path.empty()) fs::remove_all(path, ignored);
+        }
+    } onDisk;
+    if (!reusesInodeNumbers(place)) {
+        std::string pattern = "/var/tmp/tarvo-test-numbers-XXXXXX";
+        if (::mkdtemp(pattern.data())) {
+            onDisk.path = pattern;
+            if (reusesInodeNumbers(pattern)) place = pattern;
+        }
+    }
+    const auto mineFolder = platform::FolderItem::FromShellPath(place + "/mine");
+    const auto otherFolder = platform::FolderItem::FromShellPath(place + "/other");
+    ASSERT_TRUE(mineFolder->CreateAsFolder());
+    ASSERT_TRUE(otherFolder->CreateAsFolder());
+    TarvoDocument::SetDocumentsFolderProvider([otherFolder] { return otherFolder; });
+    {
+        TarvoDocument theirs;
+        theirs.UpdateTrip(makeTrip(1, 2026, 2, 2, 0, 99, "", "", "theirs"));
+    }
+    TarvoDocument::SetDocumentsFolderProvider([mineFolder] { return mineFolder; });
+    TarvoDocument mine;
+    mine.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 10, "", "", "mine"));
+    const auto path = mineFolder->Child("Tarvo Database.tarvo");
+    struct stat info {};
+    ASSERT_EQ(::stat(path->ShellPath().c_str(), &info), 0);
+    const ino_t number = info.st_ino;
+
+    ASSERT_TRUE(path->Delete());
+    ASSERT_TRUE(otherFolder->Child("Tarvo Database.tarvo")->CopyFileTo(path));
+    ASSERT_EQ(::stat(path->ShellPath().c_str(), &info), 0);
+    EXPECT_NE(info.st_ino, number) << "the copy got the deleted document's number";
+    // The deleted document is still held by this process.
+    bool held = false;
+    std::error_code unreadable;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", unreadable))
+        held = held || fs::read_symlink(entry.path(), unreadable).string() == path->ShellPath() + " (deleted)";
+    EXPECT_TRUE(held);
+
+    const std::string before = testsupport::ReadBytes(path->ShellPath());
+    EXPECT_EQ(mine.tripWithID(1), nullptr);
+    EXPECT_EQ(mine.OpenProblem().kind, TarvoDocument::Problem::Kind::Replaced);
+    EXPECT_TRUE(mine.trips(1).empty());
+    EXPECT_FALSE(mine.DeleteTripWithID(1));
+    EXPECT_FALSE(mine.StoreOption("lastfilter", "All"));
+    EXPECT_THROW(mine.UpdateTrip(makeTrip(1, 2026, 3, 3, 0, 1)), DatabaseException);
+    EXPECT_TRUE(testsupport::ReadBytes(path->ShellPath()) == before);
+}
+
+// A write-ahead log that is not the document's appears beside it while the
+// program runs: no operation applies it. Reads fail, saves and deletes are
+// refused, each telling the log by its path; both files stay as they were,
+// and with the log gone the document is used again.
+TEST_F(DocumentTest, ALogFileThatIsNotTheDocumentsIsAppliedByNoOperation) {
+    namespace fs = std::filesystem;
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 10, "", "", "mine"));
+    const std::string log = file->ShellPath() + "-wal";
+    const std::string logged = testsupport::PutForeignLog(folder->ShellPath(), log);
+    ASSERT_FALSE(logged.empty());
+    const std::string before = fileBytes();
+    const std::string cause = "a log file that does not belong to it lies beside it, \u201C" + log + "\u201D";
+
+    EXPECT_TRUE(doc.trips(1).empty());
+    EXPECT_TRUE(doc.LastReadFailed());
+    EXPECT_EQ(doc.FailureCause().substr(0, cause.size()), cause);
+    EXPECT_EQ(doc.GetOption("lastfilter", "default"), "");
+    EXPECT_FALSE(doc.StoreOption("lastfilter", "All"));
+    EXPECT_FALSE(doc.DeleteTripWithID(1));
+    try {
+        doc.UpdateTrip(makeTrip(1, 2026, 3, 3, 0, 1));
+        ADD_FAILURE() << "saved";
+    } catch (const DatabaseException& error) {
+        EXPECT_EQ(error.Document(), file->ShellPath());
+        EXPECT_EQ(error.Cause().substr(0, 21 + cause.size()), "could not be opened: " + cause);
+    }
+    EXPECT_TRUE(fileBytes() == before);
+    EXPECT_TRUE(testsupport::ReadBytes(log) == logged);
+    EXPECT_FALSE(fs::exists(file->ShellPath() + "-shm"));
+
+    fs::remove(log);
+    ASSERT_EQ(doc.trips(1).size(), 1u);
+    EXPECT_EQ(doc.trips(1)[0]->label, "mine");
+}
+
 // Another file put in the document's place in the instant between the check
 // of its identity and the connection: the connection has the document open
 // (here, while SQLite rolls back a journal left by another program's cut
@@ -859,8 +973,8 @@ TEST_F(DocumentTest, AFileSwappedInWhileTheDocumentIsBeingConnectedIsNotUsed) {
     ASSERT_TRUE(fs::exists(path + "-journal"));
 
     bool swappedWhileConnecting = false;
-    platform::FileFaults::Install([&](const std::string&, const std::string& at) {
-        if (!swappedWhileConnecting && (at == path || at == path + "-journal")) {
+    platform::FileFaults::Install([&](const std::string& op, const std::string& at) {
+        if (op != "open" && !swappedWhileConnecting && (at == path || at == path + "-journal")) {
             swappedWhileConnecting = true;
             EXPECT_EQ(std::rename(swapIn.c_str(), path.c_str()), 0);
         }

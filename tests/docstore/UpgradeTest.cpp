@@ -13,6 +13,8 @@
 #include "platform/Date.h"
 #include "platform/SpecialFolder.h"
 #include "platform/testing/ClockSeam.h"
+#include "support/AnotherProgram.h"
+#include "support/ForeignLog.h"
 
 namespace fs = std::filesystem;
 
@@ -637,6 +639,123 @@ TEST_F(UpgradeTest, ADamagedVersion1DocumentIsToldByItsOwnPathAndLeftAsItWas) {
     EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
     EXPECT_EQ(doc.DocumentPath(), file->ShellPath());
     EXPECT_TRUE(fileBytes() == before);
+    EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+    EXPECT_TRUE(trashed().empty());
+}
+
+// A version-1 document whose header an SQLite before 3.7.0 left without its
+// page count (bytes 28-31) and the change counter that goes with it (bytes
+// 92-95): a write transaction puts them in. Where the upgrade fails, for the
+// document (damaged in a page the version read does not touch, or holding a
+// `vehicle` table already) or for want of room, it has written nothing: the
+// lock it holds through the upgrade is taken without a write.
+TEST_F(UpgradeTest, AnUpgradeThatFailsLeavesAnOldHeaderByteForByte) {
+    using Kind = TarvoDocument::Problem::Kind;
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<int(const std::string& operation, const std::string& path)> fault;
+        Kind kind;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"damaged where the version read does not look",
+         [&] {
+             const int64_t page = std::stoll(scalar("SELECT rootpage FROM sqlite_master WHERE name = 'location'"));
+             const int64_t size = std::stoll(scalar("PRAGMA page_size"));
+             std::string bytes = fileBytes();
+             std::fill(bytes.begin() + (page - 1) * size, bytes.begin() + page * size, '\xAB');
+             writeBytes(bytes);
+         },
+         nullptr, Kind::None, true},
+        {"a vehicle table already there",
+         [&] {
+             auto db = connect();
+             db->SQLExecute("CREATE TABLE vehicle ( plate text )");
+             db->Commit();
+         },
+         nullptr, Kind::Version, false},
+        {"no room for the copy", nullptr,
+         [&](const std::string& op, const std::string& path) {
+             return op == "write" && path == copyPath() ? ENOSPC : 0;
+         },
+         Kind::Upgrade, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file->Delete();
+        makeVersion1(3);
+        if (c.spoil) c.spoil();
+        std::string bytes = fileBytes();
+        std::fill(bytes.begin() + 28, bytes.begin() + 32, '\0');
+        std::fill(bytes.begin() + 92, bytes.begin() + 96, '\0');
+        writeBytes(bytes);
+        std::vector<std::string> reported;
+        TarvoDocument::SetDamageReport([&](const std::string& path) { reported.push_back(path); });
+        platform::FileFaults::Install(c.fault);
+        TarvoDocument fresh;
+        answerUpgrade(true);
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        platform::FileFaults::Install(nullptr);
+        EXPECT_EQ(fresh.CheckProblem().kind, c.kind);
+        EXPECT_EQ(fresh.IsDamaged(), c.damaged);
+        EXPECT_EQ(reported, c.damaged ? std::vector<std::string>{file->ShellPath()} : std::vector<std::string>{});
+        EXPECT_TRUE(fileBytes() == bytes);
+        EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
+        EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+        EXPECT_TRUE(trashed().empty());
+    }
+}
+
+// From its copy of the document to the swap and after it, the upgrade holds
+// the document: at each of its steps another program's write into the
+// document at its path waits, and is refused as busy. The upgrade then ends
+// with the document as it was copied: nothing another program wrote is lost
+// with the old file.
+TEST_F(UpgradeTest, TheUpgradeHoldsTheDocumentFromItsCopyToTheSwap) {
+    makeVersion1(3);
+    const std::string path = file->ShellPath();
+    std::vector<std::string> refused, written;
+    platform::FileFaults::Install([&](const std::string& step, const std::string&) {
+        if (step.rfind("upgrade:", 0) != 0 || step == "upgrade:confirmed") return 0;
+        const auto outcome = testsupport::WriteFromAnotherProgram(
+            path, "INSERT INTO settings ( key, value ) VALUES ( 'other', 'program' )");
+        (outcome == testsupport::OtherWrite::Busy ? refused : written).push_back(step);
+        return 0;
+    });
+    answerUpgrade(true);
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    platform::FileFaults::Install(nullptr);
+    EXPECT_EQ(refused, (std::vector<std::string>{"upgrade:copied", "upgrade:upgraded", "upgrade:placed",
+                                                 "upgrade:trashed", "upgrade:replaced"}));
+    EXPECT_TRUE(written.empty()) << ::testing::PrintToString(written);
+    EXPECT_EQ(scalar("SELECT group_concat(key) FROM settings"), "version");
+    EXPECT_EQ(doc.version(), 2);
+    EXPECT_EQ(doc.trips(1).size(), 3u);
+}
+
+// A write-ahead log of another database put beside the document while the
+// user answers the question: the upgrade's own connection applies none of
+// it, and the upgrade stops, telling the log by its path, with the document,
+// the log and the folders as they were.
+TEST_F(UpgradeTest, ALogFileThatIsNotTheDocumentsStopsTheUpgradeAndIsNotApplied) {
+    makeVersion1(3);
+    const std::string before = fileBytes();
+    const std::string log = file->ShellPath() + "-wal";
+    std::string logged;
+    platform::FileFaults::Install([&](const std::string& step, const std::string&) {
+        if (step == "upgrade:confirmed") logged = testsupport::PutForeignLog(folder->ShellPath(), log);
+        return 0;
+    });
+    answerUpgrade(true);
+    EXPECT_FALSE(doc.checkOrUpdateVersion());
+    platform::FileFaults::Install(nullptr);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(doc.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
+    const std::string cause = "a log file that does not belong to it lies beside it, \u201C" + log + "\u201D";
+    EXPECT_EQ(doc.CheckProblem().cause.substr(0, cause.size()), cause);
+    EXPECT_TRUE(fileBytes() == before);
+    EXPECT_TRUE(testsupport::ReadBytes(log) == logged);
     EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
     EXPECT_TRUE(trashed().empty());
 }

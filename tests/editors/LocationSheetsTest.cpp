@@ -50,8 +50,6 @@ int storedLocations(const std::shared_ptr<platform::FolderItem>& folder, const s
     return rs && !rs->AtEOF() ? static_cast<int>(rs->Field("n")->IntegerValue()) : -1;
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 template <class W>
 std::function<void(platform::Window&)> as(std::function<void(W&)> script) {
     return [script](platform::Window& w) {
@@ -142,7 +140,7 @@ TEST_F(NewLocationSheet, AFailedSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce)
             auto cause = fault.start(folder->Child("Tarvo Database.tarvo"));
             platform::TestInput::Key(*w.EditZipField, "\r");
             ASSERT_EQ(unhandled.size(), 1u);
-            EXPECT_EQ(firstLine(unhandled[0]), fault.reason);
+            EXPECT_EQ(unhandled[0], fault.reason(folder->Child("Tarvo Database.tarvo")));
             EXPECT_FALSE(w.IsClosed());
             EXPECT_EQ(w.EditLabel->Text(), name);
             EXPECT_EQ(w.EditZipField->Text(), "02134");
@@ -166,7 +164,7 @@ TEST_F(NewLocationSheet, ANameThatCouldNotBeLookedUpIsNeverStoredTwice) {
             held->lock = std::make_unique<DocumentLock>(folder->Child("Tarvo Database.tarvo"));
             w.ApplyBtn->Push();
             ASSERT_EQ(unhandled.size(), 1u);
-            EXPECT_EQ(firstLine(unhandled[0]), SaveFaultCases()[0].reason);
+            EXPECT_EQ(unhandled[0], SaveFaultCases()[0].reason(folder->Child("Tarvo Database.tarvo")));
             EXPECT_EQ(storedLocations(folder, "Home"), 1);
             EXPECT_FALSE(w.IsClosed());
             // Looked up again, the name is refused as taken.
@@ -470,7 +468,7 @@ TEST_F(LocationManager, AFailedApplyKeepsTheEditsUntilApplyStoresThemOnce) {
             auto cause = fault.start(folder->Child("Tarvo Database.tarvo"));
             w.ApplyBtn->Push();
             ASSERT_EQ(unhandled.size(), 1u);
-            EXPECT_EQ(firstLine(unhandled[0]), fault.reason);
+            EXPECT_EQ(unhandled[0], fault.reason(folder->Child("Tarvo Database.tarvo")));
             EXPECT_EQ(w.EditAddrField->Text(), "9 Dock Rd");
             EXPECT_TRUE(w.ApplyBtn->Enabled());
             cause.reset();
@@ -494,7 +492,7 @@ TEST_F(LocationManager, APlaceThatCouldNotBeLookedUpIsNeverStoredTwice) {
             held->lock = std::make_unique<DocumentLock>(folder->Child("Tarvo Database.tarvo"));
             w.ApplyBtn->Push();
             ASSERT_EQ(unhandled.size(), 1u);
-            EXPECT_EQ(firstLine(unhandled[0]), SaveFaultCases()[0].reason);
+            EXPECT_EQ(unhandled[0], SaveFaultCases()[0].reason(folder->Child("Tarvo Database.tarvo")));
             EXPECT_TRUE(w.ApplyBtn->Enabled());
             w.ApplyBtn->Push();  // the document is free again: changed in place
             w.CloseBtn->Push();

@@ -69,6 +69,19 @@ TEST(Dispatch, EveryKindOfExceptionBecomesOnePlainAlert) {
          "The change could not be saved. The disk is full.\n\n(database or disk is full)"},
         {[] { throw DatabaseException("database disk image is malformed", 11); },
          "The change could not be saved. The document is damaged.\n\n(database disk image is malformed)"},
+        // A document the store names: its path and what befell it, in place
+        // of SQLite's words.
+        {[] { throw DatabaseException("database is locked", 5, "/d/T.tarvo", "is busy"); },
+         "The change could not be saved. Another program is using the document \u201C/d/T.tarvo\u201D; try again "
+         "when it has finished."},
+        {[] {
+             throw DatabaseException("unable to open database file", 14, "/d/T.tarvo",
+                                     "could not be opened: permission was denied");
+         },
+         "The change could not be saved. The document \u201C/d/T.tarvo\u201D could not be opened: permission was "
+         "denied."},
+        {[] { throw DatabaseException("The trip could not be saved.", 0, "/d/T.tarvo", ""); },
+         "The change could not be saved. The document \u201C/d/T.tarvo\u201D could not be written."},
         {[] { throw NilObjectException("The trip could not be saved. (disk full)"); },
          "The trip could not be saved. (disk full)"},
         // Framework exceptions with their default texts get a plain sentence.

@@ -10,9 +10,11 @@
 
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
+#include "platform/FileIdentity.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "support/AnotherProgram.h"
 #include "support/FileBytes.h"
 
 using namespace platform;
@@ -388,4 +390,46 @@ TEST(SQLDatabaseTest, OutOfMemoryWhileReadingTheFileIsToldAsDamage) {
     EXPECT_TRUE(db.ErrorIsDamage());
     EXPECT_EQ(db.ErrorCause(), "the file is damaged");
     EXPECT_EQ(damage, 1);
+}
+
+// Holding a file takes SQLite's exclusive lock without writing into it, also
+// where an old SQLite left the header without its page count (which any
+// write transaction puts in); the lock lasts until the connection closes,
+// through the copy of the file made through the connection and through a
+// held identity of the file let go (neither closes a descriptor that would
+// end the process's locks).
+TEST(SQLDatabaseTest, HoldingAFileWritesNothingAndKeepsItsLockUntilTheConnectionCloses) {
+    const auto file = dbFile("held.db");
+    const std::string kWrite = "INSERT INTO kv ( key, value ) VALUES ( 'other', 'program' )";
+    {
+        auto db = created("held.db");
+        db->SQLExecute("INSERT INTO kv ( key, value ) VALUES ( 'k', 'v' )");
+        db->Commit();
+    }
+    std::string bytes = testsupport::ReadBytes(file->ShellPath());
+    ASSERT_GT(bytes.size(), 100u);
+    std::fill(bytes.begin() + 28, bytes.begin() + 32, '\0');  // the page count
+    std::fill(bytes.begin() + 92, bytes.begin() + 96, '\0');  // the change counter it belongs to
+    std::ofstream(file->ShellPath(), std::ios::binary | std::ios::trunc) << bytes;
+
+    auto hold = std::make_unique<SQLDatabase>();
+    hold->SetDatabaseFile(file);
+    ASSERT_TRUE(hold->Connect());
+    ASSERT_TRUE(hold->HoldExclusively()) << hold->ErrorMessage();
+    // (The file is not read here while it is held: reading it through a
+    // descriptor of the test's own would end the lock.)
+    EXPECT_FALSE(FolderItem::FromShellPath(file->ShellPath() + "-journal")->Exists());
+    EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Busy);
+
+    FileIdentity::Held(file->ShellPath());  // made and let go at once
+    EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Busy);
+
+    const auto copy = dbFile("held-copy.db");
+    EXPECT_EQ(hold->CopyFileTo(copy), 0);
+    EXPECT_TRUE(testsupport::ReadBytes(copy->ShellPath()) == bytes);
+    EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Busy);
+
+    hold.reset();
+    EXPECT_TRUE(testsupport::ReadBytes(file->ShellPath()) == bytes);
+    EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Written);
 }

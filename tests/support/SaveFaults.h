@@ -71,19 +71,24 @@ class FullDisk : public SaveFault {
 struct SaveFaultCase {
     const char* name;
     std::function<std::unique_ptr<SaveFault>(const std::shared_ptr<platform::FolderItem>& documentFile)> start;
-    // What the failed-save alert says of the cause.
-    const char* reason;
+    // What the failed-save alert says, naming the document file.
+    std::function<std::string(const std::shared_ptr<platform::FolderItem>& documentFile)> reason;
 };
 
 inline std::vector<SaveFaultCase> SaveFaultCases() {
     return {
         {"document locked by another program",
          [](const std::shared_ptr<platform::FolderItem>& file) { return std::make_unique<DocumentLock>(file); },
-         "The change could not be saved. Another program is using the document; try again when it has "
-         "finished."},
-        // A write refused past the size limit is an I/O error to SQLite
-        // (only a device that is really full says "full").
+         [](const std::shared_ptr<platform::FolderItem>& file) {
+             return "The change could not be saved. Another program is using the document \u201C" +
+                    file->ShellPath() + "\u201D; try again when it has finished.";
+         }},
+        // A write refused past the size limit fails as a file grown too
+        // large (a device that is really full says "full").
         {"disk full", [](const std::shared_ptr<platform::FolderItem>&) { return std::make_unique<FullDisk>(); },
-         "The change could not be saved. The disk could not be read or written."},
+         [](const std::shared_ptr<platform::FolderItem>& file) {
+             return "The change could not be saved. The document \u201C" + file->ShellPath() +
+                    "\u201D could not be written: the file is too large.";
+         }},
     };
 }
