@@ -615,6 +615,7 @@ TEST_F(InstanceClaimTest, TheClaimFollowsTheDocumentToItsUpgradedFile) {
             first = start(running);
             int status = 0;
             ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+            if (!WIFSTOPPED(status)) std::erase(started, first);  // ended, and reaped
             ASSERT_TRUE(WIFSTOPPED(status)) << "the running program ended before its upgrade";
             ASSERT_NE(inodeOf(document), versionOne);
             fs::create_hard_link(document, link);
