@@ -40,6 +40,11 @@ struct Hooks {
     };
     std::function<bool(const MessageDialog& dialog, const MessageShown& shown, MessageDialog::Answer& answer)>
         message;
+    // When `message` has let the dialog show: runs the real dialog, made with
+    // its buttons, in place of its exec. True when it ran it (the dialog
+    // then tells the button clicked, if any); false leaves the dialog to its
+    // usual course.
+    std::function<bool(QDialog& dialog)> runMessageDialog;
     // SaveFileDialog::Show: `path` is the file chosen, nothing for cancel.
     std::function<bool(const std::string& fileType, const std::string& defaultName,
                        std::optional<std::string>& path)>

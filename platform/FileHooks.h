@@ -1,6 +1,7 @@
 #pragma once
 // A point where a test build watches and steers the program's work on files
-// (see platform/testing/FileFaults.h, linked into tests only). The shipped
+// (see platform/testing/FileFaults.h, linked into tests only, and the test
+// build's TARVO_TEST_STOP_AT in platform/testing/LaunchSeam.h). The shipped
 // program installs no hook, and then Before does nothing and answers 0.
 //
 // Before is called ahead of each change that the framework makes to the

@@ -6,8 +6,6 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QThread>
@@ -23,7 +21,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@
 namespace platform::InstanceClaim {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // A request: its length (4 bytes, big-endian), then the magic word and the
 // later launch's file arguments as a QDataStream. The answer is one line.
@@ -45,17 +48,33 @@ constexpr quint32 kMaxRequest = 4u << 20;
 // The claim is a plain socket of the C library rather than a socket class
 // of a network library: a launch then loads no network code at all.
 
+// Paths here are bytes, as the system names the files: a name that is not
+// UTF-8 keeps its bytes (Qt's paths are text, which would turn such a byte
+// into U+FFFD: the file would not be found, and names that differ only in
+// such a byte would share one claim).
+
+// The path made absolute against the current folder.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    return error ? path : (current / path).string();
+}
+
 // The document's path with every link followed. A document not made yet
 // is its folder's real path and its name, so the launch that creates it
 // and a launch that finds it agree.
-QString realPath(const QString& path) {
-    const QFileInfo info(QDir::current().absoluteFilePath(path));
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty()) return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (!folder.isEmpty()) return folder + QLatin1Char('/') + info.fileName();
-    return QDir::cleanPath(info.absoluteFilePath());
+std::string realPath(const std::string& path) {
+    const fs::path absolute(absolutePath(path));
+    std::error_code error;
+    const fs::path canonical = fs::canonical(absolute, error);
+    if (!error) return canonical.string();
+    const fs::path folder = fs::canonical(absolute.parent_path(), error);
+    if (!error) return (folder / absolute.filename()).string();
+    return absolute.lexically_normal().string();
 }
+
+QByteArray pathBytes(const std::string& text) { return QByteArray(text.data(), qsizetype(text.size())); }
 
 // The address of `name` in the abstract namespace: a leading zero byte,
 // then the name, with no terminating zero counted in its length.
@@ -300,14 +319,14 @@ QByteArray socketName(const QByteArray& key) {
 
 // The key of the file's identity, the same through every path to it; empty
 // while there is no file.
-QByteArray identityKey(const QString& path) {
+QByteArray identityKey(const std::string& path) {
     struct stat file {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return {};
+    if (::stat(path.c_str(), &file) != 0) return {};
     return "file\n" + QByteArray::number(quint64(file.st_dev)) + '\n' + QByteArray::number(quint64(file.st_ino));
 }
 
 // The socket name of the file's identity; empty while there is no file.
-QByteArray identityName(const QString& path) {
+QByteArray identityName(const std::string& path) {
     const QByteArray key = identityKey(path);
     return key.isEmpty() ? QByteArray() : socketName(key);
 }
@@ -315,13 +334,12 @@ QByteArray identityName(const QString& path) {
 // The key of the document's place: the identity of its folder (links
 // followed), which a bind mount of the folder shares, and its name. Where
 // the folder cannot be looked at, its real path stands in.
-QByteArray placeKey(const QString& path) {
-    const QFileInfo real(realPath(path));
+QByteArray placeKey(const std::string& path) {
+    const fs::path real(realPath(path));
     struct stat folder {};
-    if (::stat(QFile::encodeName(real.absolutePath()).constData(), &folder) != 0)
-        return "path\n" + real.absoluteFilePath().toUtf8();
+    if (::stat(real.parent_path().c_str(), &folder) != 0) return "path\n" + pathBytes(real.string());
     return "place\n" + QByteArray::number(quint64(folder.st_dev)) + '\n' +
-           QByteArray::number(quint64(folder.st_ino)) + '\n' + real.fileName().toUtf8();
+           QByteArray::number(quint64(folder.st_ino)) + '\n' + pathBytes(real.filename().string());
 }
 
 // How long a later launch waits for the running process to answer (and for
@@ -367,7 +385,7 @@ Taken takeName(const QByteArray& name, const QStringList& files, FileDescriptor&
 // The claim this process holds (main thread only).
 struct Held {
     bool claimed = false;
-    QString documentPath;
+    std::string documentPath;
     std::shared_ptr<LaterLaunch> later;
     QByteArray identity;  // the socket name of the identity held, or empty
     std::shared_ptr<Watched> identityListener;
@@ -405,7 +423,7 @@ void takeIdentity(const QByteArray& name, int attemptsLeft) {
 Outcome Claim(const std::string& documentPath, const std::vector<std::string>& fileArguments,
               LaterLaunch laterLaunch) {
     if (documentPath.empty()) return Outcome::Claimed;
-    const QString path = QDir::current().absoluteFilePath(QString::fromStdString(documentPath));
+    const std::string path = absolutePath(documentPath);
     QStringList files;
     for (const std::string& file : fileArguments) {
         const QString argument = QString::fromStdString(file);

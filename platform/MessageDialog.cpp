@@ -82,12 +82,6 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
                                                      box.informativeText().toStdString()};
         if (hook(*this, shown, answer)) return buttonFor(answer);
     }
-    if (offscreen()) {
-        // Nobody can see it: say what was asked on stderr, then take the
-        // safe way out.
-        std::fprintf(stderr, "MessageDialog (unanswered, offscreen): %s\n", Message.c_str());
-        return buttonFor(SafeAnswer());
-    }
 
     struct Entry {
         std::shared_ptr<MessageDialogButton> button;
@@ -103,7 +97,16 @@ std::shared_ptr<MessageDialogButton> MessageDialog::show(Window* parent) {
         if (entry.button->Default) box.setDefaultButton(entry.widget);
         if (entry.button->Cancel) box.setEscapeButton(entry.widget);
     }
-    box.exec();
+    const auto& run = DialogHooks::Installed().runMessageDialog;
+    if (!run || !run(box)) {
+        if (offscreen()) {
+            // Nobody can see it: say what was asked on stderr, then take the
+            // safe way out.
+            std::fprintf(stderr, "MessageDialog (unanswered, offscreen): %s\n", Message.c_str());
+            return buttonFor(SafeAnswer());
+        }
+        box.exec();
+    }
     for (auto& entry : entries)
         if (entry.widget && box.clickedButton() == entry.widget) return entry.button;
     // Closed without a button: the cancel button when there is one.

@@ -5,7 +5,8 @@
 //
 // Where Qt runs offscreen nobody can answer: the dialog is not shown, its
 // message goes to stderr and the cancel button (else the action button) is
-// pressed. A hook may answer in the user's place (platform/DialogHooks.h).
+// pressed. A hook may answer in the user's place, or run the real dialog
+// itself (platform/DialogHooks.h).
 #include <memory>
 #include <string>
 

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/Application.h"
+#include "platform/FileHooks.h"
 #include "platform/LaunchHooks.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -110,6 +113,15 @@ void Install() {
     // The dialogs' seams record what the report lists; with test mode off
     // they let every dialog show as it would.
     TestSeams::Install();
+    if (const char* step = env("TARVO_TEST_STOP_AT")) {
+        FileHooks::Install([step, stopped = false](const char* operation, const std::string&) mutable {
+            if (!stopped && std::strcmp(operation, step) == 0) {
+                stopped = true;
+                ::raise(SIGSTOP);
+            }
+            return 0;
+        });
+    }
     LaunchHooks::Install(
         {RunEmptyWindowInstead, BeforeLaunch, AfterLaunch, AtExit, NoteWindowShown, AfterLaterLaunch});
 }

@@ -7,6 +7,11 @@
 // button) is pressed and UnansweredCount grows; in test mode the running test
 // also fails (TestSeams::ReportFailure), so a forgotten answer fails a test
 // instead of hanging it.
+//
+// SetNextGesture has the next dialog shown for real instead (offscreen too),
+// made with its buttons as the user gets it, and makes the gesture in it as
+// the user would: the dialog's own handling of the key or the close decides
+// which button it gives.
 #include <string>
 #include <vector>
 
@@ -24,8 +29,14 @@ public:
         std::vector<std::string> buttons;  // captions of the visible buttons
         std::string title;                 // the window title it carries
         bool busy = false;  // shown under the busy cursor or window (platform/Busy.h)
+        std::string defaultButton;  // the caption of the visible default button, or ""
+        std::string cancelButton;   // that of the visible button marked cancel, or ""
     };
     static void SetNextAnswer(MessageDialog::Answer answer);
+    // Return or Escape pressed where the keyboard focus is, or the
+    // dialog's window closed.
+    enum class Gesture { Return, Escape, CloseBox };
+    static void SetNextGesture(Gesture gesture);
     static const std::vector<Shown>& ShownDialogs();
     static int UnansweredCount();
     static void Reset();

@@ -3,28 +3,36 @@
 // platform/testing/LaunchSeam.h) is started as a user starts it, left
 // running, and launched again beside it in other environments.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/FolderItem.h"
+#include "platform/SQLDatabase.h"
 
 extern char** environ;
 
@@ -130,14 +138,28 @@ protected:
 
     // Starts the program on the test's document and waits (at most 20
     // seconds, woken by the folder's changes, never by a clock) until its
-    // launch events have run: by then it holds its claim.
-    pid_t startRunning(Environment changes = {}) {
-        const fs::path ready = root / "ready";
+    // launch events have run: by then it holds its claim. `readyName` names
+    // the file it then makes in the test's folder.
+    pid_t startRunning(Environment changes = {}, const std::string& readyName = "ready") {
+        const fs::path ready = root / readyName;
         fs::remove(ready);
-        const int watch = inotify_init1(IN_CLOEXEC);
-        inotify_add_watch(watch, root.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        const int watch = watchRoot();
         changes["TARVO_TEST_READY"] = ready.string();
         const pid_t pid = start(changes);
+        waitUntilMade(watch, ready, pid);
+        return pid;
+    }
+
+    // What waitUntilMade watches: the files closed or moved into the test's
+    // folder.
+    int watchRoot() const {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(watch, root.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        return watch;
+    }
+    // Waits (at most 20 seconds, woken by the folder's changes) until the
+    // process has made `ready`; closes `watch`.
+    void waitUntilMade(int watch, const fs::path& ready, pid_t pid) {
         while (!fs::exists(ready) && stillRuns(pid)) {
             pollfd changed{watch, POLLIN, 0};
             if (poll(&changed, 1, 20000) <= 0) break;
@@ -146,7 +168,6 @@ protected:
         }
         close(watch);
         EXPECT_TRUE(fs::exists(ready)) << "the running program never finished its launch";
-        return pid;
     }
 
     struct Run {
@@ -169,6 +190,21 @@ protected:
         run.exitCode = finish(start(changes, arguments, binary));
         run.report = lines(reportFile);
         return run;
+    }
+
+    // The test's document at version 1, as the earlier program left it.
+    void makeVersionOne() {
+        platform::SQLDatabase db;
+        db.SetDatabaseFile(platform::FolderItem::FromShellPath(document.string()));
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        db.SQLExecute("CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc string, to_loc "
+                      "string, odo_end integer, odo_start integer, label string, memo string, purpose string )");
+        db.SQLExecute("CREATE TABLE location ( id integer primary key autoincrement, name string, street string, "
+                      "street2 string, city string, state string, zip string )");
+        db.SQLExecute("CREATE TABLE settings ( key string, value string )");
+        db.SQLExecute("INSERT INTO settings ( key, value ) VALUES ( 'version', '1' )");
+        db.Commit();
+        ASSERT_FALSE(db.Error()) << db.ErrorMessage();
     }
 
     // A copy of the program in a folder of its own, beside the build's
@@ -208,6 +244,52 @@ std::vector<std::string> claimSocketsOf(pid_t pid) {
             names.push_back(path.substr(1));
     }
     return names;
+}
+
+// Whether the process comes to hold one of `names` within ten seconds
+// (looked at every 20 ms: the socket table gives no change to be woken by).
+bool comesToHold(pid_t pid, const std::vector<std::string>& names) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& name : claimSocketsOf(pid))
+            if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+ino_t inodeOf(const fs::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The user another user's processes run as here (nobody).
+constexpr uid_t kOtherUser = 65534;
+
+// Runs `body` in a child process that has become kOtherUser, which ends
+// with what `body` answers (120: it could not become that user). Root only.
+// The child makes system calls only: it is forked from a process with
+// threads.
+pid_t asAnotherUser(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(120);
+        _exit(body());
+    }
+    return pid;
+}
+
+// The exit code of a child that ends by itself within 30 seconds; -1 when
+// it does not (it is then killed) or does not exit normally.
+int exitCodeOf(pid_t pid) {
+    const int handle = int(syscall(SYS_pidfd_open, pid, 0));
+    pollfd ended{handle, POLLIN, 0};
+    const bool done = handle >= 0 && poll(&ended, 1, 30000) == 1;
+    if (handle >= 0) close(handle);
+    if (!done) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return done && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The address of an abstract socket name.
@@ -495,4 +577,203 @@ TEST_F(InstanceClaimTest, ALaterLaunchBesideARunningProgramThatDoesNotAnswerTell
     EXPECT_EQ(later.exitCode, 0);
     EXPECT_EQ(later.report, kHandedOver);
     EXPECT_TRUE(stillRuns(stopped));
+}
+
+// Once the running program has upgraded a version-1 document, the upgraded
+// file (a new file at the same path) is the document: a later launch
+// through a hard link to it hands over and ends. So also when, as the
+// running program comes to claim the new file, another launch holds that
+// claim (it found the new file unclaimed and runs on it): the running
+// program takes the claim once the other lets go.
+TEST_F(InstanceClaimTest, TheClaimFollowsTheDocumentToItsUpgradedFile) {
+    const fs::path otherHome = root / "other-home";
+    const fs::path link = otherHome / "Documents" / document.filename();
+    fs::create_directories(link.parent_path());
+    const Environment otherProfile = {{"HOME", otherHome.string()},
+                                      {"XDG_DOCUMENTS_DIR", link.parent_path().string()}};
+    const fs::path firstReport = root / "first.txt";
+    for (const bool heldMeanwhile : {false, true}) {
+        SCOPED_TRACE(heldMeanwhile ? "the new file's claim held by another launch meanwhile" : "no one else there");
+        fs::remove(document);
+        fs::remove(link);
+        makeVersionOne();
+        const ino_t versionOne = inodeOf(document);
+        Environment running = {{"TARVO_TEST_ANSWERS", "Action"},
+                               {"TARVO_TEST_REPORT", firstReport.string()},
+                               {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"}};
+        pid_t first = -1;
+        if (!heldMeanwhile) {
+            first = startRunning(running);
+            ASSERT_NE(inodeOf(document), versionOne);  // upgraded into a new file
+            fs::create_hard_link(document, link);
+        } else {
+            // Stopped as the upgraded file takes its place, unclaimed yet.
+            const fs::path ready = root / "ready";
+            fs::remove(ready);
+            running["TARVO_TEST_STOP_AT"] = "upgrade:replaced";
+            running["TARVO_TEST_READY"] = ready.string();
+            first = start(running);
+            int status = 0;
+            ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+            if (!WIFSTOPPED(status)) std::erase(started, first);  // ended, and reaped
+            ASSERT_TRUE(WIFSTOPPED(status)) << "the running program ended before its upgrade";
+            ASSERT_NE(inodeOf(document), versionOne);
+            fs::create_hard_link(document, link);
+            const pid_t other = startRunning(otherProfile, "ready-other");
+            const std::vector<std::string> otherNames = claimSocketsOf(other);
+            ASSERT_EQ(otherNames.size(), 2u);  // the new file's identity and the link's place
+
+            const int watch = watchRoot();
+            ASSERT_EQ(kill(first, SIGCONT), 0);
+            waitUntilMade(watch, ready, first);
+            // It found the new file's claim taken, and let go of the old
+            // file's: its place alone is left.
+            EXPECT_EQ(claimSocketsOf(first).size(), 1u);
+            kill(other, SIGKILL);
+            finish(other);
+            EXPECT_TRUE(comesToHold(first, otherNames)) << "the new file's claim was never taken up again";
+        }
+
+        const Run later = launch(otherProfile);
+        EXPECT_EQ(later.exitCode, 0);
+        EXPECT_EQ(later.report, kHandedOver);
+        EXPECT_EQ(finish(first), 0);  // it answered that launch
+        EXPECT_EQ(lines(firstReport), (std::vector<std::string>{"window Tarvo",
+                                                                "dialog Tarvo database must be updated to use this "
+                                                                "version.",
+                                                                "exit 0"}));
+    }
+}
+
+// Our file names go to a program of this user only, and ours takes none
+// from another user's: a launch of another user is cut off unanswered, and
+// a claim's name held by a process of another user is never handed a
+// request (the launch connects, sees whose it is, and runs on its own).
+TEST_F(InstanceClaimTest, FileNamesNeverCrossBetweenUsers) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run a process as another user (uid " << kOtherUser << ") beside this one";
+    const std::vector<std::string> files = {(root / "other.tarvo").string()};
+    const fs::path firstReport = root / "first.txt";
+    const pid_t running =
+        startRunning({{"TARVO_TEST_REPORT", firstReport.string()}, {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"}});
+    const std::vector<std::string> names = claimSocketsOf(running);
+    ASSERT_EQ(names.size(), 2u);  // the document's identity and its place
+
+    // Another user's launch on the running program: cut off, unanswered
+    // (0); 1: answered; 2: kept waiting; 3: could not connect.
+    const std::string request = requestWith("tarvo-open", files);
+    const auto [address, length] = abstractAddress(names.front());
+    const int asked = exitCodeOf(asAnotherUser([&, address = address, length = length] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) return 3;
+        // Cut off already (no SIGPIPE: the child would die of it).
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return 0;
+        pollfd answer{fd, POLLIN, 0};
+        if (poll(&answer, 1, 20000) != 1) return 2;
+        char byte;
+        return read(fd, &byte, 1) > 0 ? 1 : 0;
+    }));
+    EXPECT_EQ(asked, 0);
+    // Our own later launch ends the running program, which showed nothing
+    // for the other user's request.
+    EXPECT_EQ(launch().report, kHandedOver);
+    EXPECT_EQ(finish(running), 0);
+    EXPECT_EQ(lines(firstReport), (std::vector<std::string>{"window Tarvo", "exit 0"}));
+
+    // The claim's names held by a process of another user, which reads what
+    // comes on them until the test is done. It ends with the number of
+    // connections times two, plus one when any byte came.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(done, O_CLOEXEC), 0);
+    const std::pair<sockaddr_un, socklen_t> addresses[] = {abstractAddress(names[0]), abstractAddress(names[1])};
+    const pid_t holder = asAnotherUser([&] {
+        close(ready[0]);
+        close(done[1]);
+        pollfd watched[3] = {{done[0], POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        for (size_t i = 0; i < 2; ++i) {
+            const auto& [at, size] = addresses[i];
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&at), size) != 0 || listen(fd, 8) != 0)
+                return 121;
+            watched[i + 1].fd = fd;
+        }
+        if (write(ready[1], "r", 1) != 1) return 122;
+        int connections = 0;
+        bool bytes = false;
+        // Every connection waiting is taken, also those still waiting when
+        // the test is done.
+        bool finished = false;
+        while (!finished) {
+            finished = poll(watched, 3, 30000) <= 0 || watched[0].revents;
+            for (size_t i = 1; i < 3; ++i) {
+                int connection;
+                while ((connection = accept4(watched[i].fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
+                    ++connections;
+                    // Until the launch closes it (or 10 seconds pass).
+                    char chunk[256];
+                    pollfd more{connection, POLLIN, 0};
+                    while (poll(&more, 1, 10000) == 1) {
+                        const ssize_t got = read(connection, chunk, sizeof chunk);
+                        if (got <= 0) break;
+                        bytes = true;
+                    }
+                    close(connection);
+                }
+            }
+        }
+        return std::min(connections, 60) * 2 + (bytes ? 1 : 0);
+    });
+    close(ready[1]);
+    close(done[0]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the other user's process could not hold the names";
+    close(ready[0]);
+
+    const Run later = launch({}, files);
+    close(done[1]);
+    const int held = exitCodeOf(holder);
+    ASSERT_GE(held, 0);
+    EXPECT_GE(held / 2, 1) << "the launch never met the other user's claim";
+    EXPECT_EQ(held % 2, 0) << "the launch handed its request to another user's process";
+    EXPECT_EQ(later.exitCode, 0);
+    EXPECT_EQ(later.report,
+              (std::vector<std::string>{"window Tarvo", "alert Cannot open this way yet!", "exit 0"}));
+}
+
+// A document under a folder whose name is not UTF-8 is claimed by its bytes:
+// a launch through a hard link to it meets the claim (the file's identity),
+// and a launch on a folder whose name differs only in that byte is another
+// document, which runs beside it.
+TEST_F(InstanceClaimTest, AFolderNameThatIsNotUTF8IsClaimedByItsBytes) {
+    const auto homeAt = [](const fs::path& folder) {
+        return Environment{{"HOME", folder.string()},
+                           {"XDG_CONFIG_HOME", (folder / ".config").string()},
+                           {"XDG_DATA_HOME", (folder / ".local/share").string()},
+                           {"XDG_DOCUMENTS_DIR", std::nullopt}};
+    };
+    const fs::path ours = root / "a\xFF" "b";
+    const fs::path near = root / "a\xFE" "b";
+    const fs::path linked = root / "linked";
+    for (const auto& home : {ours, near, linked}) fs::create_directories(home / "Documents");
+    const fs::path firstReport = root / "first.txt";
+    Environment running = homeAt(ours);
+    running["TARVO_TEST_REPORT"] = firstReport.string();
+    running["TARVO_QUIT_AFTER_LATER_LAUNCH"] = "1";
+    const pid_t first = startRunning(running);
+    const fs::path ourDocument = ours / "Documents" / document.filename();
+    ASSERT_TRUE(fs::exists(ourDocument));
+
+    const Run beside = launch(homeAt(near));
+    EXPECT_EQ(beside.exitCode, 0);
+    EXPECT_EQ(beside.report, (std::vector<std::string>{"window Tarvo", "exit 0"}));
+    EXPECT_TRUE(fs::exists(near / "Documents" / document.filename()));
+    EXPECT_TRUE(stillRuns(first));
+
+    fs::create_hard_link(ourDocument, linked / "Documents" / document.filename());
+    const Run later = launch(homeAt(linked));
+    EXPECT_EQ(later.exitCode, 0);
+    EXPECT_EQ(later.report, kHandedOver);
+    EXPECT_EQ(finish(first), 0);  // it answered that launch
+    EXPECT_EQ(lines(firstReport), (std::vector<std::string>{"window Tarvo", "exit 0"}));
 }

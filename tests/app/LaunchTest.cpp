@@ -270,6 +270,8 @@ TEST_F(LaunchTest, TheApplicationAsksBeforeTheUpdateAndActsOnTheAnswer) {
               "The document will be updated and will no longer work with earlier versions of Tarvo.  Are you sure "
               "you want to proceed?");
     EXPECT_EQ(shown.buttons, (std::vector<std::string>{"Update", "Quit"}));
+    EXPECT_EQ(shown.defaultButton, "Update");
+    EXPECT_EQ(shown.cancelButton, "Quit");
     EXPECT_TRUE(Application::QuitRequested());
     EXPECT_EQ(Application::ExitCode(), 0);
     EXPECT_EQ(Application::WindowCount(), 0);
@@ -284,6 +286,55 @@ TEST_F(LaunchTest, TheApplicationAsksBeforeTheUpdateAndActsOnTheAnswer) {
     EXPECT_EQ(Application::WindowCount(), 1);
     EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
     EXPECT_EQ(setting("version"), "2");
+}
+
+// The upgrade question shown for real, answered from the keyboard or its
+// window: Return takes the default button, Update; Escape and closing the
+// dialog take Quit, which leaves the document as it was.
+TEST_F(LaunchTest, TheUpdateQuestionTakesReturnAsUpdateAndEscapeOrClosingAsQuit) {
+    using platform::Application;
+    using Gesture = platform::MessageDialogSeam::Gesture;
+    Startup();
+    const std::string folder = documents.string();
+    TarvoDocument::SetDocumentsFolderProvider([folder] { return platform::FolderItem::FromShellPath(folder); });
+    struct Restore {
+        ~Restore() {
+            while (Application::WindowCount() > 0) Application::Window(0)->Close();
+            Application::ResetQuit();
+            Application::Register(nullptr);
+            TarvoDocument::SetDocumentsFolderProvider(nullptr);
+        }
+    } restore;
+    const struct {
+        const char* what;
+        Gesture gesture;
+        bool updated;
+    } cases[] = {
+        {"Escape", Gesture::Escape, false},
+        {"the close box", Gesture::CloseBox, false},
+        {"Return", Gesture::Return, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(document);
+        makeVersion(1);
+        const std::string before = bytes();
+        Application::ResetQuit();
+        platform::MessageDialogSeam::SetNextGesture(c.gesture);
+        App()->RaiseNewDocument();
+        ASSERT_FALSE(platform::MessageDialogSeam::ShownDialogs().empty());
+        EXPECT_EQ(platform::MessageDialogSeam::ShownDialogs().back().message,
+                  "Tarvo database must be updated to use this version.");
+        EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+        EXPECT_EQ(Application::QuitRequested(), !c.updated);
+        EXPECT_EQ(Application::WindowCount(), c.updated ? 1 : 0);
+        if (c.updated) {
+            EXPECT_EQ(setting("version"), "2");
+        } else {
+            EXPECT_EQ(Application::ExitCode(), 0);
+            EXPECT_TRUE(bytes() == before) << "the document was changed";
+        }
+    }
 }
 
 // A document whose version this program cannot use gets the version

@@ -108,8 +108,8 @@ std::string readFile(const std::string& path) {
 }  // namespace
 
 // A desktop opener that fails, at once or after it has started, is told to
-// the user with the address and what went wrong; one that opens says
-// nothing. The address reaches the opener as one argument, exactly.
+// the user with the address and what went wrong, whatever it prints; one
+// that opens says nothing. The address reaches the opener as one argument, exactly.
 TEST(ShowURL, AnAddressThatCannotBeOpenedIsToldWithItsCause) {
     const std::string url = "https://example.com/maps?saddr=1%20A%20%26%20B&daddr=%235;$(x)'";
     struct Case {
@@ -120,6 +120,8 @@ TEST(ShowURL, AnAddressThatCannotBeOpenedIsToldWithItsCause) {
         {"echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3\n",
          "No program that opens web addresses was found."},
         {"exit 4\n", "The program that opens web addresses failed."},
+        // What the opener prints on standard output is not its status.
+        {"echo 'Opening in your browser: 0'; exit 3\n", "No program that opens web addresses was found."},
         {"kill -9 $$\n", "xdg-open ended with status 137."},
         {"", "No program that opens web addresses was found (xdg-open is missing)."},
     };
