@@ -584,26 +584,27 @@ TEST(FolderItemTest, AMoveOrCopyIntoTheTrashThatFailsLeavesNoRecord) {
 }
 
 // Deleting a file in the Trash takes its record with it, and no other
-// record: a deletion that fails keeps both, and a file of the same name
-// outside the Trash has no record there to take.
+// record: a deletion that fails keeps both (here a folder in the Trash that
+// is not empty), and a file of the same name outside the Trash has no
+// record there to take.
 TEST(FolderItemTest, DeletingAFileInTheTrashTakesItsRecordAndNoOther) {
     auto folder = scratch("deleting");
     auto one = trashed(folder, "one");
-    auto two = trashed(folder, "two");
+    auto full = folder->Child("full");
+    ASSERT_TRUE(full->CreateAsFolder());
+    writeFile(full->ShellPath() + "/inside", "kept");
+    auto two = SpecialFolder::Trash()->Child("full");
+    ASSERT_TRUE(full->MoveFileTo(two));
     const auto both = trashContents();
     ASSERT_EQ(both.size(), 4u);
 
-    auto outside = folder->Child("two");
+    auto outside = folder->Child("full");
     writeFile(outside->ShellPath(), "not in the Trash");
     EXPECT_TRUE(outside->Delete());
     EXPECT_EQ(trashContents(), both);
 
-    FileFaults::Install([&](const std::string& op, const std::string& path) {
-        return op == "remove" && path == two->ShellPath() ? EACCES : 0;
-    });
     EXPECT_FALSE(two->Delete());
-    FileFaults::Install(nullptr);
-    EXPECT_EQ(two->LastErrorCode(), EACCES);
+    EXPECT_EQ(two->LastErrorCode(), ENOTEMPTY);
     EXPECT_EQ(trashContents(), both);
 
     EXPECT_TRUE(one->Delete());
