@@ -3,6 +3,7 @@
 // check and the version-1 upgrade are in TarvoDocumentUpgrade.cpp.
 #include "docstore/TarvoDocument.h"
 
+#include <string>
 #include <unordered_set>
 
 #include "docstore/DocumentFiles.h"
@@ -249,19 +250,22 @@ bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
 
 bool TarvoDocument::createDocument(SQLDatabase& db) {
     // All in one transaction: the connection opens it at the first change
-    // and Commit ends it.
-    static const char* const kSteps[] = {"create:1", "create:2", "create:3", "create:4", "create:5"};
+    // and Commit ends it. Each statement is a step of the creation named by
+    // its place in the schema ("create:1" for the first), and the version's
+    // row the step after the last: the names come from the statements
+    // themselves, so a statement added to the schema has its step.
     const auto& file = db.DatabaseFile();
-    int step = 0;
+    const auto step = [](size_t number) { return "create:" + std::to_string(number); };
+    size_t number = 0;
     for (const char* statement : kSchema) {
-        if (stepFails(kSteps[step++], file)) return false;
+        if (stepFails(step(++number).c_str(), file)) return false;
         db.SQLExecute(statement);
         if (db.Error()) return false;
     }
     DatabaseRecord record;
     record.Column("key", "version");
     record.IntegerColumn("value", 2);
-    if (stepFails("create:6", file)) return false;
+    if (stepFails(step(++number).c_str(), file)) return false;
     db.InsertRecord("settings", record);
     if (db.Error()) return false;
     if (stepFails("create:commit", file)) return false;

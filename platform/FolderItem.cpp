@@ -94,9 +94,18 @@ bool writeAll(int fd, const char* data, size_t size, const std::string& path, in
     return true;
 }
 
+// Writes the file open as `fd` (at `path`) through to the disk: 0, or the
+// errno value of the failure. The one call of fsync here, and the one place
+// that passes the hook point "sync", which comes with the call: a test that
+// sees a file synced saw the real call, and a file written without it shows
+// no sync point. The hook's answer fails the sync as fsync's own would.
+int syncToDisk(int fd, const std::string& path) {
+    const int answer = FileHooks::Before("sync", path);
+    return answer != 0 ? answer : (::fsync(fd) == 0 ? 0 : errno);
+}
+
 bool syncFile(int fd, const std::string& path, int& error) {
-    error = FileHooks::Before("sync", path);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    error = syncToDisk(fd, path);
     return error == 0;
 }
 
@@ -375,9 +384,9 @@ bool FolderItem::RenameOver(const std::shared_ptr<FolderItem>& destination) {
         return false;
     }
     // The new name reaches the disk with its folder.
-    const FileDescriptor folder(
-        ::open(fs::path(destination->mPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder) ::fsync(folder.get());
+    const std::string folderPath = fs::path(destination->mPath).parent_path().string();
+    const FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) syncToDisk(folder.get(), folderPath);
     return true;
 }
 

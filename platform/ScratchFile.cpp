@@ -90,7 +90,14 @@ std::unique_ptr<ScratchFile> ScratchFile::Make(const std::shared_ptr<FolderItem>
             if (error == EEXIST) continue;
             return nullptr;
         }
+        // The moment between the making and the hold, where another
+        // launch's clean-up may take the file for one left behind (a step a
+        // test can act at; its answer is not asked).
+        FileHooks::Before("scratch:made", path);
         const int held = hold(file.get(), F_WRLCK);
+        // Used only while it still stands at its name: a file removed before
+        // the hold has none, and SQLite, which opens the file by its name,
+        // would make another there that nobody holds.
         if (held == 0 && stillNamed(file.get(), path))
             return std::unique_ptr<ScratchFile>(new ScratchFile(item, std::move(file)));
         file.close();

@@ -12,6 +12,7 @@
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
+#include "platform/ScratchFile.h"
 #include "platform/Text.h"
 #include "support/ForeignLog.h"
 
@@ -622,6 +623,56 @@ TEST_F(DocumentTest, ALaunchRacingACreationNeitherRemovesNorPlacesItsFile) {
     EXPECT_EQ(made.vehicles().size(), 1u);
     EXPECT_EQ(scalar("SELECT value FROM settings WHERE key = 'version'"), "2");
     EXPECT_EQ(namesIn(folder->ShellPath()), std::vector<std::string>{"Tarvo Database.tarvo"});
+}
+
+// Another launch's clean-up that comes between the making of this launch's
+// new file and its hold takes the file for one left behind, and removes it.
+// The creation goes on only in a file that still stands at its name and
+// that it holds: never in the one removed (SQLite, which opens the file by
+// its name, would make another there that nobody holds, and a later
+// clean-up would remove that one under the creation too).
+TEST_F(DocumentTest, ANewFileRemovedBeforeItIsHeldIsNotBuiltIn) {
+    const auto cleanUp = [&](std::vector<std::string>& removed) {
+        platform::ScratchFile::RemoveUnheld(folder, ".Tarvo Database.tarvo.", ".new",
+                                            [&](const std::shared_ptr<platform::FolderItem>& left) {
+                                                removed.push_back(left->ShellPath());
+                                                left->Delete();
+                                            });
+    };
+    std::vector<std::string> made, removedBeforeTheHold, removedWhileBuilt;
+    platform::FileFaults::Install([&](const std::string& operation, const std::string& path) {
+        if (operation == "scratch:made") {
+            made.push_back(path);
+            if (made.size() == 1) cleanUp(removedBeforeTheHold);
+        }
+        if (operation == "create:3") cleanUp(removedWhileBuilt);
+        return 0;
+    });
+    TarvoDocument creating;
+    EXPECT_TRUE(creating.checkOrUpdateVersion()) << creating.CheckProblem().cause;
+    platform::FileFaults::Install(nullptr);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(made[0], made[1]);
+    EXPECT_EQ(removedBeforeTheHold, std::vector<std::string>{made[0]});
+    EXPECT_EQ(removedWhileBuilt, std::vector<std::string>{});
+    EXPECT_EQ(creating.version(), 2);
+    EXPECT_EQ(creating.vehicles().size(), 1u);
+    EXPECT_EQ(namesIn(folder->ShellPath()), std::vector<std::string>{"Tarvo Database.tarvo"});
+}
+
+// The creation's steps are named after the statements they run, in order,
+// each met once: "create:1" to "create:5" for the schema's statements,
+// "create:6" for the version's row, then the commit.
+TEST_F(DocumentTest, TheCreationNamesEachOfItsStepsOnceInOrder) {
+    std::vector<std::string> steps;
+    platform::FileFaults::Install([&](const std::string& operation, const std::string&) {
+        if (operation.rfind("create:", 0) == 0) steps.push_back(operation);
+        return 0;
+    });
+    EXPECT_EQ(doc.version(), 2);
+    platform::FileFaults::Install(nullptr);
+    EXPECT_EQ(steps, (std::vector<std::string>{"create:1", "create:2", "create:3", "create:4", "create:5", "create:6",
+                                               "create:commit"}));
 }
 
 // Earlier builds made a new document under one fixed name beside it: the

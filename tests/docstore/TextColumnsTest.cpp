@@ -301,3 +301,79 @@ TEST_F(TextColumnsTest, OnlyColumnTypesThatAreTheWordStringAreRewritten) {
         EXPECT_EQ(changed, c.changed) << c.sql;
     }
 }
+
+// SQLite gives a column declared "STRING" or "String" numeric affinity as it
+// does one declared "string": each is rebuilt as text, whatever the letter
+// case of its type, so that what the user types keeps its leading zero and a
+// value another program stored as a blob comes out as text.
+TEST_F(TextColumnsTest, StringColumnsOfEveryLetterCaseBecomeText) {
+    const std::vector<std::vector<std::string>> spellings = {
+        {"string"}, {"STRING"}, {"String"}, {"String", "STRING", "string"}};
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(::testing::PrintToString(spelling));
+        file->Delete();
+        size_t next = 0;
+        // The statement with each "{}" the next spelling of `string`.
+        const auto typed = [&](std::string sql) {
+            for (size_t at; (at = sql.find("{}")) != std::string::npos;)
+                sql.replace(at, 2, spelling[next++ % spelling.size()]);
+            return sql;
+        };
+        {
+            auto db = create();
+            for (const char* sql : {
+                     "CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc {}, to_loc {}, "
+                     "odo_end integer, odo_start integer, label {}, memo {}, purpose {}, vehicle_id integer )",
+                     "CREATE TABLE location ( id integer primary key autoincrement, name {}, street {}, street2 {}, "
+                     "city {}, state {}, zip {} )",
+                     "CREATE TABLE vehicle ( id integer primary key autoincrement, name {}, auto_make {}, "
+                     "auto_model {} )",
+                     "INSERT INTO vehicle ( name ) VALUES( 'Default' )",
+                     "CREATE TABLE settings ( key {}, value {} )",
+                     "INSERT INTO settings ( key, value ) VALUES ( 'version', 2 )",
+                     "INSERT INTO trip ( date, label, to_loc, vehicle_id ) VALUES ( '2020-01-01 00:00:00', "
+                     "x'3032313334', x'303037', 1 )",
+                     "INSERT INTO location ( name, zip ) VALUES ( 'home', x'3032313334' )",
+                 }) {
+                db->SQLExecute(typed(sql));
+                ASSERT_FALSE(db->Error()) << sql << ": " << db->ErrorMessage();
+            }
+            db->Commit();
+        }
+        TarvoDocument opened;
+        EXPECT_TRUE(opened.checkOrUpdateVersion());
+        EXPECT_EQ(opened.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
+        // Every column that was a `string` column is a text column.
+        EXPECT_EQ(scalar("SELECT group_concat(m.name || '.' || p.name || ' ' || p.type) FROM sqlite_master AS m, "
+                         "pragma_table_info(m.name) AS p WHERE m.name IN ( 'trip', 'location', 'vehicle', "
+                         "'settings' ) AND lower(p.type) <> 'text' AND p.name NOT IN ( 'id', 'date', 'odo_end', "
+                         "'odo_start', 'vehicle_id' )"),
+                  "");
+        EXPECT_EQ(scalar("SELECT typeof(label) || ' ' || label || ' ' || typeof(to_loc) || ' ' || to_loc FROM trip"),
+                  "text 02134 text 007");
+        EXPECT_EQ(scalar("SELECT typeof(zip) || ' ' || zip FROM location"), "text 02134");
+
+        auto trip = std::make_shared<TRVTrip>();
+        trip->vehicle_id = 1;
+        trip->label = trip->memo = trip->purpose = trip->fromLocation = trip->toLocation = "02134";
+        opened.UpdateTrip(trip);
+        const auto back = opened.tripWithID(trip->id);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->label + back->memo + back->purpose + back->fromLocation + back->toLocation,
+                  "0213402134021340213402134");
+        auto location = std::make_shared<TRVLocation>();
+        location->name = location->street = location->street2 = location->city = location->state =
+            location->zip = "02134";
+        opened.UpdateLocation(location);
+        const auto found = opened.FindLocationWithName("02134");
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->street + found->street2 + found->city + found->state + found->zip,
+                  "0213402134021340213402134");
+        auto vehicle = std::make_shared<TRVVehicle>();
+        vehicle->name = vehicle->make = vehicle->model = "007";
+        opened.UpdateVehicle(vehicle);
+        EXPECT_EQ(scalar("SELECT name || auto_make || auto_model FROM vehicle WHERE id = 2"), "007007007");
+        opened.SetOption("lastfilter", "0815");
+        EXPECT_EQ(opened.GetOption("lastfilter", ""), "0815");
+    }
+}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -83,6 +84,18 @@ protected:
         const std::string files = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files";
         if (fs::exists(files))
             for (const auto& entry : fs::directory_iterator(files)) names.push_back(entry.path().filename());
+        return names;
+    }
+    // Everything in the Trash, its files ("files/x") and their records
+    // ("info/x.trashinfo"), sorted: a failed upgrade leaves neither.
+    std::vector<std::string> inTrash() {
+        std::vector<std::string> names;
+        const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+        for (const char* part : {"files", "info"})
+            if (fs::exists(trash + "/" + part))
+                for (const auto& entry : fs::directory_iterator(trash + "/" + part))
+                    names.push_back(std::string(part) + "/" + entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -164,7 +177,7 @@ TEST_F(UpgradeTest, DecliningIsToldToTheApplicationAndChangesNothing) {
     EXPECT_EQ(doc.CheckProblem().kind, TarvoDocument::Problem::Kind::Declined);
     EXPECT_TRUE(fileBytes() == before);
     EXPECT_FALSE(fs::exists(copyPath()));
-    EXPECT_TRUE(trashed().empty());
+    EXPECT_EQ(inTrash(), std::vector<std::string>{});
     // With no question to ask, the document is not updated either.
     TarvoDocument::SetUpgradeQuestion(nullptr);
     TarvoDocument unasked;
@@ -252,7 +265,7 @@ TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
         EXPECT_FALSE(fresh.IsBusy());
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_FALSE(fs::exists(copyPath()));
-        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
     }
 }
 
@@ -299,7 +312,7 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
         if (fs::is_directory(c.stays)) {
             EXPECT_TRUE(fs::is_empty(c.stays + "/inside"));
         }
-        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
     }
     fs::remove_all(copyPath());
 }
@@ -317,7 +330,7 @@ TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         ASSERT_TRUE(file->Exists());
         EXPECT_TRUE(fileBytes() == before);
-        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
         EXPECT_EQ(std::distance(fs::directory_iterator(folder->ShellPath()), fs::directory_iterator()), 1);
         EXPECT_TRUE(leftInTemporary().empty());
         // The document object names the document again, not the copy's place.
@@ -500,7 +513,7 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_FALSE(fs::exists(copyPath()));
-        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
         EXPECT_EQ(fresh.version(), 1);
         EXPECT_FALSE(fs::exists(copyPath()));
     }
@@ -578,7 +591,7 @@ TEST_P(UpgradeCutTest, ARunEndedAtAnyFileOperationLeavesADocumentTheNextLaunchOp
                 declining.checkOrUpdateVersion();
                 resetQuestion();
                 if (declining.version() == 1) {
-                    EXPECT_EQ(trashed(), std::vector<std::string>{});
+                    EXPECT_EQ(inTrash(), std::vector<std::string>{});
                 }
             }
             TarvoDocument next;
@@ -640,7 +653,7 @@ TEST_F(UpgradeTest, ADamagedVersion1DocumentIsToldByItsOwnPathAndLeftAsItWas) {
     EXPECT_EQ(doc.DocumentPath(), file->ShellPath());
     EXPECT_TRUE(fileBytes() == before);
     EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
-    EXPECT_TRUE(trashed().empty());
+    EXPECT_EQ(inTrash(), std::vector<std::string>{});
 }
 
 // A version-1 document whose header an SQLite before 3.7.0 left without its
@@ -703,7 +716,7 @@ TEST_F(UpgradeTest, AnUpgradeThatFailsLeavesAnOldHeaderByteForByte) {
         EXPECT_TRUE(fileBytes() == bytes);
         EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
-        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
     }
 }
 
@@ -757,7 +770,7 @@ TEST_F(UpgradeTest, ALogFileThatIsNotTheDocumentsStopsTheUpgradeAndIsNotApplied)
     EXPECT_TRUE(fileBytes() == before);
     EXPECT_TRUE(testsupport::ReadBytes(log) == logged);
     EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
-    EXPECT_TRUE(trashed().empty());
+    EXPECT_EQ(inTrash(), std::vector<std::string>{});
 }
 
 // An upgrade that cannot finish tells why; the document stays as it was and
@@ -767,6 +780,12 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
     const std::string temporary = platform::SpecialFolder::Temporary()->ShellPath();
     const std::string data = std::getenv("XDG_DATA_HOME");
     bool copied = false;
+    // The old file's copy in the Trash, under its working name.
+    const auto isTrashCopy = [&](const std::string& path) {
+        const std::string start = data + "/Trash/files/.Tarvo Database.tarvo.", end = ".trashing";
+        return path.rfind(start, 0) == 0 && path.size() > start.size() + end.size() &&
+               path.compare(path.size() - end.size(), end.size(), end) == 0;
+    };
     struct Case {
         const char* what;
         std::function<int(const std::string& operation, const std::string& path)> fault;
@@ -797,6 +816,20 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
          },
          nullptr,
          "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: permission was denied"},
+        // The copy of the old file in the Trash fails after its record
+        // was written: neither stays.
+        {"the disk fills while the old version is copied into the Trash",
+         [&](const std::string& op, const std::string& path) {
+             return op == "write" && isTrashCopy(path) ? ENOSPC : 0;
+         },
+         nullptr, "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: the disk is full"},
+        {"the old version's copy in the Trash cannot take its name",
+         [&](const std::string& op, const std::string& path) {
+             return op == "link" && isTrashCopy(path) ? EIO : 0;
+         },
+         nullptr,
+         "the old version cannot be put into the Trash, \u201C" + data +
+             "/Trash/files\u201D: the disk reported an error"},
         {"no Trash folder can be made",
          nullptr,
          [&] {
@@ -828,7 +861,7 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
-        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
         EXPECT_EQ(fresh.version(), 1);
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
     }
@@ -949,7 +982,7 @@ TEST_F(UpgradeTest, ADocumentAnotherProgramIsUsingIsToldBusyAndKeepsItsWork) {
         EXPECT_TRUE(fresh.IsBusy());
         EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
-        EXPECT_TRUE(trashed().empty());
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
         if (c.finish) c.finish();
         other.reset();
         EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
@@ -1017,4 +1050,167 @@ TEST_F(UpgradeTest, LeftoversOfACutUpgradeAreFoundThroughAnotherNameOfTheDocumen
     for (const auto& entry : fs::directory_iterator(real->ShellPath())) inReal.push_back(entry.path().filename());
     EXPECT_EQ(inReal, std::vector<std::string>{"Tarvo Database.tarvo"});
     EXPECT_TRUE(fs::is_symlink(file->ShellPath()));
+}
+
+// The old version's copy in the Trash takes its Trash name last, by a move
+// within the Trash. When that move fails the upgrade is done all the same:
+// the copy keeps its working name and its record, no record of the Trash
+// name is left without its file, and the next launch gives it the name.
+TEST_F(UpgradeTest, AnOldVersionThatCannotTakeItsTrashNameLeavesNoRecordOfThatName) {
+    makeVersion1(2);
+    const std::string old = fileBytes();
+    const platform::Date moment(2026, 12, 14, 9, 0, 0);
+    const std::string stamped = "Tarvo Database.tarvo" + std::to_string(moment.TotalSeconds());
+    const std::string files = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/";
+    bool refused = false;
+    platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
+        if (op != "rename" || path != files + stamped) return 0;
+        refused = true;
+        return EIO;
+    });
+    platform::ClockSeam::SetTestNow(moment);
+    answerUpgrade(true);
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    platform::FileFaults::Install(nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(doc.version(), 2);
+    const auto left = inTrash();
+    ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+    const std::string working = left[0].substr(std::string("files/").size());
+    EXPECT_EQ(working.rfind(".Tarvo Database.tarvo.", 0), 0u) << working;
+    EXPECT_EQ(left[1], "info/" + working + ".trashinfo");
+    EXPECT_TRUE(readAll(files + working) == old);
+
+    TarvoDocument next;
+    EXPECT_TRUE(next.checkOrUpdateVersion());
+    platform::ClockSeam::SetTestNow(std::nullopt);
+    EXPECT_EQ(inTrash(), (std::vector<std::string>{"files/" + stamped, "info/" + stamped + ".trashinfo"}));
+    EXPECT_TRUE(readAll(files + stamped) == old);
+}
+
+namespace {
+// A path as a .trashinfo records it: percent-encoded, "/" kept.
+std::string trashInfoPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// A run cut short while the old version's copy took its Trash name leaves
+// the record of that name without its file. The names are of the
+// document's own making: its name and the seconds, and "-2", "-3"... after
+// them where the Trash held the name already. The next launch removes such
+// a record under any of them; a record of another name, of another
+// document's file, or whose file is there, stays.
+TEST_F(UpgradeTest, ALaunchRemovesARecordLeftWithoutItsFileUnderAnyTrashNameOfTheDocument) {
+    {
+        TarvoDocument made;
+        ASSERT_EQ(made.version(), 2);
+    }
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    fs::create_directories(trash + "/files");
+    fs::create_directories(trash + "/info");
+    const std::string document = file->Resolved()->ShellPath();
+    const std::string another = folder->Resolved()->ShellPath() + "/other/Tarvo Database.tarvo";
+    struct Record {
+        const char* name;
+        const std::string& origin;
+        bool withFile;
+        bool removed;
+    };
+    const Record records[] = {
+        {"Tarvo Database.tarvo3849000000", document, false, true},
+        {"Tarvo Database.tarvo3849000000-2", document, false, true},
+        {"Tarvo Database.tarvo3849000000-3", document, false, true},
+        {"Tarvo Database.tarvo3849000000-17", document, false, true},
+        {"Tarvo Database.tarvo3849000001", document, true, false},
+        {"Tarvo Database.tarvo3849000002", another, false, false},
+        {"Tarvo Database.tarvo3849000002-2", another, false, false},
+        {"Tarvo Database.tarvo", document, false, false},
+        {"Tarvo Database.tarvo-2", document, false, false},
+        {"Tarvo Database.tarvo3849000000-", document, false, false},
+        {"Tarvo Database.tarvo3849000000-2-3", document, false, false},
+        {"Tarvo Database.tarvo3849000000-x", document, false, false},
+        {"Tarvo Database.tarvo.3849000000", document, false, false},
+        {"Tarvo Database.tarvo 3849000000", document, false, false},
+        {"Other.tarvo3849000000", document, false, false},
+    };
+    for (const auto& r : records) {
+        std::ofstream(trash + "/info/" + r.name + ".trashinfo")
+            << "[Trash Info]\nPath=" << trashInfoPath(r.origin) << "\nDeletionDate=2026-12-14T06:00:00\n";
+        if (r.withFile) std::ofstream(trash + "/files/" + r.name) << "an old version";
+    }
+
+    TarvoDocument next;
+    EXPECT_TRUE(next.checkOrUpdateVersion());
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(fs::exists(trash + "/info/" + r.name + ".trashinfo"), !r.removed);
+        EXPECT_EQ(fs::exists(trash + "/files/" + r.name), r.withFile);
+    }
+}
+
+// Every file the upgrade names is on the disk before it takes its name: the
+// updated document, beside the old one and then in its place, the old
+// version's copy in the Trash, its record, and the record of its Trash name.
+// A sync point comes only with the real fsync (platform/FileHooks.h), so a
+// file written and named without the call fails here.
+TEST_F(UpgradeTest, EveryFileTheUpgradeNamesIsSyncedAfterItsLastWrite) {
+    makeVersion1(3);
+    using Event = std::pair<std::string, std::string>;  // operation, path
+    std::vector<Event> seen;
+    platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
+        seen.emplace_back(op, path);
+        return 0;
+    });
+    const platform::Date moment(2026, 12, 14, 10, 0, 0);
+    platform::ClockSeam::SetTestNow(moment);
+    answerUpgrade(true);
+    EXPECT_TRUE(doc.checkOrUpdateVersion());
+    platform::ClockSeam::SetTestNow(std::nullopt);
+    platform::FileFaults::Install(nullptr);
+
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    std::string copy;  // the old version's copy in the Trash, under its working name
+    for (const auto& [op, path] : seen)
+        if (op == "link" && path.rfind(trash + "/files/.", 0) == 0) copy = path;
+    ASSERT_FALSE(copy.empty());
+    const std::string document = file->Resolved()->ShellPath();
+    const std::string beside = file->Resolved()->Parent()->ShellPath() + "/.Tarvo Database.tarvo.upgrading";
+    const std::string copyRecord = trash + "/info/" + fs::path(copy).filename().string() + ".trashinfo";
+    const std::string stampedRecord =
+        trash + "/info/Tarvo Database.tarvo" + std::to_string(moment.TotalSeconds()) + ".trashinfo";
+    struct Named {
+        const char* what;
+        std::string written;
+        const char* naming;
+        std::string named;
+    };
+    const Named named[] = {
+        {"the updated document beside the old one", beside, "link", beside},
+        {"the updated document in the old one's place", beside, "rename", document},
+        {"the old version's copy in the Trash", copy, "link", copy},
+        {"its record", copyRecord, "link", copyRecord},
+        {"the record of its Trash name", stampedRecord, "link", stampedRecord},
+    };
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.what);
+        const auto naming = std::find(seen.begin(), seen.end(), Event(n.naming, n.named));
+        ASSERT_NE(naming, seen.end());
+        auto lastWrite = naming;
+        for (auto it = seen.begin(); it != naming; ++it)
+            if (*it == Event("write", n.written)) lastWrite = it;
+        ASSERT_NE(lastWrite, naming);  // written before it was named
+        EXPECT_NE(std::find(lastWrite, naming, Event("sync", n.written)), naming);
+    }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -479,4 +480,136 @@ TEST(FolderItemTest, AFileWhoseSyncFailsIsNeverPutInPlace) {
         EXPECT_EQ(namesIn(folder->ShellPath()).size(), c.way.how == Placing::RenameOver ? 2u : 1u);
         EXPECT_TRUE(!fs::exists(trashInfo) || fs::is_empty(trashInfo));
     }
+}
+
+namespace {
+// What the Trash holds: every file of its files and info folders ("files/x",
+// "info/x.trashinfo") with its bytes.
+std::map<std::string, std::string> trashContents() {
+    std::map<std::string, std::string> contents;
+    const fs::path files = SpecialFolder::TrashPath();
+    for (const fs::path& folder : {files, files.parent_path() / "info"}) {
+        if (!fs::exists(folder)) continue;
+        for (const auto& entry : fs::directory_iterator(folder))
+            contents[folder.filename().string() + "/" + entry.path().filename().string()] =
+                testsupport::ReadBytes(entry.path());
+    }
+    return contents;
+}
+
+// A file put into the Trash by a move, with its record.
+std::shared_ptr<FolderItem> trashed(const std::shared_ptr<FolderItem>& folder, const std::string& name) {
+    auto file = folder->Child(name);
+    writeFile(file->ShellPath(), "trashed " + name);
+    auto there = SpecialFolder::Trash()->Child(name);
+    EXPECT_TRUE(file->MoveFileTo(there));
+    return there;
+}
+}  // namespace
+
+// The Trash never keeps a record without its file: a move or a copy into it
+// that fails at any of its steps, the record's own included, leaves the
+// Trash as it was (no file and no .trashinfo of the new name), and a file
+// that fails to move within the Trash keeps its record.
+TEST(FolderItemTest, AMoveOrCopyIntoTheTrashThatFailsLeavesNoRecord) {
+    struct Answer {
+        const char* operation;
+        bool onRecord;  // the target's .trashinfo, else the target
+        int error;
+    };
+    struct Case {
+        const char* what;
+        Placing how;
+        bool fromTrash;        // the source lies in the Trash, with its record
+        bool targetTaken;      // the Trash holds a file of the target's name, with its record
+        bool sourceMissing;
+        std::vector<Answer> answers;  // each given once, to the first such operation
+        int error;
+    };
+    const Case cases[] = {
+        {"move: the rename fails", Placing::Move, false, false, false, {{"rename", false, EIO}}, EIO},
+        {"move without a rename that refuses to replace: the link fails", Placing::Move, false, false, false,
+         {{"rename", false, EINVAL}, {"link", false, EIO}}, EIO},
+        {"move across file systems: the disk fills", Placing::Move, false, false, false,
+         {{"rename", false, EXDEV}, {"write", false, ENOSPC}}, ENOSPC},
+        {"move across file systems: the copy cannot take its name", Placing::Move, false, false, false,
+         {{"rename", false, EXDEV}, {"link", false, EIO}}, EIO},
+        {"move: the record cannot be written", Placing::Move, false, false, false, {{"write", true, ENOSPC}}, ENOSPC},
+        {"move: the record cannot be synced", Placing::Move, false, false, false, {{"sync", true, EIO}}, EIO},
+        {"move: the record cannot take its name", Placing::Move, false, false, false, {{"link", true, EIO}}, EIO},
+        {"move within the Trash: the rename fails", Placing::Move, true, false, false, {{"rename", false, EIO}}, EIO},
+        {"move: a file of that name is in the Trash", Placing::Move, false, true, false, {}, EEXIST},
+        {"copy: the copy cannot take its name", Placing::Copy, false, false, false, {{"link", false, EIO}}, EIO},
+        {"copy: the record cannot take its name", Placing::Copy, false, false, false, {{"link", true, EIO}}, EIO},
+        {"copy on a file system without nameless files: the disk fills", Placing::Copy, false, false, false,
+         {{"create", false, EOPNOTSUPP}, {"write", false, ENOSPC}}, ENOSPC},
+        {"copy of a file that is not there", Placing::Copy, false, false, true, {}, ENOENT},
+        {"copy: a file of that name is in the Trash", Placing::Copy, false, true, false, {}, EEXIST},
+    };
+    auto trash = SpecialFolder::Trash();
+    ASSERT_NE(trash, nullptr);
+    const std::string info = fs::path(trash->ShellPath()).parent_path() / "info";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(trash->ShellPath()).parent_path());
+        ASSERT_NE(SpecialFolder::Trash(), nullptr);
+        auto [folder, source] = freshFolderWithSource("trash-failures");
+        trashed(folder, "another file");
+        if (c.fromTrash) source = trashed(folder, "doc.tarvo");
+        if (c.sourceMissing) fs::remove(source->ShellPath());
+        auto target = trash->Child("Tarvo Database.tarvo123");
+        if (c.targetTaken) trashed(folder, target->Name());
+        const std::string record = info + "/" + target->Name() + ".trashinfo";
+        const auto before = trashContents();
+
+        std::vector<bool> given(c.answers.size(), false);
+        FileFaults::Install([&](const std::string& op, const std::string& path) {
+            for (size_t i = 0; i < c.answers.size(); ++i) {
+                const Answer& a = c.answers[i];
+                if (given[i] || op != a.operation || path != (a.onRecord ? record : target->ShellPath())) continue;
+                given[i] = true;
+                return a.error;
+            }
+            return 0;
+        });
+        EXPECT_FALSE(place(c.how, source, target));
+        FileFaults::Install(nullptr);
+        EXPECT_EQ(std::count(given.begin(), given.end(), false), 0);  // every failure was met
+        EXPECT_EQ(source->LastErrorCode(), c.error) << DescribeFileError(source->LastErrorCode());
+        EXPECT_EQ(trashContents(), before);
+        if (!c.sourceMissing) {
+            EXPECT_EQ(testsupport::ReadBytes(source->ShellPath()), c.fromTrash ? "trashed doc.tarvo" : "ours");
+        }
+    }
+}
+
+// Deleting a file in the Trash takes its record with it, and no other
+// record: a deletion that fails keeps both (here a folder in the Trash that
+// is not empty), and a file of the same name outside the Trash has no
+// record there to take.
+TEST(FolderItemTest, DeletingAFileInTheTrashTakesItsRecordAndNoOther) {
+    auto folder = scratch("deleting");
+    auto one = trashed(folder, "one");
+    auto full = folder->Child("full");
+    ASSERT_TRUE(full->CreateAsFolder());
+    writeFile(full->ShellPath() + "/inside", "kept");
+    auto two = SpecialFolder::Trash()->Child("full");
+    ASSERT_TRUE(full->MoveFileTo(two));
+    const auto both = trashContents();
+    ASSERT_EQ(both.size(), 4u);
+
+    auto outside = folder->Child("full");
+    writeFile(outside->ShellPath(), "not in the Trash");
+    EXPECT_TRUE(outside->Delete());
+    EXPECT_EQ(trashContents(), both);
+
+    EXPECT_FALSE(two->Delete());
+    EXPECT_EQ(two->LastErrorCode(), ENOTEMPTY);
+    EXPECT_EQ(trashContents(), both);
+
+    EXPECT_TRUE(one->Delete());
+    auto left = both;
+    left.erase("files/one");
+    left.erase("info/one.trashinfo");
+    EXPECT_EQ(trashContents(), left);
 }
