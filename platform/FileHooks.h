@@ -7,7 +7,8 @@
 // Before is called ahead of each change that the framework makes to the
 // file system (creating, writing, syncing, renaming, linking and removing
 // files) and ahead of the steps of the program that a test needs to stop at
-// ("create:3", "upgrade:placed", "scratch:made"), with the file concerned.
+// ("create:3", "upgrade:placed", "scratch:made", "claim:identity"), with the
+// file concerned.
 // "sync" is passed only on the way to the real fsync of the file, in the
 // same call: a file the framework names without syncing it shows none.
 #include <functional>

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileHooks.h"
 
 namespace platform::InstanceClaim {
 
@@ -470,6 +471,10 @@ Outcome Claim(const std::string& documentPath, const std::vector<std::string>& f
 void ClaimDocumentIdentity() {
     Held& claim = held();
     if (!claim.claimed) return;
+    // A step a test build can stop at: the document is open (and, after an
+    // upgrade, a new file), its identity not yet claimed. Nothing changes
+    // on the file system here, so the hook's answer is not asked for.
+    (void)FileHooks::Before("claim:identity", claim.documentPath);
     const QByteArray name = identityName(claim.documentPath);
     if (name == claim.identity) return;
     // The file this process answered for is no longer the document.

@@ -607,10 +607,11 @@ TEST_F(InstanceClaimTest, TheClaimFollowsTheDocumentToItsUpgradedFile) {
             ASSERT_NE(inodeOf(document), versionOne);  // upgraded into a new file
             fs::create_hard_link(document, link);
         } else {
-            // Stopped as the upgraded file takes its place, unclaimed yet.
+            // Stopped once the upgraded file has taken its place and the
+            // upgrade has let go of it, before its identity is claimed.
             const fs::path ready = root / "ready";
             fs::remove(ready);
-            running["TARVO_TEST_STOP_AT"] = "upgrade:replaced";
+            running["TARVO_TEST_STOP_AT"] = "claim:identity";
             running["TARVO_TEST_READY"] = ready.string();
             first = start(running);
             int status = 0;
