@@ -42,6 +42,19 @@ namespace {
 
 using Environment = std::map<std::string, std::optional<std::string>>;  // nullopt: unset
 
+// The exit code of a child that ends by itself within 30 seconds; -1 when
+// it does not (it is then killed) or does not exit normally.
+int exitCodeOf(pid_t pid) {
+    const int handle = int(syscall(SYS_pidfd_open, pid, 0));
+    pollfd ended{handle, POLLIN, 0};
+    const bool done = handle >= 0 && poll(&ended, 1, 30000) == 1;
+    if (handle >= 0) close(handle);
+    if (!done) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return done && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class InstanceClaimTest : public ::testing::Test {
 protected:
     fs::path root;
@@ -116,15 +129,9 @@ protected:
     // Waits (at most 30 seconds) for the process to end; its exit code, or
     // -1 when it did not end (it is then killed) or did not exit normally.
     int finish(pid_t pid) {
-        const int handle = int(syscall(SYS_pidfd_open, pid, 0));
-        pollfd ended{handle, POLLIN, 0};
-        const bool done = handle >= 0 && poll(&ended, 1, 30000) == 1;
-        if (handle >= 0) close(handle);
-        if (!done) kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int code = exitCodeOf(pid);
         std::erase(started, pid);
-        return done && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 
     bool stillRuns(pid_t pid) const { return waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -279,18 +286,6 @@ pid_t asAnotherUser(const std::function<int()>& body) {
     return pid;
 }
 
-// The exit code of a child that ends by itself within 30 seconds; -1 when
-// it does not (it is then killed) or does not exit normally.
-int exitCodeOf(pid_t pid) {
-    const int handle = int(syscall(SYS_pidfd_open, pid, 0));
-    pollfd ended{handle, POLLIN, 0};
-    const bool done = handle >= 0 && poll(&ended, 1, 30000) == 1;
-    if (handle >= 0) close(handle);
-    if (!done) kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return done && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The address of an abstract socket name.
 std::pair<sockaddr_un, socklen_t> abstractAddress(const std::string& name) {

@@ -31,6 +31,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The application as Startup makes it, in this process, its document in
+// `folder`; on the way out its windows closed, its quit undone and the
+// application and the folder let go of.
+struct StartedInTheTestsFolder {
+    explicit StartedInTheTestsFolder(const fs::path& folder) {
+        Startup();
+        TarvoDocument::SetDocumentsFolderProvider(
+            [path = folder.string()] { return platform::FolderItem::FromShellPath(path); });
+    }
+    ~StartedInTheTestsFolder() {
+        using platform::Application;
+        while (Application::WindowCount() > 0) Application::Window(0)->Close();
+        Application::ResetQuit();
+        Application::Register(nullptr);
+        TarvoDocument::SetDocumentsFolderProvider(nullptr);
+    }
+};
+
 class LaunchTest : public ::testing::Test {
 protected:
     fs::path root;
@@ -247,17 +265,7 @@ TEST_F(LaunchTest, TheApplicationAsksBeforeTheUpdateAndActsOnTheAnswer) {
     using platform::Application;
     using platform::MessageDialog;
     using platform::MessageDialogSeam;
-    Startup();
-    const std::string folder = documents.string();
-    TarvoDocument::SetDocumentsFolderProvider([folder] { return platform::FolderItem::FromShellPath(folder); });
-    struct Restore {
-        ~Restore() {
-            while (Application::WindowCount() > 0) Application::Window(0)->Close();
-            Application::ResetQuit();
-            Application::Register(nullptr);
-            TarvoDocument::SetDocumentsFolderProvider(nullptr);
-        }
-    } restore;
+    const StartedInTheTestsFolder started(documents);
     makeVersion(1);
     const std::string before = bytes();
 
@@ -294,17 +302,7 @@ TEST_F(LaunchTest, TheApplicationAsksBeforeTheUpdateAndActsOnTheAnswer) {
 TEST_F(LaunchTest, TheUpdateQuestionTakesReturnAsUpdateAndEscapeOrClosingAsQuit) {
     using platform::Application;
     using Gesture = platform::MessageDialogSeam::Gesture;
-    Startup();
-    const std::string folder = documents.string();
-    TarvoDocument::SetDocumentsFolderProvider([folder] { return platform::FolderItem::FromShellPath(folder); });
-    struct Restore {
-        ~Restore() {
-            while (Application::WindowCount() > 0) Application::Window(0)->Close();
-            Application::ResetQuit();
-            Application::Register(nullptr);
-            TarvoDocument::SetDocumentsFolderProvider(nullptr);
-        }
-    } restore;
+    const StartedInTheTestsFolder started(documents);
     const struct {
         const char* what;
         Gesture gesture;
