@@ -23,6 +23,7 @@
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/TestGrab.h"
 #include "support/AppFixture.h"
+#include "support/VersionOneSchema.h"
 
 using platform::MessageDialog;
 using platform::MessageDialogSeam;
@@ -52,12 +53,7 @@ protected:
         platform::SQLDatabase db;
         db.SetDatabaseFile(document);
         ASSERT_TRUE(db.CreateDatabaseFile());
-        db.SQLExecute("CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc string, to_loc "
-                      "string, odo_end integer, odo_start integer, label string, memo string, purpose string )");
-        db.SQLExecute("CREATE TABLE location ( id integer primary key autoincrement, name string, street string, "
-                      "street2 string, city string, state string, zip string )");
-        db.SQLExecute("CREATE TABLE settings ( key string, value string )");
-        db.SQLExecute("INSERT INTO settings ( key, value ) VALUES ( 'version', '1' )");
+        testsupport::WriteVersionOneSchema(db);
         // Enough trips that the update takes many of SQLite's steps and
         // more than one piece of each file copy.
         db.SQLExecute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO "

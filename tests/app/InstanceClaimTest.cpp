@@ -33,6 +33,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/SQLDatabase.h"
+#include "support/VersionOneSchema.h"
 
 extern char** environ;
 
@@ -204,12 +205,7 @@ protected:
         platform::SQLDatabase db;
         db.SetDatabaseFile(platform::FolderItem::FromShellPath(document.string()));
         ASSERT_TRUE(db.CreateDatabaseFile());
-        db.SQLExecute("CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc string, to_loc "
-                      "string, odo_end integer, odo_start integer, label string, memo string, purpose string )");
-        db.SQLExecute("CREATE TABLE location ( id integer primary key autoincrement, name string, street string, "
-                      "street2 string, city string, state string, zip string )");
-        db.SQLExecute("CREATE TABLE settings ( key string, value string )");
-        db.SQLExecute("INSERT INTO settings ( key, value ) VALUES ( 'version', '1' )");
+        testsupport::WriteVersionOneSchema(db);
         db.Commit();
         ASSERT_FALSE(db.Error()) << db.ErrorMessage();
     }

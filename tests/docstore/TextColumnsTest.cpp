@@ -1,5 +1,6 @@
 #include "support/DocFixture.h"
 #include "support/FileLimits.h"
+#include "support/VersionOneSchema.h"
 
 #include "docstore/TextColumns.h"
 
@@ -210,15 +211,7 @@ TEST_F(TextColumnsTest, TheUsersViewsTriggersAndTablesAreKeptAsTheyWere) {
         {"version 1",
          [this] {
              auto db = create();
-             for (const char* sql : {
-                      "CREATE TABLE trip ( id integer primary key autoincrement, date date, from_loc string, to_loc "
-                      "string, odo_end integer, odo_start integer, label string, memo string, purpose string )",
-                      "CREATE TABLE location ( id integer primary key autoincrement, name string, street string, "
-                      "street2 string, city string, state string, zip string )",
-                      "CREATE TABLE settings ( key string, value string )",
-                      "INSERT INTO settings ( key, value ) VALUES ( 'version', '1' )",
-                  })
-                 db->SQLExecute(sql);
+             testsupport::WriteVersionOneSchema(*db);
              db->Commit();
          }},
     };
