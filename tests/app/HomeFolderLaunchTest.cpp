@@ -19,6 +19,7 @@
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "support/TestProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -53,40 +54,17 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
 
-    struct Run {
-        int exitCode = -1;
-        std::vector<std::string> report;
-        std::vector<std::string> alerts() const {
-            std::vector<std::string> found;
-            for (const auto& line : report)
-                if (line.rfind("alert ", 0) == 0) found.push_back(line.substr(6));
-            return found;
-        }
+    struct Run : testsupport::ProgramRun {
+        std::vector<std::string> alerts() const { return testsupport::AlertsOf(report); }
     };
 
     // Runs the test build with the seams given; with `setup`, inside a
     // user and mount namespace of its own after those shell commands.
     Run launch(const std::string& seams, const std::string& setup = "") {
-        const fs::path reportFile = root / "report.txt";
-        fs::remove(reportFile);
-        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo_test";
-        const fs::path script = root / "launch.sh";
-        std::ofstream(script) << "set -e\n"
-                              << setup << "\nset +e\nTARVO_TEST_REPORT='" << reportFile.string() << "' " << seams
-                              << " timeout 30 '" << binary << "' 2>/dev/null\n";
-        const std::string shell = setup.empty() ? "sh '" : "unshare -rm sh '";
-        const int status = std::system((shell + script.string() + "'").c_str());
-        Run run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(reportFile);
-        for (std::string line; std::getline(in, line);) run.report.push_back(line);
-        return run;
+        return {testsupport::RunTestProgram(root, seams, setup, "", !setup.empty())};
     }
 
-    static bool namespaces() {
-        static const bool work = std::system("unshare -rm true >/dev/null 2>&1") == 0;
-        return work;
-    }
+    static bool namespaces() { return testsupport::MountNamespaces(); }
 
     static std::unique_ptr<platform::SQLDatabase> open(const fs::path& document) {
         auto db = std::make_unique<platform::SQLDatabase>();

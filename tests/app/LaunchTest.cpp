@@ -26,6 +26,7 @@
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "support/ForeignLog.h"
+#include "support/TestProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -83,9 +84,7 @@ protected:
                                                      "XDG_DOCUMENTS_DIR"};
     std::vector<std::pair<std::string, std::string>> saved;
 
-    struct Run {
-        int exitCode = -1;
-        std::vector<std::string> report;
+    struct Run : testsupport::ProgramRun {
         bool has(const std::string& line) const {
             for (const auto& l : report)
                 if (l == line) return true;
@@ -101,17 +100,7 @@ protected:
     // Starts the test build of the program with the given seam settings and
     // waits for it.
     Run launch(const std::string& seams, const std::string& arguments = "") {
-        const fs::path reportFile = root / "report.txt";
-        fs::remove(reportFile);
-        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo_test";
-        const std::string command = "TARVO_TEST_REPORT='" + reportFile.string() + "' " + seams +
-                                    " timeout 30 '" + binary + "' " + arguments + " 2>/dev/null";
-        const int status = std::system(command.c_str());
-        Run run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(reportFile);
-        for (std::string line; std::getline(in, line);) run.report.push_back(line);
-        return run;
+        return {testsupport::RunTestProgram(root, seams, "", "", false, arguments)};
     }
 
     std::unique_ptr<platform::SQLDatabase> database(bool create) {
@@ -179,31 +168,13 @@ protected:
         ASSERT_FALSE(db->Error()) << db->ErrorMessage();
     }
 
-    // Whether this machine lets a test have a mount namespace of its own
-    // (unshare), where a small full disk or a read-only folder can be made
-    // for one launch without touching anything outside it.
-    static bool namespaces() {
-        static const bool work = std::system("unshare -rm true >/dev/null 2>&1") == 0;
-        return work;
-    }
+    static bool namespaces() { return testsupport::MountNamespaces(); }
 
-    // Runs the test build as launch does, inside such a namespace: `setup`
-    // (shell commands) runs first and `after` once the program has ended.
+    // Runs the test build as launch does, inside a user and mount namespace
+    // of its own: `setup` (shell commands) runs first and `after` once the
+    // program has ended.
     Run launchIn(const std::string& setup, const std::string& after, const std::string& seams) {
-        const fs::path reportFile = root / "report.txt";
-        fs::remove(reportFile);
-        const std::string binary = std::string(std::getenv("TARVO_BUILD_DIR")) + "/tarvo_test";
-        const fs::path script = root / "launch.sh";
-        std::ofstream(script) << "set -e\n"
-                              << setup << "\nset +e\nTARVO_TEST_REPORT='" << reportFile.string() << "' " << seams
-                              << " timeout 30 '" << binary << "' 2>/dev/null\nstatus=$?\n"
-                              << after << "\nexit $status\n";
-        const int status = std::system(("unshare -rm sh '" + script.string() + "'").c_str());
-        Run run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(reportFile);
-        for (std::string line; std::getline(in, line);) run.report.push_back(line);
-        return run;
+        return {testsupport::RunTestProgram(root, seams, setup, after, true)};
     }
 };
 
@@ -216,13 +187,7 @@ bool toldFailure(const std::vector<std::string>& report) {
     return false;
 }
 
-// The texts of the alerts a run showed, in order.
-std::vector<std::string> alerts(const std::vector<std::string>& report) {
-    std::vector<std::string> found;
-    for (const auto& line : report)
-        if (line.rfind("alert ", 0) == 0) found.push_back(line.substr(6));
-    return found;
-}
+using testsupport::AlertsOf;
 
 }  // namespace
 
@@ -381,7 +346,7 @@ TEST_F(LaunchTest, UnusableDocumentFailsWithTheMessageAndIsLeftUntouched) {
         const std::string before = bytes();
         const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_EQ(alerts(run.report),
+        EXPECT_EQ(AlertsOf(run.report),
                   std::vector<std::string>{"The document version could not be properly updated.  The document \u201C" +
                                            document.string() + "\u201D " + c.holds +
                                            ".  The application cannot continue."});
@@ -432,7 +397,7 @@ TEST_F(LaunchTest, ALogFileThatIsNotTheDocumentsIsNeverAppliedAndItsOwnIs) {
         const Run run = launch("TARVO_TEST_ANSWERS=Action TARVO_QUIT_AFTER_LAUNCH=1");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_FALSE(run.anyWindow());
-        EXPECT_EQ(alerts(run.report),
+        EXPECT_EQ(AlertsOf(run.report),
                   std::vector<std::string>{
                       "The document \u201C" + document.string() +
                       "\u201D cannot be opened: a log file that does not belong to it lies beside it, \u201C" +
@@ -471,7 +436,7 @@ TEST_F(LaunchTest, ALogFileThatIsNotTheDocumentsIsNeverAppliedAndItsOwnIs) {
     const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.has("window Tarvo"));
-    EXPECT_TRUE(alerts(run.report).empty());
+    EXPECT_TRUE(AlertsOf(run.report).empty());
     auto db = database(false);
     auto rs = db->SQLSelect("SELECT label FROM trip");
     ASSERT_TRUE(rs && !rs->AtEOF());
@@ -728,7 +693,7 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
         }
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_FALSE(run.anyWindow());
-        const auto told = alerts(run.report);
+        const auto told = AlertsOf(run.report);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].substr(0, c.alert.size()), c.alert);
         EXPECT_EQ(told[0].find("busy"), std::string::npos);
@@ -777,7 +742,7 @@ TEST_F(LaunchTest, ARebuildThatCannotRunIsToldAndTheDocumentStillOpens) {
         const Run run = launchIn(c.setup, keep, "TARVO_QUIT_AFTER_LAUNCH=1");
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.has("window Tarvo"));
-        const auto told = alerts(run.report);
+        const auto told = AlertsOf(run.report);
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told[0], "The document \u201C" + document.string() +
                                "\u201D could not be updated to keep every text exactly as typed: " + c.cause +
