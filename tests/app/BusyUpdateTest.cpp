@@ -14,6 +14,7 @@
 #include "docstore/TarvoDocument.h"
 #include "platform/Busy.h"
 #include "platform/FolderItem.h"
+#include "platform/LaunchHooks.h"
 #include "platform/Microseconds.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
@@ -195,4 +196,70 @@ TEST_F(BusyUpdate, NothingBusyIsLeftWhenTheUpdateIsDeclinedOrFails) {
     EXPECT_EQ(MsgBoxSeam::Busy(), std::vector<bool>(MsgBoxSeam::Texts().size(), false));
     expectNothingLeft();
     MessageDialogSeam::Reset();
+}
+
+// From the start of the launch until the main window shows, the program
+// shows that it works; when that takes longer than a second (an update the
+// user agreed to, or reading a large document), the busy window is up and
+// drawn to the moment the main window shows, and goes as it shows.
+TEST_F(BusyUpdate, TheBusyWindowStaysUntilTheMainWindowShows) {
+    struct Shown {
+        std::string window;
+        bool cursor;
+    };
+    std::vector<Shown> shown;
+    platform::LaunchHooks::Hooks hooks;
+    hooks.windowShown = [&](const std::string&) {
+        shown.push_back({platform::TestGrab::BusyWindowText(), platform::TestGrab::BusyCursorShown()});
+    };
+    platform::LaunchHooks::Install(hooks);
+    // Run in this order: the first updates the document to version 2.
+    const struct {
+        const char* what;
+        bool slow;  // each connection the launch opens takes two seconds
+        const char* window;
+    } cases[] = {
+        {"an update", true, "Updating the document\u2026"},
+        {"a long start", true, "Opening the document\u2026"},
+        {"a quick start", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (auto open = platform::Application::Window(0)) open->Close();
+        shown.clear();
+        seen.clear();
+        MessageDialogSeam::Reset();
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        platform::SetMicroseconds(1e9);
+        const bool update = &c == &cases[0];
+        platform::FileFaults::Install([this, slow = c.slow, update](const std::string& operation,
+                                                                    const std::string& path) {
+            // An update is timed from the user's answer.
+            const bool working = slow && (!update || !MessageDialogSeam::ShownDialogs().empty());
+            if (working && operation == "open") platform::SetMicroseconds(platform::Microseconds() + 2000000);
+            if (working) seen.push_back({operation, path, true, platform::Busy::Active(), platform::TestGrab::BusyCursorShown(),
+                                         platform::TestGrab::BusyWindowText()});
+            return 0;
+        });
+        App()->RaiseNewDocument();
+        platform::FileFaults::Install(nullptr);
+
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].window, c.window);
+        EXPECT_TRUE(shown[0].cursor);
+        // Once up, the window stayed while the document was read.
+        bool up = false;
+        for (const auto& s : seen) {
+            up = up || !s.window.empty();
+            if (up) EXPECT_EQ(s.window, c.window) << s.operation << " " << s.path;
+        }
+        EXPECT_EQ(up, c.slow);
+        expectNothingLeft();
+        EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+        ASSERT_EQ(platform::Application::WindowCount(), 1);
+        EXPECT_TRUE(platform::Application::Window(0)->Visible());
+    }
+    TarvoDocument check;
+    EXPECT_EQ(check.version(), 2);
+    platform::LaunchHooks::Install({});
 }
