@@ -19,6 +19,7 @@
 #include "platform/SQLDatabase.h"
 #include "platform/Window.h"
 #include "platform/testing/ClockSeam.h"
+#include "platform/testing/ModalSeam.h"
 #include "platform/testing/TestGrab.h"
 #include "support/DocumentFixture.h"
 #include "support/WindowTeardown.h"
@@ -48,6 +49,16 @@ public:
 
 private:
     bool mWhenIdle;
+};
+
+// A sheet, shown with ShowModalWithin.
+class Sheet : public Window {
+public:
+    void Layout() override {
+        Title("Sheet");
+        Size(160, 80);
+        Visible(false);
+    }
 };
 
 std::shared_ptr<FolderItem> databaseFile(const std::string& name) {
@@ -113,8 +124,9 @@ TEST_F(BusyTest, TheWorkDrawsItsWindowAndRunsNothingOfTheProgram) {
 }
 
 // A wait for another connection's lock shows the busy cursor once it has
-// lasted a moment; that stays until the program is back in its event loop
-// (the command that waited is done), or goes at once when the wait gives up.
+// lasted a moment; that stays until the program is back in an event loop
+// (the command that waited is done, or waits for the user in a sheet), or
+// goes at once when the wait gives up.
 TEST_F(BusyTest, ALockWaitLongerThanAMomentShowsTheBusyCursor) {
     enum class Release { AtOnce, OnceShown, Never };
     const struct {
@@ -153,6 +165,18 @@ TEST_F(BusyTest, ALockWaitLongerThanAMomentShowsTheBusyCursor) {
         EXPECT_EQ(connected, c.release != Release::Never);
         EXPECT_EQ(waiting.ErrorIsBusy(), c.release == Release::Never);
         EXPECT_EQ(TestGrab::BusyCursorShown(), c.release == Release::OnceShown);
+        // A sheet the command then opens (a new trip's) shows the normal
+        // cursor, as the program waits for the user there.
+        auto parent = Window::make<CountedWindow>(false);
+        auto sheet = Window::make<Sheet>();
+        bool cursorInSheet = true;
+        ModalSeam::Push([&](Window& shown) {
+            cursorInSheet = TestGrab::BusyCursorShown();
+            shown.Close();
+        });
+        sheet->ShowModalWithin(parent.get());
+        EXPECT_FALSE(cursorInSheet);
+        parent->Close();
         Application::DoEvents();
         EXPECT_FALSE(TestGrab::BusyCursorShown());
         EXPECT_FALSE(Busy::Active());
