@@ -263,3 +263,32 @@ TEST_F(BusyUpdate, TheBusyWindowStaysUntilTheMainWindowShows) {
     EXPECT_EQ(check.version(), 2);
     platform::LaunchHooks::Install({});
 }
+
+// A later launch of the program that comes during the update (the claim
+// takes it at a tick of the work) is answered once the launch's work is
+// done, after the main window shows: its refusal never comes in the middle.
+TEST_F(BusyUpdate, ALaterLaunchDuringTheUpdateIsAnsweredAfterIt) {
+    std::vector<size_t> alertsAtShow;
+    platform::LaunchHooks::Hooks hooks;
+    hooks.windowShown = [&](const std::string&) { alertsAtShow.push_back(MsgBoxSeam::Texts().size()); };
+    platform::LaunchHooks::Install(hooks);
+    bool launched = false;
+    platform::FileFaults::Install([&](const std::string&, const std::string&) {
+        if (!launched && !MessageDialogSeam::ShownDialogs().empty()) {
+            launched = true;
+            App()->AnswerLaterLaunch({folder->ShellPath() + "/some.txt"});
+        }
+        return 0;
+    });
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    App()->RaiseNewDocument();
+    platform::FileFaults::Install(nullptr);
+    platform::LaunchHooks::Install({});
+
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(alertsAtShow, std::vector<size_t>{0});
+    EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+    platform::Application::DoEvents();
+    EXPECT_EQ(MsgBoxSeam::Texts(), std::vector<std::string>{"Cannot open this way yet!"});
+    EXPECT_EQ(MsgBoxSeam::Busy(), std::vector<bool>{false});
+}
