@@ -19,6 +19,7 @@
 #include "platform/SQLDatabase.h"
 #include "platform/Window.h"
 #include "platform/testing/ClockSeam.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/ModalSeam.h"
 #include "platform/testing/TestGrab.h"
 #include "support/DocumentFixture.h"
@@ -74,6 +75,7 @@ std::shared_ptr<FolderItem> databaseFile(const std::string& name) {
 class BusyTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        FileFaults::Install(nullptr);
         FileHooks::Install(nullptr);
         LaunchHooks::Install({});
         ResetMicroseconds();
@@ -121,6 +123,44 @@ TEST_F(BusyTest, TheWorkDrawsItsWindowAndRunsNothingOfTheProgram) {
     Application::DoEvents();
     EXPECT_EQ(shown, (std::vector<std::string>{"Now", "Later"}));
     EXPECT_GT(now->drawn, 0);
+}
+
+// A copy of a whole database (the update's copy of the document) is made a
+// few pages at a time, and the busy window comes up and is drawn while the
+// copy is being written, not only once it is done.
+TEST_F(BusyTest, ACopyOfAWholeDatabaseKeepsTheBusyWindowUp) {
+    const auto file = databaseFile("large.db");
+    {
+        SQLDatabase db;
+        db.SetDatabaseFile(file);
+        ASSERT_TRUE(db.Connect());
+        // About 6 MB: more than SQLite keeps in memory before it writes.
+        db.SQLExecute("CREATE TABLE blobs ( b blob )");
+        db.SQLExecute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) INSERT INTO "
+                      "blobs SELECT randomblob(4000) FROM n");
+        db.Commit();
+        ASSERT_FALSE(db.Error());
+    }
+    const auto copy = testsupport::TestFolder("busy")->Child("copy.db");
+    SetMicroseconds(1e9);
+    const Busy working("Copying\u2026");
+    SQLDatabase db;
+    db.SetDatabaseFile(file);
+    ASSERT_TRUE(db.Connect());
+    // Each write into the copy takes (by the clock) a tenth of a second.
+    std::vector<std::string> windowAtWrites;
+    FileFaults::Install([&](const std::string& operation, const std::string& path) {
+        if (operation == "write" && path == copy->ShellPath()) {
+            SetMicroseconds(Microseconds() + 100000);
+            windowAtWrites.push_back(TestGrab::BusyWindowText());
+        }
+        return 0;
+    });
+    ASSERT_TRUE(db.BackupTo(copy));
+    FileFaults::Install(nullptr);
+    ASSERT_FALSE(windowAtWrites.empty());
+    EXPECT_EQ(windowAtWrites.front(), "");
+    EXPECT_EQ(windowAtWrites.back(), "Copying\u2026");
 }
 
 // A wait for another connection's lock shows the busy cursor once it has
