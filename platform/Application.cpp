@@ -183,7 +183,9 @@ void Application::AnswerLaterLaunch(const std::vector<std::string>& fileArgument
     // of the document, a long list) is answered once the work is done, never
     // in the middle of it.
     if (Busy::Active()) {
-        AfterBusy([this, fileArguments] { AnswerLaterLaunch(fileArguments); });
+        AfterBusy([fileArguments] {
+            if (Application* app = Current()) app->AnswerLaterLaunch(fileArguments);
+        });
         return;
     }
     Dispatch([] { BringWindowsForward(); });

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -130,6 +131,14 @@ void apply() {
 
 double worked(const State& s) { return s.workedBefore + (Microseconds() - s.stretchStart); }
 
+// The busy state is the main thread's: SQLite calls back on any thread that
+// uses it (a connection opened elsewhere while busy), and none but the main
+// thread touches a window.
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 void endLockWait() {
     State& s = state();
     Busy* wait = std::exchange(s.lockWait, nullptr);
@@ -194,7 +203,7 @@ BusyPause::~BusyPause() {
 
 void BusyTick() {
     State& s = state();
-    if (s.depth == 0 || s.paused > 0 || s.ticking) return;
+    if (s.depth == 0 || s.paused > 0 || s.ticking || !onMainThread()) return;
     const double now = Microseconds();
     if (now - s.lastPump < kPumpInterval) return;
     struct Ticking {
@@ -206,13 +215,14 @@ void BusyTick() {
         }
     } ticking(s);
     s.lastPump = now;
+    // From here on, nothing that Qt would hand to the program runs.
+    s.handlingWindowSystem = true;
     if (!s.window && worked(s) >= Busy::kWindowDelay) {
         s.window = new BusyWindow(s.message);
         s.window->show();
     }
     // Only what the window system asks (drawing, the desktop's "are you
     // there?"); where that cannot be had apart from the rest, nothing.
-    s.handlingWindowSystem = true;
     WindowSystemEvents::Handle();
     s.handlingWindowSystem = false;
     // A later launch of the program is not kept waiting: it is taken now
@@ -234,6 +244,7 @@ void AfterBusy(std::function<void()> call) {
 }
 
 void BusyWaitingForLock(double waited) {
+    if (!onMainThread()) return;
     State& s = state();
     if (waited >= kLockWaitMoment && !s.lockWait) {
         s.lockWait = new Busy(kLockWaitMessage);
@@ -245,6 +256,8 @@ void BusyWaitingForLock(double waited) {
     BusyTick();
 }
 
-void BusyLockWaitEnded() { endLockWait(); }
+void BusyLockWaitEnded() {
+    if (onMainThread()) endLockWait();
+}
 
 }  // namespace platform
