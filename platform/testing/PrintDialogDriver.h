@@ -37,6 +37,9 @@ public:
     // Pushes a button. When the push opens a dialog of its own (a
     // properties dialog, a question), inner runs inside that dialog's loop.
     void Push(const std::string& nameOrText, Script inner = {});
+    // Whether the dialog is still shown (a push that was refused leaves it
+    // open).
+    bool IsShown() const;
     // The names (or texts) of the dialog's visible child widgets, one per
     // line, for writing scripts.
     std::string Describe() const;
