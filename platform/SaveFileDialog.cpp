@@ -37,6 +37,10 @@ Place placeOf(const std::string& path) {
 
 std::string quoted(const std::string& path) { return "\u201C" + path + "\u201D"; }
 
+// What the dialog's exec answers when a dialog of the desktop's own took a
+// name that was refused: it has closed already, and is shown again.
+constexpr int kShowAgain = 2;
+
 // The real dialog: a name that is the document is refused before anything
 // else, the question whether to replace an existing file included, and the
 // dialog stays open for another name.
@@ -55,6 +59,9 @@ public:
             if (const auto refusal =
                     SaveFileDialog::Refusal(QFile::encodeName(files.front()).toStdString(), mDocument)) {
                 MsgBox(*refusal);
+                // A dialog of the desktop's own (Qt's widgets then stay off
+                // the screen) has closed itself: it is shown anew.
+                if (testAttribute(Qt::WA_DontShowOnScreen)) done(kShowAgain);
                 return;
             }
         }
@@ -128,12 +135,13 @@ std::optional<std::string> SaveFileDialog::Show(const std::string& fileType, con
     DocumentRefusingDialog dialog(start, filter, document);
     for (;;) {
         const int result = hooks.runSaveDialog ? hooks.runSaveDialog(dialog) : dialog.exec();
+        if (result == kShowAgain) continue;
         if (result != QDialog::Accepted) return std::nullopt;
         const QString chosen = dialog.selectedFiles().value(0);
         if (chosen.isEmpty()) return std::nullopt;
         const std::string path = QFile::encodeName(chosen).toStdString();
-        // A dialog of the desktop's own takes the name without asking the
-        // dialog above: the refusal is told here, and the dialog shown again.
+        // Should a dialog have taken the name without asking the one above,
+        // the refusal is told here, and the dialog shown again.
         if (const auto refusal = Refusal(path, document)) {
             MsgBox(*refusal);
             continue;
