@@ -121,11 +121,14 @@ TEST(QtMessages, OnAScreenPageSetupAndAnAddressWithoutBrowserPrintNothing) {
     const fs::path out = folder / "child-out.txt", err = folder / "child-err.txt";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string screen = std::string(std::getenv("TARVO_SOURCE_DIR")) + "/scripts/virtual-screen";
-    // Under AddressSanitizer: the X keyboard library reads past the end of an
-    // X server reply in strndup while Qt connects (not our code).
+    // Under AddressSanitizer, two reports from system libraries that only a
+    // real screen brings: the X keyboard library reads past the end of an X
+    // server reply in strndup while Qt connects, and the D-Bus library keeps
+    // a buffer to the end. The child is here for what it prints; the same
+    // code of ours runs under the leak check in the test above.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions =
-        asan && *asan ? "ASAN_OPTIONS='" + std::string(asan) + ":intercept_strndup=0' " : "";
+        asan && *asan ? "ASAN_OPTIONS='" + std::string(asan) + ":intercept_strndup=0:detect_leaks=0' " : "";
     // Only the child's own standard error is read: the screen's script
     // has its say elsewhere (on a machine without the pinned locale, its
     // shell warns about that).
