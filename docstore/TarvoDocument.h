@@ -73,6 +73,8 @@ public:
     // The document file's path as the application names it ("" before the
     // first operation); also while the upgrade works on its temporary copy.
     std::string DocumentPath() const;
+    // The document file as first opened in this run, held (nothing before).
+    const platform::FileIdentity& DocumentIdentity() const { return mIdentity; }
 
     // What kept the last checkOrUpdateVersion from doing all of its work,
     // for the launch to tell the user: the document could not be opened or

@@ -127,7 +127,7 @@ TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
     const fs::path pdf = pdfPath("trips.pdf");
     std::shared_ptr<platform::PrinterSetup> settings;
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
-    TripPrint::Print(settings, [] { return trips(120); }, all);
+    TripPrint::Print(settings, [] { return trips(120); }, all, {});
     ASSERT_TRUE(settings);  // made silently, kept for later commands
     const double left = -settings->PageLeft(), top = -settings->PageTop();
     const double right = left + settings->Width();
@@ -190,7 +190,7 @@ TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
 TEST(Print, PageSetupPaperAppliesToTheNextPrintAndCancelPrintsNothing) {
     std::shared_ptr<platform::PrinterSetup> settings;
     platform::PrintDialogSeam::SetNextAnswerCancel();
-    TripPrint::Print(settings, [] { return trips(3); }, all);
+    TripPrint::Print(settings, [] { return trips(3); }, all, {});
     ASSERT_TRUE(settings);
     auto made = settings.get();
 
@@ -201,7 +201,7 @@ TEST(Print, PageSetupPaperAppliesToTheNextPrintAndCancelPrintsNothing) {
 
     const fs::path pdf = pdfPath("custom.pdf");
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
-    TripPrint::Print(settings, [] { return trips(3); }, all);
+    TripPrint::Print(settings, [] { return trips(3); }, all, {});
     EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("360 x 504 pts"), std::string::npos);
     const auto words = pdfWords(pdf, 1);
     ASSERT_FALSE(words.empty());
@@ -237,7 +237,7 @@ TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsLeftToRight) {
     const fs::path pdf = pdfPath("scripts.pdf");
     std::shared_ptr<platform::PrinterSetup> settings;
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
-    TripPrint::Print(settings, [&] { return list; }, all);
+    TripPrint::Print(settings, [&] { return list; }, all, {});
     const double left = -settings->PageLeft(), third = settings->Width() / 3.0;
     const double descriptionLeft = left + third;
 
@@ -313,7 +313,7 @@ TEST(Print, RealDialogsPageChosenInThePrintDialogRangeAndCopies) {
         d.SetNumber("copies", 2);
         d.Push("Print", [](platform::PrintDialogDriver& question) { question.Push("Yes"); });
     });
-    TripPrint::Print(settings, [] { return trips(160); }, all);
+    TripPrint::Print(settings, [] { return trips(160); }, all, {});
 
     ASSERT_LT(settings->PageWidth(), settings->PageHeight());
     const std::string info = run("pdfinfo '" + pdf.string() + "'");
@@ -368,7 +368,7 @@ TEST(Print, PageRangePastTheLastPagePrintsNothingAndSaysSo) {
             d.SetNumber("from", c.from);
             d.Push("Print");
         });
-        TripPrint::Print(settings, [&] { return trips(c.trips); }, all);
+        TripPrint::Print(settings, [&] { return trips(c.trips); }, all, {});
         ASSERT_EQ(TripPrint::Layout(*settings, trips(c.trips), all)->Page.size(), size_t(c.laidOut));
         if (c.printed) {
             EXPECT_EQ(pdfPages(pdf), c.printed);
