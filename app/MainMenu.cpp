@@ -90,7 +90,7 @@ void MainMenu::Untitled2() {
 }
 
 void MainMenu::Untitled3() {
-    buildMenu(*this, "HelpMenu", "Help",
+    buildMenu(*this, "HelpMenu", "&Help",
               {
                   {"AppleAboutTarvo", ItemRow::Apple, "About Tarvo...", "", true},
                   {"HelpVisitKestova", ItemRow::Normal, "Visit Kestova...", "", true},

@@ -44,11 +44,18 @@ std::function<bool(const TRVTrip&)> rangeTest(MainWindow& window) {
     };
 }
 
+// The document, which no file saved by the commands may be: its path and
+// the file opened there.
+platform::SaveFileDialog::Document documentFile(const MainWindow& window) {
+    if (!window.mDocument) return {};
+    return {window.mDocument->DocumentPath(), window.mDocument->DocumentIdentity()};
+}
+
 }  // namespace
 
 bool MainWindow::FilePrint_Action() {
     TripPrint::Print(mLastPrintSettings, [this] { return selectedVehicleTrips(*this, "Nothing was printed"); },
-                     rangeTest(*this));
+                     rangeTest(*this), documentFile(*this));
     return true;
 }
 
@@ -58,6 +65,7 @@ bool MainWindow::FilePageSetup_Action() {
 }
 
 bool MainWindow::FileExport_Action() {
-    TripExport::Run([this] { return selectedVehicleTrips(*this, "Nothing was exported"); }, rangeTest(*this));
+    TripExport::Run([this] { return selectedVehicleTrips(*this, "Nothing was exported"); }, rangeTest(*this),
+                    documentFile(*this));
     return true;
 }

@@ -44,7 +44,8 @@ std::string exportPath() { return gFolder + "/Tarvo Export.txt"; }
 
 void exportOnce(TarvoDocument& document) {
     platform::SaveFileDialogSeam::SetNextAnswer(exportPath());
-    TripExport::Run([&] { return document.trips(1); }, [](const TRVTrip&) { return true; });
+    TripExport::Run([&] { return document.trips(1); }, [](const TRVTrip&) { return true; },
+                    {document.DocumentPath(), document.DocumentIdentity()});
 }
 
 void BM_Export(benchmark::State& state) {

@@ -48,7 +48,7 @@ void BM_LayoutAndPrintToPdf(benchmark::State& state) {
     for (auto _ : state) {
         auto settings = std::make_shared<platform::PrinterSetup>();
         platform::PrintDialogSeam::SetNextAnswerPDF(pdfPath());
-        TripPrint::Print(settings, [&] { return trips; }, all);
+        TripPrint::Print(settings, [&] { return trips; }, all, {});
         pages = TripPrint::Layout(*settings, {}, all)->Page.size();  // keeps the optimiser honest
     }
     state.counters["trips"] = static_cast<double>(state.range(0));

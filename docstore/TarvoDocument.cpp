@@ -84,6 +84,23 @@ void TarvoDocument::noteReadFailure(const SQLDatabase& db) {
 
 void TarvoDocument::RaiseLastReadFailure(const char* what) const { failToOpen(what); }
 
+TarvoDocument::~TarvoDocument() { mergeLog(); }
+
+void TarvoDocument::mergeLog() noexcept {
+    if (!mAccepted || mDamaged || !mDocumentFile || !mIdentity.Exists()) return;
+    try {
+        if (!platform::FileIdentity::Of(mDocumentFile->Resolved()->ShellPath() + "-wal").IsRegularFile()) return;
+        if (!platform::FileIdentity::Of(mDocumentFile->ShellPath()).SameFileAs(mIdentity)) return;
+        // The connection's close merges the log: it keeps no log itself.
+        SQLDatabase merging;
+        merging.SetDatabaseFile(mDocumentFile);
+        merging.Connect();
+    } catch (...) {
+        // Nothing is merged; the log stays beside the document as SQLite
+        // leaves it, and the next run applies it.
+    }
+}
+
 void TarvoDocument::noteDamage() {
     if (mDamaged) return;
     mDamaged = true;
@@ -132,18 +149,38 @@ bool TarvoDocument::stillTheDocument() {
     mReadFailed = true;
     mOpenError.clear();
     mOpenErrorCode = 0;
-    // The advice keeps the user's work: the program goes on with the
-    // document once it is back (quitting and starting again would make a
-    // new, empty document at the path, and end any sheet with its typing).
+    // The advice keeps the user's work where it can: the program goes on
+    // with the document once it is back (quitting and starting again would
+    // make a new, empty document at the path, and end any sheet with its
+    // typing). A document deleted, or replaced by a file renamed over it,
+    // cannot come back: the user is told so, and that only a backup holds
+    // it now.
     const std::string back = "\u201C" + mFile->ShellPath() + "\u201D";
-    if (now.IsLinkLoop()) {
+    const std::string restore = ". Quit Tarvo and restore the document from a backup";
+    if (mIdentity.IsDeleted()) {
+        if (now.IsLinkLoop()) {
+            mOpenCause = "it was deleted since Tarvo opened it, and its path has become a symbolic link that leads "
+                         "round in a loop, never to a file" + restore;
+            mOpenProblem = {Problem::Kind::Replaced, mOpenCause};
+        } else if (!now.Exists()) {
+            mOpenCause = "it was deleted since Tarvo opened it, and Tarvo makes no new document in its place" + restore;
+            mOpenProblem = {Problem::Kind::Moved, mOpenCause};
+        } else {
+            mOpenCause = "it was deleted or replaced since Tarvo opened it: the file now at its path is another one, "
+                         "which Tarvo does not use as its document and writes nothing into" + restore;
+            mOpenProblem = {Problem::Kind::Replaced, mOpenCause};
+        }
+    } else if (now.IsLinkLoop()) {
         mOpenCause = "its path has become a symbolic link that leads round in a loop, never to a file, and Tarvo "
                      "does not use it as its document. Put the document back at " + back +
                      ", and Tarvo goes on with it";
         mOpenProblem = {Problem::Kind::Replaced, mOpenCause};
     } else if (!now.Exists()) {
-        mOpenCause = "it is no longer there: it was moved, renamed or deleted since Tarvo opened it, and Tarvo "
-                     "makes no new document in its place. Put it back at " + back + ", and Tarvo goes on with it";
+        // A file not held may have been deleted as well.
+        mOpenCause = std::string("it is no longer there: it was ") +
+                     (mIdentity.IsHeld() ? "moved or renamed" : "moved, renamed or deleted") +
+                     " since Tarvo opened it, and Tarvo makes no new document in its place. Put it back at " + back +
+                     ", and Tarvo goes on with it";
         mOpenProblem = {Problem::Kind::Moved, mOpenCause};
     } else {
         mOpenCause = "another file has taken its place since Tarvo opened it, and Tarvo does not use that file "
@@ -188,6 +225,12 @@ bool TarvoDocument::connectDocument(std::unique_ptr<SQLDatabase>& db) {
     connection->SetDatabaseFile(mFile);
     // Nothing is written into a document that SQLite has found damaged.
     connection->SetReadOnly(mDamaged);
+    // A log beside the document is applied, never merged, by the
+    // operations: a document that is refused (damaged, of a version this
+    // program cannot use, or not updated) keeps its file and its log as
+    // they are, also when that is found only later in the run. The log is
+    // merged once, when the document is let go (mergeLog).
+    connection->SetKeepLog(true);
     connection->SetDamageHandler([this] { noteDamage(); });
     if (!connection->Connect()) {
         mBusy = connection->ErrorIsBusy();
@@ -203,9 +246,17 @@ bool TarvoDocument::connectDocument(std::unique_ptr<SQLDatabase>& db) {
 
 bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
     // SQLite would tell a file where the folder should be as a permission
-    // denied.
+    // denied, and a symbolic link that leads nowhere as no such file.
     if (const auto folder = mFile->Parent(); folder->Exists() && !folder->Directory()) {
-        mOpenCause = "its folder \u201C" + folder->ShellPath() + "\u201D is a file, not a folder";
+        const std::string named = "its folder \u201C" + folder->ShellPath() + "\u201D";
+        if (!folder->BrokenLink())
+            mOpenCause = named + " is " + platform::FileIdentity::Of(folder->ShellPath()).KindName() + ", not a folder";
+        else if (platform::FileIdentity::Of(folder->ShellPath()).IsLinkLoop())
+            mOpenCause = named + " is a symbolic link to \u201C" + folder->LinkTarget() +
+                         "\u201D that leads round in a loop of links, never to a folder";
+        else
+            mOpenCause = named + " is a symbolic link to \u201C" + folder->LinkTarget() +
+                         "\u201D, where there is no folder";
         mProblem = {Problem::Kind::Create, mOpenCause};
         throw NilObjectException("The document file could not be created: " + mOpenCause + ".");
     }

@@ -73,6 +73,8 @@ public:
     // The document file's path as the application names it ("" before the
     // first operation); also while the upgrade works on its temporary copy.
     std::string DocumentPath() const;
+    // The document file as first opened in this run, held (nothing before).
+    const platform::FileIdentity& DocumentIdentity() const { return mIdentity; }
 
     // What kept the last checkOrUpdateVersion from doing all of its work,
     // for the launch to tell the user: the document could not be opened or
@@ -118,7 +120,9 @@ public:
     static std::shared_ptr<platform::FolderItem> TemporaryCopyOf(const std::shared_ptr<platform::FolderItem>& document);
 
     TarvoDocument() = default;
-    virtual ~TarvoDocument() = default;
+    // Merges the log the operations kept beside an accepted document into
+    // it (see mergeLog).
+    virtual ~TarvoDocument();
 
     // Sum of the vehicle's trip distances, wrapping at 32 bits.
     virtual int32_t TotalTarvo(int32_t vehicleId);
@@ -232,6 +236,19 @@ private:
     // one transaction. A document that cannot be written stays as it is.
     void convertStringColumnsToText();
     void noteDamage();
+    // The operations apply a write-ahead log beside the document and leave
+    // it there (SQLDatabase::SetKeepLog). When the document is let go, the
+    // log is written into it and removed, as SQLite does at its last
+    // connection's close, so that the document is one file again (a copy of
+    // that one file is a whole backup): only when the last check accepted
+    // the document, nothing found it damaged since, and its path still
+    // leads to it. A document refused keeps its file and its log as they
+    // were. (While another program has it open, SQLite merges nothing.)
+    void mergeLog() noexcept;
+    // What the log beside the document, when it holds anything, has to do
+    // with a version this program cannot use: ", as SQLite reads it together
+    // with the log file..."; "" when there is none.
+    std::string readWithLog() const;
     // openDB for an update; raises DatabaseException for a damaged document.
     bool openForSaving(std::unique_ptr<platform::SQLDatabase>& db);
     // Raises DatabaseException for a save whose document could not be opened.
@@ -260,6 +277,8 @@ private:
     bool mBusy = false;
     bool mDamaged = false;
     bool mReadFailed = false;
+    // The last checkOrUpdateVersion accepted the document.
+    bool mAccepted = false;
     // SQLite's word on the last failed opening (or failed read), for the
     // exception of a save.
     std::string mOpenError;

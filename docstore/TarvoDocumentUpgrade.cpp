@@ -147,6 +147,7 @@ int32_t TarvoDocument::checkedVersion(std::string& versionCause) {
 
 bool TarvoDocument::checkOrUpdateVersion() {
     mProblem = {};
+    mAccepted = false;
     std::string versionCause;
     const int32_t current = checkedVersion(versionCause);
     if (mDamaged) return false;
@@ -157,13 +158,14 @@ bool TarvoDocument::checkOrUpdateVersion() {
     }
     // No version, or a later format: the document is left untouched.
     if (current != 1 && current != 2) {
-        mProblem = {Problem::Kind::Version, versionCause};
+        mProblem = {Problem::Kind::Version, versionCause + readWithLog()};
         return false;
     }
     removeLeftovers(current);
     if (current == 2) {
         convertStringColumnsToText();
-        return !mDamaged;
+        mAccepted = !mDamaged;
+        return mAccepted;
     }
     // The user decides; without a question to ask, nothing is updated.
     if (!gUpgradeQuestion || !gUpgradeQuestion()) {
@@ -175,7 +177,17 @@ bool TarvoDocument::checkOrUpdateVersion() {
     mIdentity = {};
     const bool upgraded = upgradeVersion1();
     mIdentity = upgraded ? platform::FileIdentity::Held(mDocumentFile->ShellPath()) : platform::FileIdentity();
+    mAccepted = upgraded;
     return upgraded;
+}
+
+std::string TarvoDocument::readWithLog() const {
+    if (!mDocumentFile) return std::string();
+    // A log of a header alone (32 bytes) holds no page.
+    const auto log = FolderItem::FromShellPath(mDocumentFile->Resolved()->ShellPath() + "-wal");
+    if (!platform::FileIdentity::Of(log->ShellPath()).IsRegularFile() || log->Length() <= 32) return std::string();
+    return ", as SQLite reads it together with the log file beside it, \u201C" + log->ShellPath() +
+           "\u201D, which may be another database's. Neither file is changed";
 }
 
 void TarvoDocument::noteUpgradeFailure(const std::string& cause) { mProblem = {Problem::Kind::Upgrade, cause}; }

@@ -144,7 +144,7 @@ std::vector<std::string> Lines(const TripList& trips, const RangeTest& passes) {
     return platform::Split(Text(trips, passes, count), platform::EndOfLine());
 }
 
-void Run(const TripReader& readTrips, const RangeTest& passes) {
+void Run(const TripReader& readTrips, const RangeTest& passes, const platform::SaveFileDialog::Document& documentFile) {
     platform::MsgBox("NOTE: This is an export-only format.  Tarvo cannot re-import this format.");
 
     // Trips that could not be read are no empty list: nothing was found
@@ -158,9 +158,10 @@ void Run(const TripReader& readTrips, const RangeTest& passes) {
         return;
     }
 
-    const auto path = platform::SaveFileDialog::Show("????", "Tarvo Export.txt");
+    const auto path = platform::SaveFileDialog::Show("????", "Tarvo Export.txt", documentFile);
     if (!path) return;
 
+    platform::TextOutputStream::RemoveLeftovers(*path);
     auto stream = platform::TextOutputStream::Create(*path);
     if (!stream) {
         platform::MsgBox(kFailed);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SaveFileDialog.h"
+
 class TRVTrip;
 
 namespace TripExport {
@@ -38,7 +40,12 @@ using TripReader = std::function<std::optional<TripList>()>;
 // pass, the save dialog, the file. Every failure ends in an alert that says
 // what failed or, for a cancelled dialog, silently; nothing is thrown for an
 // unwritable file, and an earlier file of that name is kept whole. Trips
-// that could not be read end the command with no dialog and no file.
-void Run(const TripReader& readTrips, const RangeTest& passes);
+// that could not be read end the command with no dialog and no file. The
+// file is never `documentFile` nor one of SQLite's files beside it: the save
+// dialog refuses those. Before the file is written, what earlier exports
+// to that very file, ended before they finished, left beside it is removed
+// (TextOutputStream::RemoveLeftovers), and nothing else.
+void Run(const TripReader& readTrips, const RangeTest& passes,
+         const platform::SaveFileDialog::Document& documentFile);
 
 }  // namespace TripExport

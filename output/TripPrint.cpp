@@ -64,7 +64,7 @@ void PageSetup(std::shared_ptr<platform::PrinterSetup>& settings) {
 }
 
 void Print(std::shared_ptr<platform::PrinterSetup>& settings, const TripReader& readTrips,
-           const RangeTest& passes) {
+           const RangeTest& passes, const platform::SaveFileDialog::Document& documentFile) {
     if (!settings) settings = std::make_shared<platform::PrinterSetup>();
     // The trips are read before the dialog: when the document cannot be
     // read the user is told at once, and no page of headings and a zero
@@ -81,7 +81,8 @@ void Print(std::shared_ptr<platform::PrinterSetup>& settings, const TripReader& 
             document = Layout(*settings, *trips, passes);
             noPageChosen = settings->PagesToPrint(int(document->Page.size())).empty();
             return !noPageChosen;
-        });
+        },
+        documentFile);
     if (noPageChosen) {
         platform::MsgBox(NothingToPrintMessage(int(document->Page.size())));
         return;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SaveFileDialog.h"
+
 class LYTDocument;
 class TRVTrip;
 
@@ -43,9 +45,10 @@ using TripReader = std::function<std::optional<TripList>()>;
 // print dialog for a job, lays the trips out for the page chosen there and
 // prints on it; nothing when cancelled. A page range past the last page
 // prints nothing and says so. Trips that could not be read print nothing and
-// show no dialog.
+// show no dialog. A PDF file is never `documentFile` nor one of SQLite's
+// files beside it: the print dialog refuses those.
 void Print(std::shared_ptr<platform::PrinterSetup>& settings, const TripReader& readTrips,
-           const RangeTest& passes);
+           const RangeTest& passes, const platform::SaveFileDialog::Document& documentFile);
 
 // The alert for a page range that holds none of the pageCount pages.
 std::string NothingToPrintMessage(int pageCount);

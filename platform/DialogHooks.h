@@ -49,6 +49,9 @@ struct Hooks {
     std::function<bool(const std::string& fileType, const std::string& defaultName,
                        std::optional<std::string>& path)>
         saveFile;
+    // When `saveFile` has let the dialog show: runs the real save dialog in
+    // place of its exec and answers exec's result.
+    std::function<int(QDialog& dialog)> runSaveDialog;
     // OpenPrinterDialog: `pdfPath` is a PDF file to print every page to
     // once, nothing for cancel.
     std::function<bool(std::optional<std::string>& pdfPath)> print;

@@ -38,6 +38,11 @@ FileIdentity FileIdentity::Held(const std::string& path) {
     return identity;
 }
 
+bool FileIdentity::IsDeleted() const {
+    struct stat info {};
+    return mHold && ::fstat(mHold->get(), &info) == 0 && info.st_nlink == 0;
+}
+
 bool FileIdentity::IsRegularFile() const { return mExists && S_ISREG(mMode); }
 
 std::string FileIdentity::KindName() const {

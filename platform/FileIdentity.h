@@ -32,6 +32,11 @@ public:
     bool IsRegularFile() const;
     // Whether the file is held (Held could open it).
     bool IsHeld() const { return mHold != nullptr; }
+    // Whether the held file has been deleted: no name leads to it any more
+    // (its last link was removed, or another file was renamed over it), so
+    // it cannot be put back. False for a file not held, whose fate is not
+    // known.
+    bool IsDeleted() const;
     // Nothing could be looked at because the path is a symbolic link that
     // leads round in a loop (or through too many links) and never to a file.
     bool IsLinkLoop() const { return mLinkLoop; }

@@ -35,32 +35,55 @@ QStringList paragraphs(const QString& text) {
     return t.split(QLatin1Char('\n'));
 }
 
-// The lines that DrawString draws and StringHeight counts.
-QStringList layoutLines(const QString& text, const QFont& font, QPaintDevice* device,
-                        double wrapWidth, bool condense) {
+// One line that DrawString draws, and the direction it runs in.
+struct TextLine {
+    QString text;
+    Qt::LayoutDirection direction;
+};
+
+// A paragraph runs in the direction of its first letter that has one:
+// right to left from a Hebrew or Arabic letter, left to right from a Latin
+// one, and left to right when it has none (digits, punctuation). Its
+// right-to-left and left-to-right runs then each keep their own order
+// inside it. A wrapped paragraph's lines all run in the paragraph's
+// direction, whatever letter each begins with.
+Qt::LayoutDirection directionOf(const QString& paragraph) {
+    return paragraph.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// The lines that DrawString draws and StringHeight counts. Condensed text
+// is shortened at its logical end, so the mark lands after the last letter
+// kept as the text reads: at the left of a right-to-left line.
+QList<TextLine> layoutLines(const QString& text, const QFont& font, QPaintDevice* device,
+                            double wrapWidth, bool condense) {
     const QStringList paras = paragraphs(text);
-    if (wrapWidth <= 0) return paras;
+    QList<TextLine> lines;
+    if (wrapWidth <= 0) {
+        for (const QString& para : paras) lines.append({para, directionOf(para)});
+        return lines;
+    }
     if (condense) {
         QString one = paras.join(QLatin1Char(' '));
         QFontMetricsF fm(font, device);
-        return {fm.elidedText(one, Qt::ElideRight, wrapWidth)};
+        return {{fm.elidedText(one, Qt::ElideRight, wrapWidth), directionOf(one)}};
     }
-    QStringList lines;
     for (const QString& para : paras) {
+        const Qt::LayoutDirection direction = directionOf(para);
         if (para.isEmpty()) {
-            lines << QString();
+            lines.append({QString(), direction});
             continue;
         }
         QTextLayout layout(para, font, device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(direction);
         layout.setTextOption(option);
         layout.beginLayout();
         for (;;) {
             QTextLine line = layout.createLine();
             if (!line.isValid()) break;
             line.setLineWidth(wrapWidth);
-            lines << para.mid(line.textStart(), line.textLength()).trimmed();
+            lines.append({para.mid(line.textStart(), line.textLength()).trimmed(), direction});
         }
         layout.endLayout();
     }
@@ -272,10 +295,7 @@ void Graphics::Impl::paint(const std::function<void(QPainter&)>& fn) {
         p.setRenderHint(QPainter::Antialiasing, !useOldRenderer);
         p.setRenderHint(QPainter::SmoothPixmapTransform, !useOldRenderer);
         p.setRenderHint(QPainter::TextAntialiasing, true);
-        // Text reads left to right whatever script its first letter is in,
-        // as in the lists on screen; right-to-left words inside keep their
-        // own order. (Left to Qt, a first letter of a right-to-left script
-        // turns the whole line around.)
+        // DrawString gives each line of text its own direction.
         p.setLayoutDirection(Qt::LeftToRight);
         p.setFont(currentFont());
         p.setPen(currentColor());
@@ -343,7 +363,7 @@ double Graphics::StringWidth(const std::string& text) const {
 }
 
 double Graphics::StringHeight(const std::string& text, double wrapWidth) const {
-    const QStringList lines =
+    const QList<TextLine> lines =
         layoutLines(toQ(text), mImpl->currentFont(), mImpl->device, wrapWidth, false);
     return double(std::max<qsizetype>(1, lines.size())) * TextHeight();
 }
@@ -358,12 +378,15 @@ int Graphics::TextHeight() const {
 
 void Graphics::DrawString(const std::string& text, int x, int y, int wrapWidth, bool condense) {
     const QFont font = mImpl->currentFont();
-    const QStringList lines = layoutLines(toQ(text), font, mImpl->device, wrapWidth, condense);
+    const QList<TextLine> lines = layoutLines(toQ(text), font, mImpl->device, wrapWidth, condense);
     const int lineHeight = TextHeight();
     mImpl->paint([&](QPainter& p) {
         double baseline = y;  // in doubles: lines below a baseline near the limit
-        for (const QString& line : lines) {
-            p.drawText(QPointF(x, baseline), line);
+        for (const TextLine& line : lines) {
+            // x is the line's left end in either direction: a caller that
+            // places text in a box (a table cell) keeps its place there.
+            p.setLayoutDirection(line.direction);
+            p.drawText(QPointF(x, baseline), line.text);
             baseline += lineHeight;
         }
     });

@@ -53,8 +53,11 @@ public:
     int TextAscent() const;
     int TextHeight() const;
 
-    // y is the baseline of the first line. wrapWidth 0 = no limit. With
-    // condense the text stays on one line and is shortened to fit wrapWidth.
+    // y is the baseline of the first line and x its left end. wrapWidth 0 =
+    // no limit. With condense the text stays on one line and is shortened at
+    // its end to fit wrapWidth, an ellipsis after the last character kept.
+    // Each paragraph runs in the direction of its first letter that has one
+    // (Hebrew and Arabic right to left).
     void DrawString(const std::string& text, int x, int y, int wrapWidth = 0,
                     bool condense = false);
 

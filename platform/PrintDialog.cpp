@@ -5,7 +5,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <exception>
 #include <optional>
 
@@ -17,6 +17,7 @@
 #include "platform/PrinterSetupImpl.h"
 #include "platform/QtRuntime.h"
 #include "platform/SpecialFolder.h"
+#include "platform/TextOutputStream.h"
 
 namespace platform {
 
@@ -78,21 +79,30 @@ private:
 
 // A PDF file: the document is made in memory, then written completely to a
 // temporary file beside the target, which replaces the target only when
-// every byte was written and synced. The temporary file is made when the job
-// starts, so a folder that refuses files is reported at once. On any failure
-// the earlier file of that name stays as it was.
+// every byte was written and synced (TextOutputStream, never in place). The
+// temporary file is made when the job starts, so a folder that refuses files
+// is reported at once. On any failure the earlier file of that name stays as
+// it was.
 class PdfFileJob : public JobEnd {
 public:
-    explicit PdfFileJob(const QString& target) : mFile(target) {}
+    explicit PdfFileJob(const QString& target) : mTarget(target) {}
     ~PdfFileJob() override {
-        if (!mStarted || !endedWell()) return;  // the temporary file goes with mFile
+        if (!mStream) return;
+        if (!mStarted || !endedWell()) {
+            mStream->Cancel();
+            return;
+        }
         const QByteArray& data = mBuffer.data();
-        if (mFile.write(data) != data.size() || !mFile.commit()) MsgBox(fileFailed(mFile.fileName()));
+        mStream->Write(std::string(data.constData(), size_t(data.size())));
+        mStream->Close();
+        if (mStream->WriteError()) MsgBox(fileFailed(mTarget));
     }
     bool open(const QPageLayout& layout) {
-        // Unbuffered: a write that fails (a full disk) is seen by the save
-        // file, which then refuses to replace the target.
-        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+        const std::string target = QFile::encodeName(mTarget).toStdString();
+        // What jobs for this very file, ended before they finished, left.
+        TextOutputStream::RemoveLeftovers(target);
+        mStream = TextOutputStream::Create(target, TextOutputStream::Fallback::None);
+        if (!mStream) return false;
         mBuffer.open(QIODevice::WriteOnly);
         mWriter = std::make_unique<QPdfWriter>(&mBuffer);
         mWriter->setResolution(kDevicePixelsPerInch);
@@ -106,9 +116,37 @@ public:
 
 private:
     bool mStarted = false;
-    QSaveFile mFile;
+    QString mTarget;
+    std::shared_ptr<TextOutputStream> mStream;
     QBuffer mBuffer;
     std::unique_ptr<QPdfWriter> mWriter;  // declared last: gone before the buffer
+};
+
+// The alert for a PDF file that is the document or one of SQLite's files
+// beside it; nothing for any other.
+std::optional<std::string> refusal(const QString& pdf, const SaveFileDialog::Document& document) {
+    return SaveFileDialog::Refusal(QFile::encodeName(pdf).toStdString(), document);
+}
+
+// The real dialog: a PDF file that is the document is refused and the
+// dialog stays open for another name.
+class DocumentRefusingPrintDialog : public QPrintDialog {
+public:
+    DocumentRefusingPrintDialog(QPrinter* printer, const SaveFileDialog::Document& document)
+        : QPrintDialog(printer), mDocument(document) {}
+
+    void done(int result) override {
+        if (result == QDialog::Accepted && printer()->outputFormat() == QPrinter::PdfFormat) {
+            if (const auto text = refusal(printer()->outputFileName(), mDocument)) {
+                MsgBox(*text);
+                return;
+            }
+        }
+        QPrintDialog::done(result);
+    }
+
+private:
+    SaveFileDialog::Document mDocument;
 };
 
 // A printer: the system's print job, which reports a failure through the
@@ -127,9 +165,14 @@ private:
 
 // Begins the job's painter on the printer, or on the PDF file the printer
 // names. A job that cannot start is reported and gives nil.
-std::shared_ptr<Graphics> startJob(const std::shared_ptr<QPrinter>& printer) {
+std::shared_ptr<Graphics> startJob(const std::shared_ptr<QPrinter>& printer,
+                                   const SaveFileDialog::Document& document) {
     if (printer->outputFormat() == QPrinter::PdfFormat) {
         const QString target = printer->outputFileName();
+        if (const auto text = refusal(target, document)) {
+            MsgBox(*text);
+            return nullptr;
+        }
         auto job = std::make_shared<PdfFileJob>(target);
         if (!job->open(printer->pageLayout())) {
             MsgBox(fileFailed(target));
@@ -159,20 +202,24 @@ std::shared_ptr<Graphics> startJob(const std::shared_ptr<QPrinter>& printer) {
 
 }  // namespace
 
-std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*,
-                                            const std::function<bool()>& ready) {
+std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*, const std::function<bool()>& ready,
+                                            const SaveFileDialog::Document& document) {
     EnsureQtApplication();
     const DialogHooks::Hooks& hooks = DialogHooks::Installed();
     std::optional<std::string> pdfPath;
     if (hooks.print && hooks.print(pdfPath)) {
         if (!pdfPath) return nullptr;
+        if (const auto text = SaveFileDialog::Refusal(*pdfPath, document)) {
+            MsgBox(*text);
+            return nullptr;
+        }
         auto printer = newPrinter(settings);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(QString::fromStdString(*pdfPath));
         keepDefaultChoices(settings);
         settings.impl().outputFile = printer->outputFileName();
         if (ready && !ready()) return nullptr;
-        return startJob(printer);
+        return startJob(printer, document);
     }
 
     auto printer = newPrinter(settings);
@@ -188,7 +235,7 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*,
         printer->setOutputFileName(folder && !folder->isEmpty() ? *folder + QStringLiteral("/Tarvo Trips.pdf")
                                                                 : QStringLiteral("Tarvo Trips.pdf"));
     }
-    QPrintDialog dialog(printer.get());
+    DocumentRefusingPrintDialog dialog(printer.get(), document);
     // The printing loop draws the chosen pages and copies (PagesToPrint).
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                       QAbstractPrintDialog::PrintCollateCopies |
@@ -197,7 +244,7 @@ std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window*,
     if (result != QDialog::Accepted) return nullptr;
     keepChoices(settings, *printer);
     if (ready && !ready()) return nullptr;
-    return startJob(printer);
+    return startJob(printer, document);
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/SaveFileDialog.h"
+
 namespace platform {
 
 class Graphics;
@@ -22,9 +24,16 @@ class Window;
 // replaces it only when the job ends well. Every failure (the job cannot
 // start, a write fails, the job cannot end) is shown in an alert naming the
 // file or printer; a job that cannot start gives nil, and an earlier file of
-// that name is kept as it was. A hook may answer in the user's place or
-// run the dialog (platform/DialogHooks.h).
+// that name is kept as it was. The PDF file is never `document` nor one of
+// SQLite's files beside it (SaveFileDialog::Refusal): such a name is told
+// in an alert and the dialog stays open for another; where a hook answered
+// in the user's place, the alert ends the dialog as a cancel does. What
+// earlier jobs for that very file, ended before they finished, left beside
+// it (TextOutputStream::RemoveLeftovers) is removed as the job starts. A
+// hook may answer in the user's place or run the dialog
+// (platform/DialogHooks.h).
 std::shared_ptr<Graphics> OpenPrinterDialog(PrinterSetup& settings, Window* parent = nullptr,
-                                            const std::function<bool()>& ready = {});
+                                            const std::function<bool()>& ready = {},
+                                            const SaveFileDialog::Document& document = {});
 
 }  // namespace platform

@@ -78,6 +78,10 @@ bool PrinterSetup::PageSetupDialog(Window*) {
     if (hooks.pageSetup && hooks.pageSetup(*this, accepted)) return accepted;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(mImpl->layout);
+    // Without a printer installed the page is set up for a PDF file. Qt's
+    // dialog serves that as it serves a printer, yet says on every opening
+    // that it cannot: nothing is wrong, so that is not printed.
+    QuietQtWarning servesPdf("QPageSetupDialog: Cannot be used on non-native printers");
     QPageSetupDialog dialog(&printer);
     accepted = (hooks.runPageSetupDialog ? hooks.runPageSetupDialog(dialog) : dialog.exec()) ==
                QDialog::Accepted;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "platform/BusyPause.h"
 #include "platform/DatabaseRecord.h"
@@ -55,51 +56,79 @@ int SQLDatabase::DefaultBusyTimeout() { return gBusyTimeout; }
 
 namespace {
 
-// The two bytes of the file's header at offsets 18 and 19 (the versions
-// SQLite writes and reads it with: 1 for the rollback journal, 2 for the
-// write-ahead log), read through SQLite's own handle of the file, so that
-// no descriptor of it is opened and closed here (which would end the POSIX
-// locks other connections of this process hold on it). False when the file
-// is too short to hold a header.
-bool journalVersions(sqlite3_file* file, unsigned char versions[2]) {
+// What the database file's header (its first 100 bytes) says of a log beside
+// it, read through SQLite's own handle of the file, so that no descriptor of
+// it is opened and closed here (which would end the POSIX locks other
+// connections of this process hold on it).
+struct DatabaseHeader {
+    int64_t size = 0;         // the file's, in bytes
+    bool readable = false;    // the file holds a whole header
+    bool database = false;    // which begins with SQLite's magic text
+    bool keptInALog = false;  // and whose versions (bytes 18, 19) say write-ahead log
+    uint32_t pageSize = 0;
+};
+
+DatabaseHeader headerOf(sqlite3_file* file) {
+    DatabaseHeader header;
     sqlite3_int64 size = 0;
-    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < 100) return false;
-    unsigned char header[100];
-    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
-    versions[0] = header[18];
-    versions[1] = header[19];
-    return true;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return header;
+    header.size = size;
+    unsigned char bytes[100];
+    if (size < 100 || file->pMethods->xRead(file, bytes, sizeof bytes, 0) != SQLITE_OK) return header;
+    header.readable = true;
+    header.database = std::memcmp(bytes, "SQLite format 3", 16) == 0;  // the final zero too
+    header.keptInALog = bytes[18] == 2 && bytes[19] == 2;
+    const uint32_t page = (uint32_t(bytes[16]) << 8) | bytes[17];
+    header.pageSize = page == 1 ? 65536 : page;
+    return header;
 }
 
-// The write-ahead log beside the database that its header does not call
-// for, as the name SQLite would open it by; "" when there is none. SQLite
-// replays a log it finds beside a database whatever the database's header
-// says, and nothing in the log names the database it belongs to: a log
-// left by another database (another program's, a restored copy's, a sync
-// tool's) would be read as this one's pages and written into it. A log is
-// the database's own only while its header says it is kept in one: SQLite
-// writes that into the header before it makes a log, and removes the log
-// before it writes the header back, so a log that belongs to the file never
-// lies beside a header without it. The header is read again when a log is
-// seen, for another program that turned the file to the log meanwhile.
-std::string foreignLogOf(sqlite3* handle) {
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods)
-        return std::string();
+// The size of the pages a write-ahead log holds, as its own header gives it;
+// 0 when it has no header SQLite would take (SQLite then reads the log as
+// empty). Read through a descriptor of its own: SQLite keeps no lock on a
+// log file, so closing it ends none.
+uint32_t logPageSize(const std::string& log) {
+    const FileDescriptor handle(::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    unsigned char bytes[32];
+    if (!handle || ::pread(handle.get(), bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) return 0;
+    const auto word = [&bytes](int at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+               bytes[at + 3];
+    };
+    if ((word(0) & ~1u) != 0x377f0682u || word(4) != 3007000u) return 0;
+    const uint32_t page = word(8);
+    if (page < 512 || page > 65536 || (page & (page - 1)) != 0) return 0;
+    return page;
+}
+
+// What lies at the name of the database's write-ahead log, as SQLite would
+// open it (symbolic links not followed, as SQLite does not follow them).
+struct BesideLog {
+    std::string path;  // "" when SQLite gives no name
+    bool exists = false;
+    bool regular = false;
+    std::string kind;  // what it is when not a file, with its article
+    int64_t size = 0;
+};
+
+BesideLog logBeside(sqlite3* handle) {
+    BesideLog beside;
     const char* name = sqlite3_db_filename(handle, "main");
     const char* log = name && *name ? sqlite3_filename_wal(name) : nullptr;
-    if (!log || !*log) return std::string();
-    const auto keptInALog = [file](bool& known) {
-        unsigned char versions[2] = {};
-        known = journalVersions(file, versions);
-        return versions[0] == 2 && versions[1] == 2;
-    };
-    bool known = false;
-    if (keptInALog(known) || !known) return std::string();
-    if (::access(log, F_OK) != 0) return std::string();
-    if (keptInALog(known) || !known) return std::string();
-    return log;
+    if (!log || !*log) return beside;
+    beside.path = log;
+    struct stat info {};
+    if (::lstat(log, &info) != 0) return beside;
+    beside.exists = true;
+    beside.regular = S_ISREG(info.st_mode);
+    beside.size = int64_t(info.st_size);
+    beside.kind = S_ISDIR(info.st_mode)                        ? "a folder"
+                  : S_ISLNK(info.st_mode)                      ? "a symbolic link"
+                  : S_ISFIFO(info.st_mode)                     ? "a named pipe (FIFO)"
+                  : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                  : S_ISSOCK(info.st_mode)                     ? "a socket"
+                                                               : "a file";
+    return beside;
 }
 
 }  // namespace
@@ -110,7 +139,7 @@ SQLDatabase::~SQLDatabase() { Close(); }
 
 void SQLDatabase::Close() { mConnection.reset(); }
 
-bool SQLDatabase::open(int flags) {
+bool SQLDatabase::open(int flags, bool readsOnly) {
     Close();
     mNoConnectionError = true;
     mOpenErrorCode = 0;
@@ -161,19 +190,83 @@ bool SQLDatabase::open(int flags) {
     if (rc != SQLITE_OK || !handle) return failed(rc == SQLITE_OK ? SQLITE_NOMEM : rc);
     sqlite3_busy_handler(handle, waitForLock, handle);
     sqlite3_extended_result_codes(handle, 1);
-    // Before anything is read: the first read would replay a log beside the
-    // file, and closing the connection would write it into the file.
-    if (!foreignLogOf(handle).empty()) {
-        const std::string file = mFile->Resolved()->ShellPath();
-        mOpenErrorCode = SQLITE_CANTOPEN;
-        mOpenErrorMessage = "a write-ahead log that does not belong to the database lies beside it";
-        mOpenCause = "a log file that does not belong to it lies beside it, \u201C" + file +
-                     "-wal\u201D: its own header says it keeps no such log, so another database left that file "
-                     "there. Nothing of the log is applied and neither file is changed; move the log file out of "
-                     "the folder to use the document";
-        mForeignLog = true;
+    if (mKeepLog) sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Before anything is read: SQLite replays a log it finds beside a
+    // database whatever the database's header says (and removes it when the
+    // file is empty), and nothing in a log names the database it belongs
+    // to: a log left by another database (another program's, a restored
+    // copy's, a sync tool's) would be read as this one's pages and written
+    // into it at the close. A log is the file's own only while the file's
+    // header says it is kept in one: SQLite writes that into the header
+    // before it makes a log, and removes the log before it writes the header
+    // back, so a log that belongs to the file never lies beside a header
+    // without it, nor beside a file that has no header at all. And a log's
+    // pages are the size of its database's: SQLite changes no page size
+    // while a file is kept in a log.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        file = nullptr;
+    const BesideLog beside = file ? logBeside(handle) : BesideLog();
+    DatabaseHeader header = file ? headerOf(file) : DatabaseHeader();
+    // The log's place as the user knows the file (not the shorter name SQLite
+    // may have been given).
+    const auto logShown = [this] { return mFile->Resolved()->ShellPath() + "-wal"; };
+    const auto refuse = [&](int code, const std::string& message, const std::string& cause) {
+        mOpenErrorCode = code;
+        mOpenErrorMessage = message;
+        mOpenCause = cause;
         return false;
+    };
+    const std::string untouched = "Nothing of the log is applied and neither file is changed";
+    if (beside.exists && !beside.regular)
+        return refuse(SQLITE_CANTOPEN, "the name of the write-ahead log is taken by " + beside.kind,
+                      "\u201C" + logShown() + "\u201D, where SQLite keeps the document's log file, is " + beside.kind +
+                          ", not a log file, and SQLite cannot open the document while it is there. Nothing is "
+                          "changed; move or rename it to use the document");
+    if (beside.exists && (!header.readable || !header.database)) {
+        mNotADatabase = true;
+        mForeignLog = true;
+        const std::string what = header.readable ? "the file is not a database at all"
+                                                 : "the file is too short to be a database (" +
+                                                       std::to_string(header.size) + " bytes)";
+        return refuse(SQLITE_NOTADB, "a write-ahead log lies beside a file that is not a database",
+                      what + ", so the log file beside it, \u201C" + logShown() + "\u201D, cannot be its own. " +
+                          untouched);
     }
+    // Read again when it says no log: another program may have turned the
+    // file to the log meanwhile, and made the log.
+    if (beside.exists && !header.keptInALog) header = headerOf(file);
+    if (beside.exists && !header.keptInALog) {
+        mForeignLog = true;
+        return refuse(SQLITE_CANTOPEN, "a write-ahead log that does not belong to the database lies beside it",
+                      "a log file that does not belong to it lies beside it, \u201C" + logShown() +
+                          "\u201D: its own header says it keeps no such log, so another database left that file "
+                          "there. " + untouched + "; move the log file out of the folder to use the document");
+    }
+    if (const uint32_t logPage = beside.exists ? logPageSize(beside.path) : 0;
+        logPage != 0 && logPage != header.pageSize) {
+        mForeignLog = true;
+        return refuse(SQLITE_CANTOPEN, "a write-ahead log that does not belong to the database lies beside it",
+                      "a log file that does not belong to it lies beside it, \u201C" + logShown() + "\u201D: it holds "
+                          "pages of " + std::to_string(logPage) + " bytes where the document's are " +
+                          std::to_string(header.pageSize) + " bytes, so another database left that file there. " +
+                          untouched + "; move the log file out of the folder to use the document");
+    }
+    if (mKeepLog && header.keptInALog) {
+        // SQLite takes the exclusive lock for its index in memory, and
+        // removes a log it made, only through a descriptor that may write.
+        if ((flags & SQLITE_OPEN_READONLY) != 0) {
+            connection.reset();
+            return open((flags & ~SQLITE_OPEN_READONLY) | SQLITE_OPEN_READWRITE, true);
+        }
+        struct stat index {};
+        if (::lstat((std::string(sqlite3_db_filename(handle, "main")) + "-shm").c_str(), &index) != 0 &&
+            !sqlite3_db_readonly(handle, "main"))
+            sqlite3_exec(handle, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (!beside.exists) connection->madeLog = beside.path;
+    }
+    if (readsOnly) sqlite3_exec(handle, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
     // A page whose cell pointers lead outside it is refused as damaged when
     // it is read; without the check SQLite follows such a pointer past the
     // page, and whether the damage is noticed then depends on what memory

@@ -33,14 +33,30 @@ public:
 
     // Opens the existing file and checks that it is a database (a file that
     // is not one, or that stays locked past the busy timeout, is refused).
-    // A write-ahead log beside the file that the file's header does not call
-    // for (another database's) is refused before SQLite reads it, the file
-    // and the log left as they are (ErrorIsForeignLog; ErrorCause names the
-    // log). Never creates a file.
+    // A write-ahead log beside the file that cannot be its own is refused
+    // before SQLite reads it, the file and the log left as they are
+    // (ErrorIsForeignLog; ErrorCause names the log): a log is the file's
+    // only while the file begins as a database whose header says it keeps
+    // one, and only when the log's pages are the size of the file's. So is
+    // anything else at the log's name (a folder), which SQLite could not
+    // open. Never creates a file.
     bool Connect();
     // Connect opens the file for reading only (writes then fail) when set
     // before it.
     void SetReadOnly(bool readOnly) { mReadOnly = readOnly; }
+    // When set before Connect, the connection leaves the file and its
+    // write-ahead log as they are when it closes. SQLite otherwise writes
+    // the log into the file and removes it when its last connection closes,
+    // whatever the file turns out to be; a file that is yet to be accepted,
+    // or that was found damaged, keeps both as they are. Nor does the
+    // connection leave a file beside it that was not there: a file kept in
+    // a log, without SQLite's shared index ("-shm") beside it, is read with
+    // the index in memory (which takes SQLite's exclusive lock for as long
+    // as the connection is open), and a log SQLite makes for it is removed
+    // again at the close while it holds nothing. Such a file is opened for
+    // writing also when it is to be read only (SQLite needs that for both),
+    // and its statements may then only read.
+    void SetKeepLog(bool keep) { mKeepLog = keep; }
     // Called when SQLite reports the file damaged (or not a database) to any
     // operation of this connection, its record sets or Connect itself.
     void SetDamageHandler(std::function<void()> handler);
@@ -115,13 +131,16 @@ public:
     static int DefaultBusyTimeout();
 
 private:
-    bool open(int flags);
+    // `readsOnly`: statements may only read (PRAGMA query_only) on a
+    // connection opened for writing.
+    bool open(int flags, bool readsOnly = false);
     void failNotConnected();
 
     std::shared_ptr<FolderItem> mFile;
     std::shared_ptr<detail::SQLConnection> mConnection;
     bool mNoConnectionError = false;
     bool mReadOnly = false;
+    bool mKeepLog = false;
     // Why the last Connect or CreateDatabaseFile failed (0: no file given).
     int mOpenErrorCode = 0;
     int mOpenSystemError = 0;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -21,6 +22,9 @@ namespace platform::detail {
 SQLConnection::~SQLConnection() {
     if (db) {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        struct stat log {};
+        if (!madeLog.empty() && ::lstat(madeLog.c_str(), &log) == 0 && S_ISREG(log.st_mode) && log.st_size == 0)
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         sqlite3_close_v2(db);
     }
     // folderHandle, a member, is closed after this: once SQLite is done.

@@ -42,6 +42,12 @@ struct SQLConnection {
     // The folder held open for a connection made through a shorter name of
     // it (see ShortPathFor); closed after the connection; none when unused.
     FileDescriptor folderHandle;
+    // A write-ahead log that SQLite made for a connection that keeps the
+    // log as it is at its close (SQLDatabase::SetKeepLog), where there was
+    // none: while it holds nothing, the close lets SQLite remove it again
+    // (the checkpoint of an empty log writes nothing into the file). "" for
+    // every other connection.
+    std::string madeLog;
 };
 
 // True for SQLite's result codes that mean the file is damaged or is not a

@@ -18,7 +18,7 @@ namespace {
 // The byte held: far past the bytes SQLite locks (from 1 GiB on), and past
 // any database the program makes, so the hold never stands in SQLite's way.
 constexpr off_t kHeldByte = off_t(1) << 40;
-constexpr size_t kRandomDigits = 16;
+constexpr size_t kRandomDigits = ScratchFile::kRandomPartLength;
 
 // Takes the hold on `fd` without waiting: the maker's is a write lock, a
 // clean-up's a read lock (enough to keep out a maker, and possible on a file
@@ -76,15 +76,22 @@ bool isRandomPart(const std::string& text) {
 
 std::unique_ptr<ScratchFile> ScratchFile::Make(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,
                                                const std::string& suffix, int& error) {
+    return makeNamed(folder, prefix, suffix, 0644, true, error);
+}
+
+std::unique_ptr<ScratchFile> ScratchFile::makeNamed(const std::shared_ptr<FolderItem>& folder,
+                                                    const std::string& prefix, const std::string& suffix,
+                                                    unsigned mode, bool requireHold, int& error) {
     error = EINVAL;
     if (!folder) return nullptr;
     // A name taken already (by chance), or a file removed by a clean-up
     // between its making and its hold, sends the maker to a new name.
     for (int attempt = 0; attempt < 20; ++attempt) {
         const auto item = folder->Child(prefix + randomPart() + suffix);
+        if (!item) return nullptr;
         const std::string path = item->ShellPath();
         if ((error = FileHooks::Before("create", path)) != 0) return nullptr;
-        FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+        FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode)));
         if (!file) {
             error = errno;
             if (error == EEXIST) continue;
@@ -95,22 +102,84 @@ std::unique_ptr<ScratchFile> ScratchFile::Make(const std::shared_ptr<FolderItem>
         // test can act at; its answer is not asked).
         FileHooks::Before("scratch:made", path);
         const int held = hold(file.get(), F_WRLCK);
+        const bool contended = held == EAGAIN || held == EACCES;
         // Used only while it still stands at its name: a file removed before
         // the hold has none, and SQLite, which opens the file by its name,
-        // would make another there that nobody holds.
-        if (held == 0 && stillNamed(file.get(), path))
+        // would make another there that nobody holds. Where the file system
+        // holds nothing, no clean-up can have held it either.
+        if ((held == 0 || (!requireHold && !contended)) && stillNamed(file.get(), path))
             return std::unique_ptr<ScratchFile>(new ScratchFile(item, std::move(file)));
         file.close();
         // Held by a clean-up, which removes it, or removed by one before
         // the hold: a new name.
         error = held ? held : ENOENT;
-        if (held == 0 || held == EAGAIN || held == EACCES) continue;
+        if (held == 0 || contended || !requireHold) continue;
         // A file system that holds nothing (SQLite could not lock the
         // document there either): the file nobody could hold is not left.
         if (FileHooks::Before("remove", path) == 0) ::unlink(path.c_str());
         return nullptr;
     }
     return nullptr;
+}
+
+std::unique_ptr<ScratchFile> ScratchFile::MakeUnnamed(const std::shared_ptr<FolderItem>& folder,
+                                                      const std::string& prefix, const std::string& suffix,
+                                                      unsigned mode, int& error) {
+    error = EINVAL;
+    if (!folder) return nullptr;
+    // The hook's answer stands for the open's own, so that a test can take
+    // the way of a file system without nameless files. Naming the file
+    // later goes through /proc (a file without a name has no other), so
+    // where /proc is not there the file is made under its name.
+    const std::string where = folder->ShellPath();
+    error = FileHooks::Before("create", where);
+    FileDescriptor file;
+    if (error == 0) {
+        if (::access("/proc/self/fd", X_OK) == 0)
+            file = FileDescriptor(::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode)));
+        else
+            errno = EOPNOTSUPP;
+        if (!file) error = errno;
+    }
+    if (!file) {
+        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return nullptr;
+        auto named = makeNamed(folder, prefix, suffix, mode, false, error);
+        if (named) {
+            named->mFolder = folder;
+            named->mPrefix = prefix;
+            named->mSuffix = suffix;
+        }
+        return named;
+    }
+    // Held from the start, so that no clean-up can take it once it has its
+    // name. A file system without locks leaves it unheld (see the header).
+    hold(file.get(), F_WRLCK);
+    std::unique_ptr<ScratchFile> scratch(new ScratchFile(nullptr, std::move(file)));
+    scratch->mFolder = folder;
+    scratch->mPrefix = prefix;
+    scratch->mSuffix = suffix;
+    error = 0;
+    return scratch;
+}
+
+int ScratchFile::GiveName() {
+    if (mItem) return 0;
+    if (!mFolder || !mFile) return EBADF;
+    const std::string self = "/proc/self/fd/" + std::to_string(mFile.get());
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 20 && error == EEXIST; ++attempt) {
+        const auto item = mFolder->Child(mPrefix + randomPart() + mSuffix);
+        if (!item) return EINVAL;
+        const std::string path = item->ShellPath();
+        if ((error = FileHooks::Before("link", path)) != 0) return error;
+        // link() never replaces a file: a name taken by chance gives EEXIST.
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            mItem = item;
+            return 0;
+        }
+        error = errno;
+    }
+    return error;
 }
 
 void ScratchFile::RemoveUnheld(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,

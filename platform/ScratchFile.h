@@ -12,6 +12,11 @@
 // (over a network file system, the server does). A file under that naming
 // that nobody holds was therefore left by a maker that ended while using
 // it: RemoveUnheld finds those, and only those.
+//
+// MakeUnnamed makes a file that gets its name only when its maker gives it
+// one (a file written for the user, named just before it replaces the
+// target), so that a maker ended earlier leaves nothing behind.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,17 +29,38 @@ class FolderItem;
 
 class ScratchFile {
 public:
+    // The length of a name's random part (lower-case hexadecimal digits).
+    static constexpr size_t kRandomPartLength = 16;
+
     // Makes a new, empty file in `folder` and holds it. Nil when none can be
     // made, with the errno value in `error`.
     static std::unique_ptr<ScratchFile> Make(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,
                                              const std::string& suffix, int& error);
+    // Makes a new, empty file in `folder` with the permission bits `mode`
+    // (less the umask) and holds it, for writing through Descriptor. Where
+    // the file system can make a file without a name (O_TMPFILE) it has
+    // none until GiveName; elsewhere it is made under its name at once, as
+    // Make makes it. Where the file system holds nothing (no locks), the
+    // file is used unheld: RemoveUnheld cannot hold it there either, and so
+    // removes nothing. Nil when none can be made, with the errno value in
+    // `error`.
+    static std::unique_ptr<ScratchFile> MakeUnnamed(const std::shared_ptr<FolderItem>& folder,
+                                                    const std::string& prefix, const std::string& suffix,
+                                                    unsigned mode, int& error);
     // Lets go of the file; the file itself stays (moved into its place, or
     // removed by the maker, before that).
     ~ScratchFile() = default;
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
+    // The file under its name; nil while it has none (MakeUnnamed).
     std::shared_ptr<FolderItem> Item() const { return mItem; }
+    // The open file, read and written; the hold lasts while it is open.
+    int Descriptor() const { return mFile.get(); }
+    // Gives a file made without a name its name under the naming (another
+    // random part when one is taken); 0 once it has one, else the errno
+    // value.
+    int GiveName();
 
     // Calls `remove` for every file in `folder` under the naming of `prefix`
     // and `suffix` that no maker holds, while holding it itself, so that no
@@ -52,7 +78,15 @@ public:
 
 private:
     ScratchFile(std::shared_ptr<FolderItem> item, FileDescriptor file) : mItem(std::move(item)), mFile(std::move(file)) {}
+    // Made under its name: held when `requireHold`, else held where the
+    // file system allows.
+    static std::unique_ptr<ScratchFile> makeNamed(const std::shared_ptr<FolderItem>& folder, const std::string& prefix,
+                                                  const std::string& suffix, unsigned mode, bool requireHold,
+                                                  int& error);
     std::shared_ptr<FolderItem> mItem;
+    // Where and under which naming a file made without a name takes one.
+    std::shared_ptr<FolderItem> mFolder;
+    std::string mPrefix, mSuffix;
     // The open file that carries the hold; closing it lets go.
     FileDescriptor mFile;
 };

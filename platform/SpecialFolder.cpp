@@ -9,12 +9,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 #include "platform/SystemHooks.h"
 
@@ -42,55 +44,136 @@ std::string accountHome() {
     return found && found->pw_dir ? std::string(found->pw_dir) : std::string();
 }
 
-// An XDG base folder: the variable when it holds an absolute path, else
-// the default under the home folder ("" without one).
+// An XDG base folder: the variable when it holds an absolute path (a
+// relative one is ignored, as the XDG base directory rules say), else the
+// default under the home folder; "" when the home cannot hold it.
 std::string xdgBase(const char* variable, const char* underHome) {
     const char* value = std::getenv(variable);
     if (value && value[0] == '/') return value;
-    const std::string home = SpecialFolder::HomePath();
-    return home.empty() ? std::string() : home + underHome;
+    if (SpecialFolder::CheckHome() != SpecialFolder::HomeProblem::None) return std::string();
+    return SpecialFolder::HomePath() + underHome;
 }
 
-// The Documents folder that the user's user-dirs.dirs names (the file
-// xdg-user-dirs writes: XDG_DOCUMENTS_DIR="$HOME/Documents" or an absolute
-// path in double quotes, with \ escapes); "" when it names none. Read as
-// xdg-user-dir reads it: the last such line counts.
+bool isNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The folder one line of user-dirs.dirs sets XDG_DOCUMENTS_DIR to, read as
+// the shell reads it when xdg-user-dir sources the file: one word after
+// "XDG_DOCUMENTS_DIR=" (blanks before the name only), unquoted or in double
+// or single quotes or a mix of them, with the shell's backslash escapes,
+// $HOME, ${HOME} and a leading ~ standing for the home folder, and blanks
+// and a comment after it. xdg-user-dirs-update writes the quoted form
+// (XDG_DOCUMENTS_DIR="$HOME/Documents"); people write the others by hand.
+// Nothing for a line that sets no folder that could be meant: another
+// variable, a command substitution or another command on the line, an open
+// quote, a value that is empty or not an absolute path, or a NUL byte
+// (which the system cannot take in a path, so the folder would be another).
+std::optional<std::string> documentsLineValue(std::string line, const std::string& home) {
+    static const std::string kKey = "XDG_DOCUMENTS_DIR=";
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file with CRLF line ends
+    if (line.find('\0') != std::string::npos) return std::nullopt;
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line.compare(i, kKey.size(), kKey) != 0) return std::nullopt;
+    i += kKey.size();
+    const size_t wordStart = i;
+    const size_t n = line.size();
+    // $HOME or ${HOME} at i: appends the home and moves past it.
+    const auto homeAt = [&](std::string& value) {
+        if (line.compare(i, 7, "${HOME}") == 0) {
+            i += 7;
+        } else if (line.compare(i, 5, "$HOME") == 0 && (i + 5 == n || !isNameCharacter(line[i + 5]))) {
+            i += 5;
+        } else {
+            return false;  // another variable, or an expansion of another form
+        }
+        value += home;
+        return true;
+    };
+    enum class Quote { None, Double, Single } quote = Quote::None;
+    std::string value;
+    while (i < n) {
+        const char c = line[i];
+        if (quote == Quote::Single) {
+            if (c == '\'') quote = Quote::None; else value += c;
+            ++i;
+        } else if (quote == Quote::Double) {
+            if (c == '"') {
+                quote = Quote::None;
+                ++i;
+            } else if (c == '\\') {
+                // Inside double quotes a backslash escapes only these; a
+                // backslash at the line's end joins the next line.
+                if (i + 1 == n) return std::nullopt;
+                const char next = line[i + 1];
+                const bool escapes = next == '$' || next == '`' || next == '"' || next == '\\';
+                value += escapes ? next : c;
+                i += escapes ? 2 : 1;
+            } else if (c == '$') {
+                if (!homeAt(value)) return std::nullopt;
+            } else if (c == '`') {
+                return std::nullopt;
+            } else {
+                value += c;
+                ++i;
+            }
+        } else {
+            if (c == ' ' || c == '\t') break;  // the end of the word
+            if (c == '"') {
+                quote = Quote::Double;
+                ++i;
+            } else if (c == '\'') {
+                quote = Quote::Single;
+                ++i;
+            } else if (c == '\\') {
+                if (i + 1 == n) return std::nullopt;
+                value += line[i + 1];
+                i += 2;
+            } else if (c == '$') {
+                if (!homeAt(value)) return std::nullopt;
+            } else if (c == '~' && i == wordStart) {
+                // The shell's tilde expansion: ~ alone or before a slash is
+                // the home (~user is another user's).
+                if (i + 1 < n && line[i + 1] != '/' && line[i + 1] != ' ' && line[i + 1] != '\t')
+                    return std::nullopt;
+                value += home;
+                ++i;
+            } else if (c == '`' || c == '|' || c == '&' || c == ';' || c == '<' || c == '>' || c == '(' ||
+                       c == ')') {
+                return std::nullopt;  // a command, not a folder
+            } else {
+                value += c;
+                ++i;
+            }
+        }
+    }
+    if (quote != Quote::None) return std::nullopt;
+    // After the word only blanks and a comment: another word would be a
+    // command the value is merely handed to, which sets nothing.
+    i = line.find_first_not_of(" \t", i);
+    if (i != std::string::npos && line[i] != '#') return std::nullopt;
+    if (value.empty() || value[0] != '/') return std::nullopt;
+    return value;
+}
+
+// The Documents folder that the user's user-dirs.dirs names; "" when it
+// names none. The last line that names one counts, as it does for the
+// shell; a line that names none is passed over.
 std::string userDirsDocuments(const std::string& home) {
     const std::string config = xdgBase("XDG_CONFIG_HOME", "/.config");
     if (config.empty()) return std::string();
     std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
-    static const std::string kKey = "XDG_DOCUMENTS_DIR";
     std::string found;
     for (std::string line; std::getline(in, line);) {
-        size_t i = line.find_first_not_of(" \t");
-        if (i == std::string::npos || line.compare(i, kKey.size(), kKey) != 0) continue;
-        i = line.find_first_not_of(" \t", i + kKey.size());
-        if (i == std::string::npos || line[i] != '=') continue;
-        i = line.find_first_not_of(" \t", i + 1);
-        if (i == std::string::npos || line[i] != '"') continue;
-        ++i;
-        std::string path;
-        if (line.compare(i, 5, "$HOME") == 0) {
-            i += 5;
-            if (i < line.size() && line[i] != '/' && line[i] != '"') continue;
-            if (home.empty()) continue;
-            path = home;
-        } else if (i >= line.size() || line[i] != '/') {
-            continue;
-        }
-        for (; i < line.size() && line[i] != '"'; ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) ++i;
-            path += line[i];
-        }
-        found = path;
+        if (auto value = documentsLineValue(line, home)) found = std::move(*value);
     }
     return found;
 }
 
 std::string trashFilesPath() {
     const std::string base = xdgBase("XDG_DATA_HOME", "/.local/share");
-    // Without a home the Trash is nowhere: a relative path would put it in
-    // the current folder.
+    // Without a home that can hold it the Trash is nowhere: making it would
+    // make the home.
     if (base.empty()) return std::string();
     return FolderItem(base + "/Trash/files").ShellPath();
 }
@@ -116,18 +199,43 @@ std::string SpecialFolder::HomePath() {
     return accountHome();
 }
 
-std::string SpecialFolder::DocumentsPath() {
+SpecialFolder::HomeProblem SpecialFolder::CheckHome(int* error) {
+    if (error) *error = 0;
     const std::string home = HomePath();
-    std::string path = userDirsDocuments(home);
-    if (path.empty() && !home.empty()) path = home + "/Documents";
-    return path.empty() ? path : FolderItem(path).ShellPath();
+    if (home.empty()) return HomeProblem::NotSet;
+    if (home[0] != '/') return HomeProblem::NotAbsolute;
+    struct stat info;
+    if (::stat(home.c_str(), &info) != 0) {
+        if (error) *error = errno;
+        return HomeProblem::NotThere;
+    }
+    // A home that is there but no folder is left to the making of the
+    // Documents folder, which then tells why it cannot be made.
+    return HomeProblem::None;
 }
 
-std::shared_ptr<FolderItem> SpecialFolder::Documents() {
+std::string SpecialFolder::DocumentsPath() {
+    if (CheckHome() != HomeProblem::None) return std::string();
+    const std::string home = HomePath();
+    std::string path = userDirsDocuments(home);
+    if (path.empty()) path = home + "/Documents";
+    return FolderItem(path).ShellPath();
+}
+
+std::shared_ptr<FolderItem> SpecialFolder::Documents(int* error) {
+    if (error) *error = 0;
     auto folder = FolderItem::FromShellPath(DocumentsPath());
     if (!folder) return nullptr;
-    if (!folder->Exists() && !folder->CreateAsFolder()) return nullptr;
-    return folder;
+    if (folder->Exists()) return folder;
+    // The folder alone, as xdg-user-dirs makes it on a first login: a folder
+    // above it that is not there (a disk not mounted, a typo in
+    // user-dirs.dirs) is not made, and the making fails with ENOENT.
+    const std::string path = folder->ShellPath();
+    int failed = FileHooks::Before("mkdir", path);
+    if (failed == 0 && ::mkdir(path.c_str(), 0777) != 0) failed = errno;
+    if (failed == 0 || (failed == EEXIST && folder->Directory())) return folder;
+    if (error) *error = failed;
+    return nullptr;
 }
 
 std::shared_ptr<FolderItem> SpecialFolder::Temporary() {

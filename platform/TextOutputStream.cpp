@@ -1,11 +1,7 @@
 #include "platform/TextOutputStream.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QString>
-
-#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,14 +9,19 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
+#include "platform/FolderItem.h"
+#include "platform/ScratchFile.h"
 
 namespace platform {
 
 namespace {
+
+// The program's mark on its temporary files for the user's files.
+constexpr const char kMark[] = ".tarvo-tmp";
+constexpr size_t kNameMax = NAME_MAX;
 
 TextOutputStream::Failure failureOf(int code) {
     switch (code) {
@@ -76,59 +77,40 @@ int truncateTo(int fd, off_t size) {
     return 0;
 }
 
-// The file QSaveFile writes for `path`: the final target of a symbolic
-// link, as QSaveFile follows it.
-QString savedFileName(const QString& path) {
-    QFileInfo file(path);
-    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth) file.setFile(file.symLinkTarget());
-    return file.isSymLink() ? path : file.filePath();
+// A path's folder and its name in it ("." for a bare name).
+struct Place {
+    std::string folder, name;
+};
+
+Place placeOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Whether `entry` is a name QSaveFile gives its temporary file for a file
-// named `name`: the name, ".", and six random ASCII letters (QTemporaryFile's
-// letters, a-z and A-Z). The written file is linked under that name and then
-// renamed over the target; a write killed in between leaves it behind (and
-// where the file system cannot make a file without a name, a write killed
-// at any point).
-bool isTemporaryName(const std::string& entry, const std::string& name) {
-    if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
-        return false;
-    return std::all_of(entry.end() - 6, entry.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+// The temporary naming for a file named `name`: ".<name>.", the random
+// part, the mark. A name too long to carry all of that in one folder entry
+// keeps only its beginning.
+std::string temporaryPrefix(const std::string& name) {
+    const size_t room = kNameMax - 2 - ScratchFile::kRandomPartLength - (sizeof kMark - 1);
+    return "." + name.substr(0, room) + ".";
 }
 
-// Removes what writes of `path` killed before their rename left behind: the
-// regular files of this user, with no other link, named as QSaveFile names
-// the temporary file of that very file. Nothing else in the folder is
-// touched. A name with six X's in a row is QSaveFile's own pattern for the
-// random letters, which then stand inside the name where they cannot be
-// told from the user's files: nothing is removed for it.
-void removeLeftovers(const QString& path) {
-    const QFileInfo file(savedFileName(path));
-    const std::string name = QFile::encodeName(file.fileName()).toStdString();
-    if (name.empty() || name.find("XXXXXX") != std::string::npos) return;
-    const std::string folder = QFile::encodeName(file.path()).toStdString();
-    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
-    if (!entries) return;
-    const int dir = ::dirfd(entries.get());
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(entries.get()))
-        if (isTemporaryName(entry->d_name, name)) leftovers.emplace_back(entry->d_name);
-    for (const std::string& leftover : leftovers) {
-        struct stat info {};
-        if (::fstatat(dir, leftover.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid() || info.st_nlink != 1)
-            continue;
-        if (FileHooks::Before("remove", folder + '/' + leftover) != 0) continue;
-        ::unlinkat(dir, leftover.c_str(), 0);
-    }
+// True when `path` still names the file open as `fd`.
+bool stillNames(const std::string& path, int fd) {
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 }  // namespace
 
 struct TextOutputStream::Impl {
-    // The usual way: a temporary file beside the target, renamed over it.
-    QSaveFile save;
+    // The file written, symbolic links followed.
+    std::string target;
+    // The usual way: a temporary file of the program's own beside the
+    // target, renamed over it.
+    std::unique_ptr<ScratchFile> temporary;
     // In place: the folder refuses the temporary file, but the existing
     // target may be read and written. Its text is kept here until Close,
     // which writes it in one go.
@@ -139,26 +121,48 @@ struct TextOutputStream::Impl {
     Failure failure = Failure::None;
     std::string description;
 
-    // Keeps the first failure: its errno, or, where the system gave none,
-    // what Qt says of it.
+    // Keeps the first failure and the system's words for it.
     void fail(int code) {
         if (failure != Failure::None) return;
+        if (code == 0) code = EIO;
+        failure = failureOf(code);
+        description = std::strerror(code);
+    }
+
+    // Drops the temporary file: one without a name goes when it is closed;
+    // one with a name is removed by it, while it is still held and still
+    // the file under that name.
+    void discard() {
+        if (!temporary) return;
+        if (const auto item = temporary->Item()) {
+            const std::string path = item->ShellPath();
+            if (stillNames(path, temporary->Descriptor()) && FileHooks::Before("remove", path) == 0)
+                ::unlink(path.c_str());
+        }
+        temporary.reset();
+    }
+
+    // Syncs the written file, gives it its name and renames it over the
+    // target, then syncs the folder, so that the new name is on the disk
+    // too. Any failure before the rename leaves the target as it was.
+    void commit() {
+        const int fd = temporary->Descriptor();
+        int code = FileHooks::Before("sync", target);
+        if (code == 0 && ::fsync(fd) != 0) code = errno;
+        if (code == 0) code = temporary->GiveName();
+        if (code == 0) code = FileHooks::Before("rename", target);
+        if (code == 0 && ::rename(temporary->Item()->ShellPath().c_str(), target.c_str()) != 0) code = errno;
         if (code != 0) {
-            failure = failureOf(code);
-            description = std::strerror(code);
+            fail(code);
+            discard();
             return;
         }
-        switch (save.error()) {
-            case QFileDevice::ResourceError:
-                failure = Failure::DiskFull;
-                break;
-            case QFileDevice::PermissionsError:
-                failure = Failure::Permission;
-                break;
-            default:
-                failure = Failure::Other;
-        }
-        description = save.errorString().toStdString();
+        // Let go only now: until the rename no clean-up may take the file.
+        temporary.reset();
+        const FileDescriptor folder(::open(placeOf(target).folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        // A folder that cannot be opened or synced (some file systems refuse
+        // it) is left to the system; a failing disk is told.
+        if (folder && ::fsync(folder.get()) != 0 && errno == EIO) fail(EIO);
     }
 
     // Replaces the file's content with pending. A full disk can only stop
@@ -214,25 +218,61 @@ TextOutputStream::TextOutputStream(std::unique_ptr<Impl> impl) : mImpl(std::move
 
 TextOutputStream::~TextOutputStream() { Close(); }
 
-std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& path) {
-    auto impl = std::make_unique<Impl>();
-    const QString name = QString::fromStdString(path);
-    removeLeftovers(name);
-    impl->save.setFileName(name);
-    // Unbuffered: QSaveFile notices a failed write only when the write goes
-    // straight to the file; a failure while flushing a buffer at commit
-    // would go unseen and the short file would replace the target.
-    if (!impl->save.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        // A folder that refuses new files (permissions, an immutable or
-        // protected folder) cannot hold the temporary file. An existing file
-        // there is then written in place; it must be readable too, so that
-        // a failed write can put its earlier content back.
-        const QFileInfo target(name);
-        if (!target.isFile()) return nullptr;
-        impl->direct = FileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-        if (!impl->direct) return nullptr;
-        impl->inPlace = true;
+std::string TextOutputStream::Target(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < 128; ++depth) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
+        if (n <= 0 || size_t(n) >= sizeof link) return current;
+        const std::string to(link, size_t(n));
+        current = to[0] == '/' ? to : placeOf(current).folder + '/' + to;
     }
+    return path;
+}
+
+void TextOutputStream::RemoveLeftovers(const std::string& path) {
+    const Place place = placeOf(Target(path));
+    if (place.name.empty()) return;
+    ScratchFile::RemoveUnheld(FolderItem::FromShellPath(place.folder), temporaryPrefix(place.name), kMark,
+                              [](const std::shared_ptr<FolderItem>& leftover) {
+                                  const std::string file = leftover->ShellPath();
+                                  struct stat info {};
+                                  if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                                      info.st_uid != ::geteuid() || info.st_nlink != 1)
+                                      return;
+                                  if (FileHooks::Before("remove", file) == 0) ::unlink(file.c_str());
+                              });
+}
+
+std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& path, Fallback fallback) {
+    auto impl = std::make_unique<Impl>();
+    impl->target = Target(path);
+    const Place place = placeOf(impl->target);
+    if (place.name.empty() || place.name == "." || place.name == "..") return nullptr;
+    struct stat earlier {};
+    const bool exists = ::stat(impl->target.c_str(), &earlier) == 0;
+    // A folder is never replaced, nor a file the user may not write.
+    if (exists && (S_ISDIR(earlier.st_mode) || ::access(impl->target.c_str(), W_OK) != 0)) return nullptr;
+    // A new file gets the permissions of any new file of the user's (0666
+    // less the umask); a replaced one keeps its own, and the file is the
+    // user's alone until it has them.
+    int error = 0;
+    impl->temporary = ScratchFile::MakeUnnamed(FolderItem::FromShellPath(place.folder), temporaryPrefix(place.name),
+                                               kMark, exists ? 0600 : 0666, error);
+    if (impl->temporary) {
+        if (exists) ::fchmod(impl->temporary->Descriptor(), earlier.st_mode & 0777);
+        return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
+    }
+    // A folder that refuses new files (permissions, an immutable or
+    // protected folder) cannot hold the temporary file. An existing file
+    // there is then written in place; it must be readable too, so that a
+    // failed write can put its earlier content back.
+    if (fallback != Fallback::WriteInPlace || !exists || !S_ISREG(earlier.st_mode)) return nullptr;
+    impl->direct = FileDescriptor(::open(impl->target.c_str(), O_RDWR | O_CLOEXEC));
+    if (!impl->direct) return nullptr;
+    impl->inPlace = true;
     return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
 }
 
@@ -246,9 +286,25 @@ void TextOutputStream::Write(const std::string& text) {
         mImpl->pending += text;
         return;
     }
-    const qint64 size = static_cast<qint64>(text.size());
-    errno = 0;
-    if (mImpl->save.write(text.data(), size) != size) mImpl->fail(errno);
+    if (const int code = FileHooks::Before("write", mImpl->target)) {
+        mImpl->fail(code);
+        return;
+    }
+    // Straight to the file, so that a failing write (a full disk) is seen
+    // here, before the file could replace the target.
+    const int fd = mImpl->temporary->Descriptor();
+    const char* data = text.data();
+    size_t size = text.size();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            mImpl->fail(n < 0 ? errno : EIO);
+            return;
+        }
+        data += n;
+        size -= size_t(n);
+    }
 }
 
 void TextOutputStream::Close() {
@@ -260,13 +316,18 @@ void TextOutputStream::Close() {
         return;
     }
     if (mImpl->failure != Failure::None) {
-        mImpl->save.cancelWriting();
-        mImpl->save.commit();  // discards the temporary file
+        mImpl->discard();
         return;
     }
-    // commit flushes, syncs and renames; any failure there keeps the target.
-    errno = 0;
-    if (!mImpl->save.commit()) mImpl->fail(errno);
+    mImpl->commit();
+}
+
+void TextOutputStream::Cancel() {
+    if (mImpl->closed) return;
+    mImpl->closed = true;
+    mImpl->pending.clear();
+    mImpl->direct.close();
+    mImpl->discard();
 }
 
 bool TextOutputStream::WriteError() const { return mImpl->failure != Failure::None; }

@@ -84,9 +84,16 @@ void ShowURL(const std::string& url) {
         return;
     }
     // No xdg-open: Qt's own ways ($BROWSER, the desktop's tools), which
-    // answer false when they find none.
-    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
-        reportUnopened(url, "No program that opens web addresses was found (xdg-open is missing).");
+    // answer false when they find none. Qt then also prints that it found
+    // no browser; the alert tells the user, so that line is not printed.
+    const QUrl address(QString::fromStdString(url));
+    bool opened = false;
+    {
+        QuietQtWarning toldByAlert("Unable to detect a web browser to launch '" +
+                                   address.toString().toStdString() + "'");
+        opened = QDesktopServices::openUrl(address);
+    }
+    if (!opened) reportUnopened(url, "No program that opens web addresses was found (xdg-open is missing).");
 }
 
 std::string EncodeURLComponent(const std::string& text) {

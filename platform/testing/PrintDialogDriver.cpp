@@ -71,6 +71,10 @@ void PrintDialogDriver::SetNumber(const std::string& name, int value) {
 
 void PrintDialogDriver::Type(const std::string& name, const std::string& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(find(name))) {
+        // Typed into, the field has the focus (a save dialog then lets go
+        // of the files the earlier text had picked).
+        QApplication::setActiveWindow(mDialog);
+        edit->setFocus(Qt::OtherFocusReason);
         edit->setText(QString::fromStdString(text));
         emit edit->editingFinished();
     }
@@ -114,6 +118,8 @@ void PrintDialogDriver::Push(const std::string& nameOrText, Script inner) {
     watch.start(0);
     button->click();
 }
+
+bool PrintDialogDriver::IsShown() const { return mDialog->isVisible(); }
 
 std::string PrintDialogDriver::Describe() const {
     std::string out;

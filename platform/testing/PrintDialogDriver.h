@@ -1,9 +1,10 @@
 #pragma once
-// Test seam: drives the real print and page setup dialogs through their
-// child widgets, the way a person sets them, so that a test sees what the
-// dialog itself hands back. A script is queued with
-// PrinterSetupSeam::SetNextPageSetupScript or
-// PrintDialogSeam::SetNextDialogScript and runs inside the dialog's modal
+// Test seam: drives the real print, page setup and save dialogs through
+// their child widgets, the way a person sets them, so that a test sees what
+// the dialog itself hands back. A script is queued with
+// PrinterSetupSeam::SetNextPageSetupScript,
+// PrintDialogSeam::SetNextDialogScript or
+// SaveFileDialogSeam::SetNextDialogScript and runs inside the dialog's modal
 // loop. Child widgets are named by their
 // object names (those the dialog's own form gives them: "landscape",
 // "copies", "from", "filename") or, for buttons without one, by their text
@@ -37,6 +38,9 @@ public:
     // Pushes a button. When the push opens a dialog of its own (a
     // properties dialog, a question), inner runs inside that dialog's loop.
     void Push(const std::string& nameOrText, Script inner = {});
+    // Whether the dialog is still shown (a push that was refused leaves it
+    // open).
+    bool IsShown() const;
     // The names (or texts) of the dialog's visible child widgets, one per
     // line, for writing scripts.
     std::string Describe() const;

@@ -4,12 +4,19 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/Control.h"
 #include "platform/Window.h"
+
+// QtGui's entry for a key from the window system, the one Qt's own test
+// library drives a window's keys through.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString& text = QString(), bool autorepeat = false, ushort count = 1);
 
 namespace platform::TestInput {
 
@@ -114,6 +121,36 @@ void Shortcut(Window& window, const std::string& sequence) {
     press.modifiers = combo.keyboardModifiers();
     QWidget* focus = top->focusWidget();
     send(focus ? focus : top, press);
+}
+
+void SystemKey(Window& window, const std::string& sequence) {
+    QWidget* top = window.QtWindow();
+    QWindow* handle = top ? top->windowHandle() : nullptr;
+    if (!handle) return;
+    const QKeySequence keys(QString::fromStdString(sequence), QKeySequence::PortableText);
+    if (keys.isEmpty()) return;
+    // The keyboard's keys go to the active window: the window is made the
+    // active one first, as clicking it would.
+    if (!top->isActiveWindow()) {
+        top->activateWindow();
+        for (int pass = 0; pass < 100 && !top->isActiveWindow(); ++pass) QApplication::processEvents();
+    }
+    const QKeyCombination combo = keys[0];
+    const int key = combo.key();
+    const Qt::KeyboardModifiers modifiers = combo.keyboardModifiers();
+    // The text a keyboard gives with the key: a printable character (a
+    // letter in the case Shift makes) unless Ctrl or Meta is held.
+    QString text;
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+        text = (modifiers & Qt::ShiftModifier) ? QString(QChar(key)) : QString(QChar(key)).toLower();
+    qt_handleKeyEvent(handle, QEvent::KeyPress, key, modifiers, text);
+    qt_handleKeyEvent(handle, QEvent::KeyRelease, key, modifiers, text);
+    QApplication::processEvents();
+}
+
+std::string ShownMenu() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu ? menu->title().toStdString() : std::string();
 }
 
 void CloseBox(Window& window) {

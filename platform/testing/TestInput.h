@@ -21,6 +21,13 @@ void Key(Control& control, const std::string& key);
 void Key(Window& window, const std::string& key);
 // A shortcut like "Ctrl+W" or "Ctrl+Shift+Z" pressed in the window.
 void Shortcut(Window& window, const std::string& sequence);
+// A key as the keyboard delivers it through the window system, with the
+// text it types ("Alt+H" types "h"): Qt's shortcuts take it first (a
+// menu's access key opens that menu), else the focused widget gets it.
+void SystemKey(Window& window, const std::string& sequence);
+// The caption of the menu shown ("&Help", access-key marker included), ""
+// when no menu is shown.
+std::string ShownMenu();
 // The user's click on the window's close box.
 void CloseBox(Window& window);
 // A left-button press and release (and optionally a double click) at a

@@ -243,3 +243,58 @@ TEST_F(HomeFolderLaunch, ADocumentsFolderThatCannotBeHadIsToldByNameAndNothingIs
     fs::remove(reportFile);
     EXPECT_EQ(everythingIn(root), root0);
 }
+
+// A home that cannot hold the Documents folder (not there: a typo, a disk
+// not mounted; not a full path, which would be taken from wherever the
+// program was started), or a Documents folder whose own folder is not there:
+// the launch says so, naming the folder, and quits; nothing is made, in the
+// home, above it or in the folder the program was started from.
+TEST_F(HomeFolderLaunch, AHomeOrAFolderAboveDocumentsThatIsNotThereIsToldAndNothingIsMade) {
+    const fs::path start = root / "start";
+    fs::create_directories(start);
+    const fs::path cloudHome = root / "cloud-home";
+    fs::create_directories(cloudHome / ".config");
+    std::ofstream(cloudHome / ".config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Cloud/Docs\"\n";
+    struct Case {
+        const char* what;
+        std::string home, alert;
+    };
+    const Case cases[] = {
+        {"not there", (root / "gone/deep").string(),
+         "Tarvo cannot open its document: the home folder \u201C" + (root / "gone/deep").string() +
+             "\u201D cannot be reached: it does not exist. Tarvo does not make a home folder: check that HOME "
+             "names yours and that its disk is mounted."},
+        {"not a full path", "relh",
+         "Tarvo cannot open its document: the home folder \u201Crelh\u201D is not a full path (one that begins "
+         "with \u201C/\u201D), so Tarvo makes nothing there. Set HOME to the full path of your home folder."},
+        {"the folder above Documents not there", cloudHome.string(),
+         "Tarvo cannot open its document: its folder \u201C" + (cloudHome / "Cloud/Docs").string() +
+             "\u201D cannot be made: the folder \u201C" + (cloudHome / "Cloud").string() +
+             "\u201D that would hold it does not exist."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        homeAt(c.home);
+        const auto before = everythingIn(root);
+        const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1", "cd '" + start.string() + "'");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.report, (std::vector<std::string>{"alert " + c.alert, "exit 1"}));
+        fs::remove(root / "report.txt");
+        fs::remove(root / "launch.sh");
+        EXPECT_EQ(everythingIn(root), before);
+    }
+}
+
+// A first start in a home that is there but holds no Documents folder yet
+// makes that folder and the document in it.
+TEST_F(HomeFolderLaunch, AFirstStartInAnExistingHomeMakesItsDocumentsFolder) {
+    const fs::path home = root / "new-user";
+    fs::create_directories(home);
+    homeAt(home);
+    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.report, (std::vector<std::string>{"window Tarvo", "exit 0"}));
+    const fs::path document = home / "Documents" / "Tarvo Database.tarvo";
+    ASSERT_TRUE(fs::exists(document));
+    EXPECT_EQ(scalar(document, "SELECT value FROM settings WHERE key = 'version'"), "2");
+}

@@ -377,6 +377,31 @@ TEST_F(LaunchTest, AVersionOneDocumentWithAVehicleTableIsToldWhyItCannotBeUpdate
     EXPECT_EQ(bytes(), before);
 }
 
+namespace {
+// Another program that turned the document to the write-ahead log and ran
+// `sql`: ended without closing, the change stays in the log (as a crash
+// leaves it); closed, the log is merged and removed and the file stays in
+// the log's mode. SQLite's index beside it is removed (as a copy of the two
+// files lacks it), so that a run that makes one shows. False when that could
+// not be done.
+bool leaveInALog(const fs::path& document, const std::string& sql, bool close = false) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(document.c_str(), &db);
+        const std::string all = "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; " + sql;
+        const int rc = sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr);
+        if (close) sqlite3_close(db);
+        _exit(rc == SQLITE_OK ? 0 : 3);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    fs::remove(document.string() + "-shm");
+    return close != fs::exists(document.string() + "-wal");
+}
+}  // namespace
+
 // A write-ahead log beside the document that the document's header does not
 // call for (another database's) is never applied: the launch names both
 // files, ends, and leaves both as they were, whatever the document's
@@ -415,32 +440,140 @@ TEST_F(LaunchTest, ALogFileThatIsNotTheDocumentsIsNeverAppliedAndItsOwnIs) {
     }
 
     // The document kept in a log by another program that ended with a
-    // committed trip in it: the trip is the document's.
+    // committed trip in it: the trip is the document's, and once the
+    // program has ended it is in the one file, the log merged and removed.
     fs::remove(document);
     launch("TARVO_QUIT_AFTER_LAUNCH=1");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(document.c_str(), &db);
-        const int rc = sqlite3_exec(db,
-                                    "PRAGMA journal_mode = WAL; INSERT INTO trip ( date, label, vehicle_id ) VALUES "
-                                    "( '2026-01-02 00:00:00', 'logged', 1 )",
-                                    nullptr, nullptr, nullptr);
-        _exit(rc == SQLITE_OK ? 0 : 3);  // without closing: the trip stays in the log
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(fs::exists(log));
+    ASSERT_TRUE(leaveInALog(
+        document, "INSERT INTO trip ( date, label, vehicle_id ) VALUES ( '2026-01-02 00:00:00', 'logged', 1 )"));
     const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.has("window Tarvo"));
     EXPECT_TRUE(AlertsOf(run.report).empty());
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_FALSE(fs::exists(document.string() + "-shm"));
     auto db = database(false);
     auto rs = db->SQLSelect("SELECT label FROM trip");
     ASSERT_TRUE(rs && !rs->AtEOF());
     EXPECT_EQ(rs->IdxField(1)->StringValue(), "logged");
+}
+
+
+// A document the program refuses (damaged, not a database, a log that is
+// not its own, a version it cannot use, an update declined) keeps its file
+// and its write-ahead log byte for byte through the whole run and its close,
+// and gets no index or log beside it that was not there. The log of one it
+// accepts is applied and merged (ALogFileThatIsNotTheDocumentsIsNeverAppliedAndItsOwnIs).
+TEST_F(LaunchTest, ARefusedDocumentKeepsItsFileAndItsLogByteForByte) {
+    const fs::path log = document.string() + "-wal";
+    const std::string named = "The document \u201C" + document.string() + "\u201D ";
+    const std::string notItsOwn = ", so the log file beside it, \u201C" + log.string() +
+                                  "\u201D, cannot be its own. Nothing of the log is applied and neither file is "
+                                  "changed.";
+    const std::string version = "The document version could not be properly updated.  " + named;
+    const std::string readWithLog = ", as SQLite reads it together with the log file beside it, \u201C" +
+                                    log.string() +
+                                    "\u201D, which may be another database's. Neither file is changed.  The "
+                                    "application cannot continue.";
+    const std::string logged = "INSERT INTO location ( name ) VALUES ( 'logged' )";
+    const auto current = [&] {
+        launch("TARVO_QUIT_AFTER_LAUNCH=1");
+        auto db = database(false);
+        db->SQLExecute("INSERT INTO trip ( label, vehicle_id, date ) VALUES ( 'x', 1, '2026-01-01 00:00:00' )");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    };
+    const auto overwrite = [&](const std::string& bytes) {
+        std::fstream file(document, std::ios::binary | std::ios::in | std::ios::out);
+        file.write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string seams;
+        int exitCode;
+        bool window;
+        std::vector<std::string> alerts;
+    };
+    const std::vector<Case> cases = {
+        {"damaged in a page its log does not hold",
+         [&] {
+             current();
+             damageTripTable();
+             ASSERT_TRUE(leaveInALog(document, logged));
+         },
+         "TARVO_TEST_KEYS=Ctrl+W", 0, true,
+         {named + "is damaged, so Tarvo cannot read all of it. Nothing will be written into it; restore it from a "
+                  "backup."}},
+        {"its first 16 bytes damaged",
+         [&] {
+             current();
+             ASSERT_TRUE(leaveInALog(document, logged));
+             overwrite("Not a database!!");
+         },
+         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {named + "cannot be opened: the file is not a database at all" + notItsOwn}},
+        {"shorter than a header",
+         [&] {
+             current();
+             ASSERT_TRUE(leaveInALog(document, logged));
+             fs::resize_file(document, 60);
+         },
+         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {named + "cannot be opened: the file is too short to be a database (60 bytes)" + notItsOwn}},
+        {"another database's log beside a document kept in a log",
+         [&] {
+             current();
+             ASSERT_TRUE(leaveInALog(document, "", true));
+             ASSERT_FALSE(testsupport::PutForeignLog(root, log).empty());
+         },
+         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {version + "holds no settings, where the version of its format is kept" + readWithLog}},
+        {"another database's log whose pages are of another size",
+         [&] {
+             current();
+             ASSERT_TRUE(leaveInALog(document, "", true));
+             ASSERT_FALSE(testsupport::PutForeignLog(root, log, 1024).empty());
+         },
+         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {named + "cannot be opened: a log file that does not belong to it lies beside it, \u201C" + log.string() +
+          "\u201D: it holds pages of 1024 bytes where the document's are 4096 bytes, so another database left that "
+          "file there. Nothing of the log is applied and neither file is changed; move the log file out of the "
+          "folder to use the document."}},
+        {"a version this program cannot use",
+         [&] {
+             makeVersion(3);
+             ASSERT_TRUE(leaveInALog(document, logged));
+         },
+         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {version + "is at version 3 of the format, a later one than this version of Tarvo can read" + readWithLog}},
+        {"an update declined",
+         [&] {
+             makeVersion(1);
+             ASSERT_TRUE(leaveInALog(document, logged));
+         },
+         "TARVO_TEST_ANSWERS=Cancel TARVO_QUIT_AFTER_LAUNCH=1", 0, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+        c.make();
+        if (::testing::Test::HasFatalFailure()) return;
+        const std::string before = bytes();
+        const std::string logBefore = bytesOf(log);
+        ASSERT_FALSE(logBefore.empty());
+        const Run run = launch(c.seams);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.anyWindow(), c.window);
+        EXPECT_EQ(AlertsOf(run.report), c.alerts);
+        EXPECT_TRUE(bytes() == before) << "the document was changed";
+        EXPECT_TRUE(bytesOf(log) == logBefore) << "its log was changed";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(documents)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Tarvo Database.tarvo", "Tarvo Database.tarvo-wal"}));
+    }
 }
 
 TEST_F(LaunchTest, AFileOnTheCommandLineIsRefusedButTheAppStillOpens) {
@@ -654,6 +787,15 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
          named + "cannot be opened: it is a named pipe (FIFO), not a file that can hold a document."},
         {"a link to a device", [&] { fs::create_symlink("/dev/zero", document); }, "",
          named + "cannot be opened: it is a device, not a file that can hold a document."},
+        {"a folder where its log would be",
+         [&] {
+             makeVersion(2);
+             fs::create_directory(document.string() + "-wal");
+         },
+         "",
+         named + "cannot be opened: \u201C" + document.string() + "-wal\u201D, where SQLite keeps the document's "
+                 "log file, is a folder, not a log file, and SQLite cannot open the document while it is there. "
+                 "Nothing is changed; move or rename it to use the document."},
         {"a Trash that cannot take the old file",
          [&] {
              makeVersion(1);
@@ -674,11 +816,13 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(document);
+        fs::remove_all(document.string() + "-wal");
         fs::remove_all(data + "/Trash");
         fs::remove(after);
         fs::remove(staged);
         c.make();
         const auto type = fs::symlink_status(document).type();
+        const auto logType = fs::symlink_status(document.string() + "-wal").type();
         std::error_code unreadable;  // a link in a loop leads nowhere
         const std::string before = fs::is_regular_file(document, unreadable) ? bytes() : std::string();
         Run run;
@@ -700,6 +844,7 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
         EXPECT_EQ(told[0].find("version could not"), std::string::npos);
         // Left as it was.
         EXPECT_EQ(fs::symlink_status(document).type(), type);
+        EXPECT_EQ(fs::symlink_status(document.string() + "-wal").type(), logType);
         if (!before.empty()) {
             EXPECT_TRUE((c.setup.empty() ? bytes() : bytesOf(after)) == before);
         }

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/RangeSelectionComboBox.h"
+#include "docstore/TarvoDocument.h"
+#include "platform/testing/TestInput.h"
+#include "support/AppFixture.h"
 
 using platform::MenuItem;
 
@@ -57,7 +62,7 @@ TEST(MainMenu, MenusItemsCaptionsShortcutsKindsAndFlags) {
           {"HelpProvideFeedback", K::Normal, "Provide Feedback...", "", true},
           {"HelpTarvoHelp", K::Normal, "Tarvo Help", "Cmd+?", true}}},
     };
-    const char* captions[] = {"&File", "&Edit", "Help"};
+    const char* captions[] = {"&File", "&Edit", "&Help"};
     auto bar = MainMenu();
     ASSERT_EQ(bar->Count(), 3);
     for (int m = 0; m < 3; ++m) {
@@ -85,4 +90,35 @@ TEST(MainMenu, MenusItemsCaptionsShortcutsKindsAndFlags) {
             EXPECT_EQ(bar->FindItem(row.name), it);
         }
     }
+}
+
+// Each menu opens from the keyboard by its access key, as the keyboard
+// sends it (Alt with the letter, which also types that letter): the menu
+// opens and the range field, which has the focus, keeps its text.
+class MainMenuKeys : public testsupport::AppFixture {};
+
+TEST_F(MainMenuKeys, AltWithAMenusLetterOpensItAndTypesNothing) {
+    documentsFolder.use(testsupport::TestFolder());
+    auto document = std::make_shared<TarvoDocument>();
+    ASSERT_TRUE(document->checkOrUpdateVersion());
+    auto w = platform::Window::make<MainWindow>();
+    w->setup(document);
+    w->Show();
+    for (const auto& [key, menu] : std::vector<std::pair<std::string, std::string>>{
+             {"Alt+F", "&File"}, {"Alt+E", "&Edit"}, {"Alt+H", "&Help"}}) {
+        SCOPED_TRACE(key);
+        w->EditRange->SetFocus();
+        const std::string before = w->EditRange->Text();
+        platform::TestInput::SystemKey(*w, key);
+        EXPECT_EQ(platform::TestInput::ShownMenu(), menu);
+        platform::TestInput::CloseMenus();
+        EXPECT_EQ(w->EditRange->Text(), before);
+    }
+    // The same keys without Alt type into the field: the key reached it.
+    w->EditRange->SetFocus();
+    w->EditRange->Text("This Year");
+    platform::TestInput::SystemKey(*w, "H");
+    EXPECT_EQ(platform::TestInput::ShownMenu(), "");
+    EXPECT_NE(w->EditRange->Text(), "This Year");
+    w->Close();
 }

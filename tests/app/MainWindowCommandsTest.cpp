@@ -417,21 +417,23 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
     auto bytesOf = [](const std::shared_ptr<platform::FolderItem>& file) {
         return testsupport::ReadBytes(file->ShellPath());
     };
-    // The advice keeps the user's work: the document back at its path, the
-    // program goes on with it (quitting would end the sheet with its typing
-    // and make a new, empty document at the path).
+    // The advice keeps the user's work where it can: the document back at
+    // its path, the program goes on with it (quitting would end the sheet
+    // with its typing and make a new, empty document at the path). A
+    // document deleted cannot come back: only a backup holds it.
     const std::string back = "\u201C" + path->ShellPath() + "\u201D, and Tarvo goes on with it";
+    const std::string restore = "Quit Tarvo and restore the document from a backup";
     struct Case {
         const char* what;
-        bool replaced;
+        bool replaced, gone;
         std::function<void()> make;
         std::string cause;
     };
     const Case cases[] = {
-        {"moved away", false, [&] { ASSERT_TRUE(path->MoveFileTo(moved)); },
-         "it is no longer there: it was moved, renamed or deleted since Tarvo opened it, and Tarvo makes no new "
-         "document in its place. Put it back at " + back},
-        {"replaced", true,
+        {"moved away", false, false, [&] { ASSERT_TRUE(path->MoveFileTo(moved)); },
+         "it is no longer there: it was moved or renamed since Tarvo opened it, and Tarvo makes no new document in "
+         "its place. Put it back at " + back},
+        {"replaced", true, false,
          [&] {
              ASSERT_TRUE(path->MoveFileTo(moved));
              ASSERT_TRUE(theirs->CopyFileTo(path));
@@ -442,13 +444,13 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         // file system may give the copy the deleted file's inode number,
         // unless the running program still holds the file (last: the
         // document is gone for good).
-        {"deleted, and another document copied to its path", true,
+        {"deleted, and another document copied to its path", true, true,
          [&] {
              ASSERT_TRUE(path->Delete());
              ASSERT_TRUE(theirs->CopyFileTo(path));
          },
-         "another file has taken its place since Tarvo opened it, and Tarvo does not use that file as its "
-         "document. Move that file away and put the document back at " + back},
+         "it was deleted or replaced since Tarvo opened it: the file now at its path is another one, which Tarvo "
+         "does not use as its document and writes nothing into. " + restore},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,7 +503,7 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         shown.push_back(unhandled[0]);
         for (const auto& text : shown) {
             EXPECT_EQ(text.find("quit"), std::string::npos) << text;
-            EXPECT_EQ(text.find("Quit"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Quit") != std::string::npos, c.gone) << text;
         }
 
         if (c.replaced) {
@@ -515,6 +517,17 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
         // Back in its place, it is the document again.
         EXPECT_EQ(doc->trips(car).size(), 2u);
     }
+
+    // Deleted, and nothing at its path: the window tells so, and makes no
+    // new document there.
+    platform::MsgBoxSeam::Reset();
+    open();
+    ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts()[0],
+              "The document \u201C" + path->ShellPath() + "\u201D could not be read: it was deleted since Tarvo "
+              "opened it, and Tarvo makes no new document in its place. " + restore + ". The window keeps what it "
+              "showed.");
+    EXPECT_FALSE(path->Exists());
 }
 
 // A save, a delete or an opened trip that the document refuses is told by

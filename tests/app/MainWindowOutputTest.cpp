@@ -2,6 +2,7 @@
 // document: the listed trips of the selected vehicle under the range filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "platform/PrinterSetup.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/PrintDialogDriver.h"
 #include "platform/testing/SaveFileDialogSeam.h"
 #include "platform/testing/PrintDialogSeam.h"
 #include "platform/testing/PrinterSetupSeam.h"
@@ -123,4 +125,117 @@ TEST_F(MainWindowOutputTest, WithNoVehicleSelectedBothWorkOnAnEmptyList) {
     EXPECT_NE(text.find("Description"), std::string::npos);
     EXPECT_NE(text.find("Total: 0"), std::string::npos);
     EXPECT_EQ(text.find("Dentist"), std::string::npos);
+}
+
+namespace {
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const char* const kNote = "NOTE: This is an export-only format.  Tarvo cannot re-import this format.";
+const std::string kTail = " Nothing was saved: choose another name.";
+
+std::string quoted(const fs::path& path) { return "\u201C" + path.string() + "\u201D"; }
+
+std::string isTheDocument(const fs::path& document) {
+    return quoted(document) + " is Tarvo's document, which holds your trips." + kTail;
+}
+
+}  // namespace
+
+// A file to save to that is the document, by any path that leads to it, or
+// one of the files SQLite keeps beside it, whether there or not, is refused
+// by name in both commands: nothing is written, the document stays byte for
+// byte, and nothing appears beside it.
+TEST_F(MainWindowOutputTest, ExportAndPrintRefuseTheDocumentAndSQLitesFilesBesideIt) {
+    const fs::path doc = document->DocumentPath();
+    const fs::path elsewhere = folderPath() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_hard_link(doc, elsewhere / "hard link.tarvo");
+    fs::create_symlink(doc, elsewhere / "symbolic link.tarvo");
+    fs::create_directory_symlink(folderPath(), elsewhere / "linked folder");
+    fs::create_symlink(doc.string() + "-journal", elsewhere / "link to the journal");
+    const auto otherName = [&](const fs::path& path) {
+        return quoted(path) + " is Tarvo's document " + quoted(doc) + " under another name, which holds your trips." +
+               kTail;
+    };
+    const auto beside = [&](const fs::path& path) {
+        return quoted(path) + " is part of Tarvo's document " + quoted(doc) +
+               ": SQLite keeps it beside the document, which holds your trips." + kTail;
+    };
+    struct Case {
+        const char* name;
+        fs::path target;
+        std::string alert;
+    };
+    const std::vector<Case> cases = {
+        {"the document", doc, isTheDocument(doc)},
+        {"a hard link", elsewhere / "hard link.tarvo", otherName(elsewhere / "hard link.tarvo")},
+        {"a symbolic link", elsewhere / "symbolic link.tarvo", otherName(elsewhere / "symbolic link.tarvo")},
+        {"a linked folder", elsewhere / "linked folder" / doc.filename(),
+         otherName(elsewhere / "linked folder" / doc.filename())},
+        {"its journal", doc.string() + "-journal", beside(doc.string() + "-journal")},
+        {"its log", doc.string() + "-wal", beside(doc.string() + "-wal")},
+        {"its log's index", doc.string() + "-shm", beside(doc.string() + "-shm")},
+        {"a link to its journal", elsewhere / "link to the journal", beside(elsewhere / "link to the journal")},
+    };
+    const std::string bytes = testsupport::ReadBytes(doc);
+    const auto names = namesIn(folderPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MsgBoxSeam::Reset();
+        platform::SaveFileDialogSeam::SetNextAnswer(c.target.string());
+        EXPECT_TRUE(window->FileExport_Action());
+        platform::PrintDialogSeam::SetNextAnswerPDF(c.target.string());
+        EXPECT_TRUE(window->FilePrint_Action());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), (std::vector<std::string>{kNote, c.alert, c.alert}));
+        EXPECT_EQ(testsupport::ReadBytes(doc), bytes);
+        EXPECT_EQ(namesIn(folderPath()), names);
+    }
+    EXPECT_EQ(document->trips(window->getSelectedVehicle()->id).size(), 3u);
+}
+
+// The real save and print dialogs refuse the document when it is named and
+// stay open, so that the user can name another file.
+TEST_F(MainWindowOutputTest, TheRealDialogsRefuseTheDocumentAndStayOpenForAnotherName) {
+    const fs::path doc = document->DocumentPath();
+    const std::string bytes = testsupport::ReadBytes(doc);
+    const fs::path out = folderPath() / "trips.txt";
+    bool shownAfterRefusal = false;
+    platform::MsgBoxSeam::Reset();
+    platform::SaveFileDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        // Refused before the dialog asks whether to replace the existing
+        // file: a question would be an unexpected dialog here.
+        d.Type("fileNameEdit", doc.string());
+        d.Push("Save");
+        shownAfterRefusal = d.IsShown();
+        d.Type("fileNameEdit", out.string());
+        d.Push("Save");
+    });
+    EXPECT_TRUE(window->FileExport_Action());
+    EXPECT_TRUE(shownAfterRefusal);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), (std::vector<std::string>{kNote, isTheDocument(doc)}));
+    EXPECT_EQ(testsupport::ReadBytes(out).substr(0, 5), "Date\t");
+    EXPECT_EQ(testsupport::ReadBytes(doc), bytes);
+
+    const fs::path pdf = folderPath() / "trips.pdf";
+    shownAfterRefusal = false;
+    platform::MsgBoxSeam::Reset();
+    platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        d.Type("filename", doc.string());
+        // The print dialog asks first whether to overwrite the file there.
+        d.Push("Print", [](platform::PrintDialogDriver& question) { question.Push("Yes"); });
+        shownAfterRefusal = d.IsShown();
+        d.Type("filename", pdf.string());
+        d.Push("Print");
+    });
+    EXPECT_TRUE(window->FilePrint_Action());
+    EXPECT_TRUE(shownAfterRefusal);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{isTheDocument(doc)});
+    EXPECT_NE(pdfText(pdf).find("Dentist"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadBytes(doc), bytes);
 }

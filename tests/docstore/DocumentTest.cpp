@@ -102,14 +102,31 @@ TEST_F(DocumentTest, RemovedFileIsNotMadeAgainAndFolderErrorsRaise) {
     TarvoDocument::SetDocumentsFolderProvider([this] { return folder->Child("no such folder"); });
     EXPECT_THROW(missingFolder.GetOption("version", "-1"), NilObjectException);
 
-    // A file where the folder should be is told as one.
+    // What stands where the folder should be is told as what it is.
+    namespace fs = std::filesystem;
     const auto plain = folder->Child("plain");
     std::ofstream(plain->ShellPath()) << "a file";
-    TarvoDocument fileFolder;
-    TarvoDocument::SetDocumentsFolderProvider([plain] { return plain; });
-    EXPECT_THROW(fileFolder.version(), NilObjectException);
-    EXPECT_EQ(fileFolder.CheckProblem().kind, TarvoDocument::Problem::Kind::Create);
-    EXPECT_EQ(fileFolder.CheckProblem().cause, "its folder \u201C" + plain->ShellPath() + "\u201D is a file, not a folder");
+    const auto nowhere = folder->Child("nowhere");
+    fs::create_symlink(folder->ShellPath() + "/no such folder", nowhere->ShellPath());
+    const auto loop = folder->Child("loop");
+    fs::create_symlink("loop", loop->ShellPath());
+    const struct {
+        std::shared_ptr<platform::FolderItem> at;
+        std::string is;
+    } standing[] = {
+        {plain, "is a file, not a folder"},
+        {nowhere, "is a symbolic link to \u201C" + folder->ShellPath() + "/no such folder\u201D, where there is no folder"},
+        {loop, "is a symbolic link to \u201Cloop\u201D that leads round in a loop of links, never to a folder"},
+    };
+    for (const auto& c : standing) {
+        SCOPED_TRACE(c.at->ShellPath());
+        TarvoDocument notAFolder;
+        TarvoDocument::SetDocumentsFolderProvider([at = c.at] { return at; });
+        EXPECT_THROW(notAFolder.version(), NilObjectException);
+        EXPECT_EQ(notAFolder.CheckProblem().kind, TarvoDocument::Problem::Kind::Create);
+        EXPECT_EQ(notAFolder.CheckProblem().cause, "its folder \u201C" + c.at->ShellPath() + "\u201D " + c.is);
+        EXPECT_FALSE(fs::exists(folder->ShellPath() + "/no such folder"));
+    }
 }
 
 TEST_F(DocumentTest, HalfMadeDocumentIsRemovedSoTheNextOperationStartsOver) {

@@ -24,9 +24,12 @@
 #include "docstore/TRVTrip.h"
 #include "output/TripExport.h"
 #include "platform/Date.h"
+#include "platform/FolderItem.h"
 #include "platform/MsgBox.h"
 #include "platform/SaveFileDialog.h"
+#include "platform/ScratchFile.h"
 #include "platform/Text.h"
+#include "platform/TextOutputStream.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/SaveFileDialogSeam.h"
 #include "support/FileLimits.h"
@@ -114,7 +117,7 @@ std::vector<std::string> exportInChildWithFileSizeLimit(const fs::path& path, rl
         small.rlim_cur = limit;
         setrlimit(RLIMIT_FSIZE, &small);
         platform::SaveFileDialogSeam::SetNextAnswer(path.string());
-        TripExport::Run(manyTrips, all);
+        TripExport::Run(manyTrips, all, {});
         std::string out;
         for (const auto& text : platform::MsgBoxSeam::Texts()) out += text + '\n';
         const bool sent = write(fds[1], out.data(), out.size()) == ssize_t(out.size());
@@ -154,7 +157,7 @@ bool exportKilledAtItsRename(const fs::path& path) {
         if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
             _exit(77);
         platform::SaveFileDialogSeam::SetNextAnswer(path.string());
-        TripExport::Run(threeTrips, all);
+        TripExport::Run(threeTrips, all, {});
         _exit(0);
     }
     int status = 0;
@@ -175,7 +178,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 TEST(Export, WritesTheFileByteForByte) {
     const fs::path out = target("Tarvo Export.txt");
     platform::SaveFileDialogSeam::SetNextAnswer(out.string());
-    TripExport::Run(threeTrips, all);
+    TripExport::Run(threeTrips, all, {});
     const fs::path expected =
         fs::path(std::getenv("TARVO_SOURCE_DIR")) / "tests/output/data/export_three.txt";
     EXPECT_EQ(testsupport::ReadBytes(out), testsupport::ReadBytes(expected));
@@ -186,7 +189,7 @@ TEST(Export, WritesTheFileByteForByte) {
 TEST(Export, KeepsOnlyListedTripsInOrderWithoutTrailingLineEnd) {
     const fs::path out = target("one.txt");
     platform::SaveFileDialogSeam::SetNextAnswer(out.string());
-    TripExport::Run(threeTrips, [](const TRVTrip& t) { return t.label == "Commute"; });
+    TripExport::Run(threeTrips, [](const TRVTrip& t) { return t.label == "Commute"; }, {});
     const std::string text = testsupport::ReadBytes(out);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
     EXPECT_EQ(text.substr(text.find('\n') + 1),
@@ -200,22 +203,22 @@ TEST(Export, KeepsOnlyListedTripsInOrderWithoutTrailingLineEnd) {
 }
 
 TEST(Export, NothingListedSaysSoAndAsksForNoFile) {
-    TripExport::Run([] { return TripExport::TripList{}; }, all);
-    TripExport::Run(threeTrips, [](const TRVTrip&) { return false; });
+    TripExport::Run([] { return TripExport::TripList{}; }, all, {});
+    TripExport::Run(threeTrips, [](const TRVTrip&) { return false; }, {});
     EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kNoData, kNote, kNoData}));
     EXPECT_EQ(platform::SaveFileDialogSeam::AnsweredCount(), 0);
 }
 
 TEST(Export, CancelledDialogWritesAndSaysNothingMore) {
     platform::SaveFileDialogSeam::SetNextAnswerCancel();
-    TripExport::Run(threeTrips, all);
+    TripExport::Run(threeTrips, all, {});
     EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
     EXPECT_EQ(platform::SaveFileDialogSeam::AnsweredCount(), 1);
 }
 
 TEST(Export, FileThatCannotBeCreatedIsReported) {
     platform::SaveFileDialogSeam::SetNextAnswer("/nonexistent-folder/Tarvo Export.txt");
-    TripExport::Run(threeTrips, all);
+    TripExport::Run(threeTrips, all, {});
     EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kFailed}));
 }
 
@@ -229,7 +232,7 @@ TEST(Export, WriteFailingAfterCreationIsReportedAndKeepsTheEarlierFile) {
     // Files may not grow past 64 bytes during the export, as on a full disk.
     {
         FileSizeLimit limit(64);
-        TripExport::Run(threeTrips, all);
+        TripExport::Run(threeTrips, all, {});
     }
     EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, kTooLarge}));
     EXPECT_EQ(testsupport::ReadBytes(out), "earlier export");
@@ -277,7 +280,7 @@ TEST(Export, TabsAndLineBreaksInFieldsAreWrittenAsSpacesOneLinePerTrip) {
     }
     const fs::path out = target("breaks.txt");
     platform::SaveFileDialogSeam::SetNextAnswer(out.string());
-    TripExport::Run([&] { return list; }, all);
+    TripExport::Run([&] { return list; }, all, {});
     EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
 
     const auto lines = platform::Split(testsupport::ReadBytes(out), "\n");
@@ -321,7 +324,7 @@ TEST(Export, InPlaceExportThatFailsKeepsTheEarlierFileAndTellsWhy) {
         std::vector<std::string> shown;
         if (c.fullDisk) {
             platform::SaveFileDialogSeam::SetNextAnswer(out.string());
-            TripExport::Run(manyTrips, all);
+            TripExport::Run(manyTrips, all, {});
             shown = alerts();
         } else {
             shown = exportInChildWithFileSizeLimit(out, earlier.size() + 100);
@@ -332,36 +335,57 @@ TEST(Export, InPlaceExportThatFailsKeepsTheEarlierFileAndTellsWhy) {
     }
 }
 
-// An export killed between linking its written temporary file under a name
-// beside the target and renaming it over the target leaves that file
-// behind; the next export of that file removes it, and nothing else: not a
-// file that only looks like one (another name, not a regular file, another
-// link to it, another user's), not anything when the export's own name
-// holds the six X's that its temporary names would replace. An export
-// through a symbolic link clears beside the file it writes.
+// A leftover's name under the writer's naming for a file named `name`: the
+// program's mark on a hidden name with a random part.
+std::string markedName(const std::string& name, const std::string& random = "0123456789abcdef") {
+    return "." + name + "." + random + ".tarvo-tmp";
+}
+
+// An export killed between naming its written temporary file beside the
+// target and renaming it over the target leaves that file behind, under a
+// hidden name with the program's mark. The next export of that very file
+// removes it, and what earlier kills left there under that naming; nothing
+// else: no file of the user's whatever its name (".backup", ".Sorted", the
+// six letters of the earlier naming), no look-alike of the naming (another
+// random part, another name's, not a regular file, another link to it,
+// another user's, one a running writer holds). Writing a text file is no
+// clean-up: neither a stream of that file nor an export of another file
+// removes the leftover. An export through a symbolic link clears beside the
+// file it writes.
 TEST(Export, TheNextExportRemovesWhatAKilledExportLeftAndNothingElse) {
     const fs::path folder = target("exports");
     fs::create_directories(folder / "real");
     const fs::path out = folder / "Tarvo Export.txt";
     std::ofstream(out) << "earlier export";
     const auto make = [&](const std::string& name) { std::ofstream(folder / name) << "the user's " << name; };
-    const std::vector<std::string> lookAlikes = {
-        "Tarvo Export.txt.AbCdE",  "Tarvo Export.txt.AbCdEfG", "Tarvo Export.txt.AbC1Ef", "Tarvo Export.txt.AbC_Ef",
-        "Tarvo Export.txt-AbCdEf", "tarvo export.txt.AbCdEf",  "Other.txt.AbCdEf",        "Tarvo Export.txt.",
-        "AbCdEf.txt",              "XXXXXX.txt.AbCdEf",        "link.txt.AbCdEf",         "precious.txt",
-        "linked-original.txt"};
-    for (const auto& name : lookAlikes) make(name);
-    fs::create_directory(folder / "Tarvo Export.txt.Folder");
-    fs::create_symlink(folder / "precious.txt", folder / "Tarvo Export.txt.Symlnk");
-    fs::create_hard_link(folder / "linked-original.txt", folder / "Tarvo Export.txt.Linked");
+    const std::vector<std::string> userFiles = {
+        "Tarvo Export.txt.backup", "Tarvo Export.txt.Sorted", "Tarvo Export.txt.sorted", "Tarvo Export.txt.before",
+        "Tarvo Export.txt.edited", "Tarvo Export.txt.AbCdEf", "Tarvo Export.txt.QwErTy", "Tarvo Export.txt.AbCdE",
+        "Tarvo Export.txt.AbCdEfG", "Tarvo Export.txt-AbCdEf", "tarvo export.txt.AbCdEf", "Other.txt.AbCdEf",
+        "Tarvo Export.txt.", "AbCdEf.txt", "XXXXXX.txt.AbCdEf", "link.txt.AbCdEf", "precious.txt",
+        "linked-original.txt",
+        // Look-alikes of the naming.
+        markedName("Tarvo Export.txt", "0123456789abcdeg"), markedName("Tarvo Export.txt", "0123456789ABCDEF"),
+        markedName("Tarvo Export.txt", "0123456789abcde"), markedName("Tarvo Export.txt", "0123456789abcdef0"),
+        markedName("tarvo export.txt"), markedName("Other.txt"), ".Tarvo Export.txt.0123456789abcdef.tarvo-tm",
+        "Tarvo Export.txt.0123456789abcdef.tarvo-tmp"};
+    for (const auto& name : userFiles) make(name);
+    fs::create_directory(folder / markedName("Tarvo Export.txt", "00000000000000d1"));
+    fs::create_symlink(folder / "precious.txt", folder / markedName("Tarvo Export.txt", "000000000000005e"));
+    fs::create_hard_link(folder / "linked-original.txt", folder / markedName("Tarvo Export.txt", "00000000000000f2"));
     const bool asRoot = geteuid() == 0;
     if (asRoot) {
-        make("Tarvo Export.txt.Others");
-        ASSERT_EQ(chown((folder / "Tarvo Export.txt.Others").c_str(), 65534, 65534), 0);
+        make(markedName("Tarvo Export.txt", "0000000000000077"));
+        ASSERT_EQ(chown((folder / markedName("Tarvo Export.txt", "0000000000000077")).c_str(), 65534, 65534), 0);
     } else {
         std::cout << "another user's look-alike not tried: only root can give a file to another user\n";
     }
-    make("Tarvo Export.txt.QwErTy");  // left by an export killed earlier
+    // A running writer's file under the naming, held while it lives.
+    int error = 0;
+    const auto held = platform::ScratchFile::Make(platform::FolderItem::FromShellPath(folder.string()),
+                                                  ".Tarvo Export.txt.", ".tarvo-tmp", error);
+    ASSERT_TRUE(held) << error;
+    const std::string heldName = held->Item()->Name();
     const std::vector<std::string> before = namesIn(folder);
 
     // An export killed at its rename leaves its written file under a name
@@ -372,41 +396,57 @@ TEST(Export, TheNextExportRemovesWhatAKilledExportLeftAndNothingElse) {
         if (!std::binary_search(before.begin(), before.end(), name)) leftovers.push_back(name);
     ASSERT_EQ(leftovers.size(), 1u);
     const std::string leftover = leftovers[0];
-    EXPECT_EQ(leftover.rfind("Tarvo Export.txt.", 0), 0u) << leftover;
+    EXPECT_EQ(leftover.rfind(".Tarvo Export.txt.", 0), 0u) << leftover;
+    EXPECT_EQ(leftover.size(), markedName("Tarvo Export.txt").size()) << leftover;
+    EXPECT_EQ(leftover.substr(leftover.size() - 10), ".tarvo-tmp") << leftover;
     EXPECT_EQ(testsupport::ReadBytes(out), "earlier export");
     const std::string written = testsupport::ReadBytes(folder / leftover);
+    // And one left by an export killed earlier.
+    make(markedName("Tarvo Export.txt", "00000000000e4a1e"));
 
-    // The next export removes it, and the one an earlier kill left.
+    // Writing the file as a text file, or exporting another file, leaves it.
+    for (const fs::path& path : {out, folder / "Other.txt"}) {
+        auto stream = platform::TextOutputStream::Create(path.string());
+        ASSERT_TRUE(stream);
+        stream->Write("a text file");
+        stream->Close();
+    }
+    platform::SaveFileDialogSeam::SetNextAnswer((folder / "Another export.txt").string());
+    TripExport::Run(threeTrips, all, {});
+    EXPECT_TRUE(fs::exists(folder / leftover));
+
+    // The next export of that file removes it, and the one an earlier kill
+    // left.
     platform::SaveFileDialogSeam::SetNextAnswer(out.string());
-    TripExport::Run(threeTrips, all);
+    TripExport::Run(threeTrips, all, {});
     const std::string exported = testsupport::ReadBytes(out);
     EXPECT_EQ(exported, written);
     EXPECT_EQ(exported.substr(0, 5), "Date\t");
     EXPECT_FALSE(fs::exists(folder / leftover));
-    EXPECT_FALSE(fs::exists(folder / "Tarvo Export.txt.QwErTy"));
+    EXPECT_FALSE(fs::exists(folder / markedName("Tarvo Export.txt", "00000000000e4a1e")));
 
     // An export named with six X's, and one through a link to a file in
-    // another folder.
-    std::ofstream(folder / "real/Report.txt.XyZabc") << "left";
+    // another folder, which clears beside that file.
+    std::ofstream(folder / "real/Report.txt.XyZabc") << "the user's";
+    std::ofstream(folder / "real" / markedName("Report.txt")) << "left";
     fs::create_symlink(folder / "real/Report.txt", folder / "link.txt");
     for (const char* name : {"XXXXXX.txt", "link.txt"}) {
         platform::SaveFileDialogSeam::SetNextAnswer((folder / name).string());
-        TripExport::Run(threeTrips, all);
+        TripExport::Run(threeTrips, all, {});
     }
     EXPECT_EQ(testsupport::ReadBytes(folder / "real/Report.txt"), exported);
-    EXPECT_EQ(namesIn(folder / "real"), std::vector<std::string>{"Report.txt"});
+    EXPECT_EQ(namesIn(folder / "real"), (std::vector<std::string>{"Report.txt", "Report.txt.XyZabc"}));
 
     std::vector<std::string> kept = before;
-    kept.erase(std::find(kept.begin(), kept.end(), "Tarvo Export.txt.QwErTy"));
-    kept.push_back("XXXXXX.txt");
-    kept.push_back("link.txt");
+    for (const char* name : {"XXXXXX.txt", "link.txt", "Other.txt", "Another export.txt"}) kept.push_back(name);
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(namesIn(folder), kept);
-    for (const auto& name : lookAlikes) EXPECT_EQ(testsupport::ReadBytes(folder / name), "the user's " + name);
-    EXPECT_TRUE(fs::is_directory(folder / "Tarvo Export.txt.Folder"));
-    EXPECT_TRUE(fs::is_symlink(folder / "Tarvo Export.txt.Symlnk"));
+    for (const auto& name : userFiles) EXPECT_EQ(testsupport::ReadBytes(folder / name), "the user's " + name);
+    EXPECT_TRUE(fs::is_directory(folder / markedName("Tarvo Export.txt", "00000000000000d1")));
+    EXPECT_TRUE(fs::is_symlink(folder / markedName("Tarvo Export.txt", "000000000000005e")));
     EXPECT_EQ(fs::hard_link_count(folder / "linked-original.txt"), 2u);
+    EXPECT_TRUE(fs::exists(folder / heldName));
     if (asRoot) {
-        EXPECT_TRUE(fs::exists(folder / "Tarvo Export.txt.Others"));
+        EXPECT_TRUE(fs::exists(folder / markedName("Tarvo Export.txt", "0000000000000077")));
     }
 }

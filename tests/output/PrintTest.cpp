@@ -127,7 +127,7 @@ TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
     const fs::path pdf = pdfPath("trips.pdf");
     std::shared_ptr<platform::PrinterSetup> settings;
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
-    TripPrint::Print(settings, [] { return trips(120); }, all);
+    TripPrint::Print(settings, [] { return trips(120); }, all, {});
     ASSERT_TRUE(settings);  // made silently, kept for later commands
     const double left = -settings->PageLeft(), top = -settings->PageTop();
     const double right = left + settings->Width();
@@ -190,7 +190,7 @@ TEST(Print, TripsPrintToARealPdfInOrderWithRightAlignedDistances) {
 TEST(Print, PageSetupPaperAppliesToTheNextPrintAndCancelPrintsNothing) {
     std::shared_ptr<platform::PrinterSetup> settings;
     platform::PrintDialogSeam::SetNextAnswerCancel();
-    TripPrint::Print(settings, [] { return trips(3); }, all);
+    TripPrint::Print(settings, [] { return trips(3); }, all, {});
     ASSERT_TRUE(settings);
     auto made = settings.get();
 
@@ -201,7 +201,7 @@ TEST(Print, PageSetupPaperAppliesToTheNextPrintAndCancelPrintsNothing) {
 
     const fs::path pdf = pdfPath("custom.pdf");
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
-    TripPrint::Print(settings, [] { return trips(3); }, all);
+    TripPrint::Print(settings, [] { return trips(3); }, all, {});
     EXPECT_NE(run("pdfinfo '" + pdf.string() + "'").find("360 x 504 pts"), std::string::npos);
     const auto words = pdfWords(pdf, 1);
     ASSERT_FALSE(words.empty());
@@ -211,9 +211,9 @@ TEST(Print, PageSetupPaperAppliesToTheNextPrintAndCancelPrintsNothing) {
 
 // Descriptions too long for their cell, in scripts without a font here
 // (CJK), and beginning with a right-to-left word: every row stays inside its
-// cells, the rows keep their order, and each reads left to right as in the
-// trip list, right-to-left words keeping their own order.
-TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsLeftToRight) {
+// cells, the rows keep their order, and each reads in the direction of its
+// first letter, the words of the other direction keeping their own order.
+TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsInTheirOwnDirection) {
     std::string longArabic;
     for (int i = 0; i < 12; ++i) longArabic += "القاهرة ";
     const std::vector<std::array<std::string, 3>> places = {
@@ -237,7 +237,7 @@ TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsLeftToRight) {
     const fs::path pdf = pdfPath("scripts.pdf");
     std::shared_ptr<platform::PrinterSetup> settings;
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
-    TripPrint::Print(settings, [&] { return list; }, all);
+    TripPrint::Print(settings, [&] { return list; }, all, {});
     const double left = -settings->PageLeft(), third = settings->Width() / 3.0;
     const double descriptionLeft = left + third;
 
@@ -254,23 +254,36 @@ TEST(Print, LongCjkAndRightToLeftDescriptionsStayInTheirCellsLeftToRight) {
             EXPECT_LE(w.xMax, left + (cell + 1) * third + 0.5) << w.text;
         }
         // Left to right: the opening bracket starts the cell, the places
-        // come before "Home", the purpose after it.
-        const Word* open = find(line, "(");
-        ASSERT_TRUE(open);
-        EXPECT_NEAR(open->xMin, descriptionLeft, 1);
+        // come before "Home", the purpose after it. Right to left (a
+        // right-to-left first letter, rows 2 to 4): the places stand to the
+        // right of "Home", the purpose to its left.
+        const bool rightToLeft = i >= 2;
+        if (!rightToLeft) {
+            const Word* open = find(line, "(");
+            ASSERT_TRUE(open);
+            EXPECT_NEAR(open->xMin, descriptionLeft, 1);
+        }
         const Word* home = find(line, "Home");
         if (i > 0 && i < 4) {
             ASSERT_TRUE(home);
             for (const Word& w : line) {
                 // The from-place's words (the purpose follows "Home").
                 if (static_cast<unsigned char>(w.text[0]) >= 0x80 && w.text != places[i][2]) {
-                    EXPECT_LT(w.xMax, home->xMin + 0.5) << w.text;
+                    if (rightToLeft) {
+                        EXPECT_GT(w.xMin, home->xMax - 0.5) << w.text;
+                    } else {
+                        EXPECT_LT(w.xMax, home->xMin + 0.5) << w.text;
+                    }
                 }
             }
         }
         const Word* review = find(line, "review");
         if (review && home) {
-            EXPECT_GT(review->xMin, home->xMax);
+            if (rightToLeft) {
+                EXPECT_LT(review->xMax, home->xMin);
+            } else {
+                EXPECT_GT(review->xMin, home->xMax);
+            }
         }
     }
     // Right-to-left words keep their own order: the first is on the right.
@@ -313,7 +326,7 @@ TEST(Print, RealDialogsPageChosenInThePrintDialogRangeAndCopies) {
         d.SetNumber("copies", 2);
         d.Push("Print", [](platform::PrintDialogDriver& question) { question.Push("Yes"); });
     });
-    TripPrint::Print(settings, [] { return trips(160); }, all);
+    TripPrint::Print(settings, [] { return trips(160); }, all, {});
 
     ASSERT_LT(settings->PageWidth(), settings->PageHeight());
     const std::string info = run("pdfinfo '" + pdf.string() + "'");
@@ -368,7 +381,7 @@ TEST(Print, PageRangePastTheLastPagePrintsNothingAndSaysSo) {
             d.SetNumber("from", c.from);
             d.Push("Print");
         });
-        TripPrint::Print(settings, [&] { return trips(c.trips); }, all);
+        TripPrint::Print(settings, [&] { return trips(c.trips); }, all, {});
         ASSERT_EQ(TripPrint::Layout(*settings, trips(c.trips), all)->Page.size(), size_t(c.laidOut));
         if (c.printed) {
             EXPECT_EQ(pdfPages(pdf), c.printed);

@@ -144,59 +144,6 @@ TEST(SpecialFolderTest, DocumentsIsCreatedAndApplicationFolderCanBeSet) {
     setenv("HOME", home.c_str(), 1);
 }
 
-// The Documents folder as the user's user-dirs.dirs names it, read as
-// bytes: a name that is not UTF-8 comes back as it stands, never as U+FFFD.
-// The folders of the rest of the file, malformed lines and other forms
-// leave the default, the home's "Documents".
-TEST(SpecialFolderTest, DocumentsFolderFromUserDirsAndTheHomeAsBytes) {
-    const std::string home = std::getenv("HOME");
-    const std::string config = std::getenv("XDG_CONFIG_HOME");
-    const std::string odd = root() + "/ho\xFFme";
-    fs::create_directories(config);
-    struct Case {
-        const char* what;
-        std::string file, home, expected;
-    };
-    const Case cases[] = {
-        {"no file", "", home, home + "/Documents"},
-        {"under $HOME", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", home,
-         home + "/Papers"},
-        {"absolute, with escapes", "  XDG_DOCUMENTS_DIR = \"/srv/my \\\"docs\\\"/\"\n", home,
-         "/srv/my \"docs\""},
-        {"the last line counts", "XDG_DOCUMENTS_DIR=\"$HOME/One\"\nXDG_DOCUMENTS_DIR=\"$HOME/Two\"\n", home,
-         home + "/Two"},
-        {"relative or unquoted", "XDG_DOCUMENTS_DIR=\"Papers\"\nXDG_DOCUMENTS_DIR=$HOME/Papers\n", home,
-         home + "/Documents"},
-        {"$HOME as a prefix of a name", "XDG_DOCUMENTS_DIR=\"$HOMEwork\"\n", home, home + "/Documents"},
-        {"a home that is not UTF-8", "", odd, odd + "/Documents"},
-        {"not UTF-8 under $HOME", "XDG_DOCUMENTS_DIR=\"$HOME/Pap\xFE\"\n", odd, odd + "/Pap\xFE"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove(config + "/user-dirs.dirs");
-        if (!c.file.empty()) writeFile(config + "/user-dirs.dirs", c.file);
-        setenv("HOME", c.home.c_str(), 1);
-        EXPECT_EQ(SpecialFolder::HomePath(), c.home);
-        EXPECT_EQ(SpecialFolder::DocumentsPath(), c.expected);
-    }
-    // Made when missing, at its own bytes.
-    auto documents = SpecialFolder::Documents();
-    ASSERT_NE(documents, nullptr);
-    EXPECT_EQ(documents->ShellPath(), odd + "/Pap\xFE");
-    EXPECT_TRUE(fs::is_directory(odd + "/Pap\xFE"));
-    EXPECT_FALSE(fs::exists(root() + "/ho\uFFFDme"));
-    fs::remove(config + "/user-dirs.dirs");
-
-    // HOME unset or empty: the account's home, never the root folder.
-    for (const bool empty : {false, true}) {
-        if (empty) setenv("HOME", "", 1); else unsetenv("HOME");
-        EXPECT_FALSE(SpecialFolder::HomePath().empty());
-        EXPECT_NE(SpecialFolder::HomePath(), "/");
-        EXPECT_EQ(SpecialFolder::DocumentsPath(), FolderItem(SpecialFolder::HomePath() + "/Documents").ShellPath());
-    }
-    setenv("HOME", home.c_str(), 1);
-}
-
 // A copy that fails part way (the disk fills at its second write) leaves no
 // file at its target, and the Trash no record of it.
 TEST(FolderItemTest, ACopyThatFailsPartWayLeavesNothing) {

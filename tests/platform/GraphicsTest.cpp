@@ -1,6 +1,7 @@
 // Drawing on small pictures, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -381,6 +382,60 @@ TEST(Graphics, TextMeasuresWrapsAndCondenses) {
     one->Graphics()->DrawString("gamma", 0, ascent + height);
     EXPECT_EQ(shape(wrapped), shape(one));
     EXPECT_NE(shape(one), shape(newPic(120, 60)));
+}
+
+// A text runs in the direction of its first letter that has one, and one
+// too long for its limit is shortened at its end as it reads: the ellipsis
+// stands at the left of a right-to-left line, at the right of a
+// left-to-right one. Either way x is the line's left end and the line stays
+// within the limit. Seen in the ink: the ellipsis is the one mark at an end
+// of the line with nothing above its low dots.
+TEST(Graphics, TextRunsInItsOwnDirectionAndIsShortenedAtItsEnd) {
+    struct Case {
+        const char* text;
+        bool rightToLeft;
+        bool shortened;
+    } cases[] = {
+        {"עבודה ( תל אביב - ירושלים ) : ביקור לקוח", true, true},
+        {"عمل ( تل أبيب - القدس ) : زيارة عميل", true, true},
+        {"( תל אביב - ירושלים ) : ביקור לקוח", true, true},  // a bracket before the first letter
+        {"12 ביקור לקוח בתל אביב ובירושלים", true, true},   // digits before it
+        {"Work ( תל אביב - ירושלים ) : ביקור לקוח", false, true},
+        {"12 Main Street, Springfield, Ohio", false, true},
+        {"עבודה", true, false},
+    };
+    constexpr int x = 20, limit = 140, baseline = 28;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto pic = newPic(x + limit + 40, 40);
+        auto g = pic->Graphics();
+        g->TextFont("System");
+        g->TextSize(16);
+        g->DrawString(c.text, x, baseline, limit, true);
+        const int dotTop = baseline - g->TextAscent() / 3;  // dots stay below this row
+        const int markWidth = int(g->StringWidth("\xE2\x80\xA6") * 0.6);
+
+        int inkLeft = pic->Width(), inkRight = -1;
+        for (int col = 0; col < pic->Width(); ++col)
+            for (int row = 0; row < pic->Height(); ++row)
+                if (px(pic, col, row) != kWhite) {
+                    inkLeft = std::min(inkLeft, col);
+                    inkRight = std::max(inkRight, col);
+                }
+        ASSERT_GE(inkRight, 0);
+        EXPECT_LE(inkLeft - x, 3);
+        EXPECT_GE(inkLeft, x);
+        EXPECT_LT(inkRight, x + limit);
+        // Whether the columns from..to hold only low dots.
+        auto onlyDots = [&](int from, int to) {
+            for (int col = from; col <= to; ++col)
+                for (int row = 0; row < dotTop; ++row)
+                    if (px(pic, col, row) != kWhite) return false;
+            return true;
+        };
+        EXPECT_EQ(onlyDots(inkLeft, inkLeft + markWidth), c.shortened && c.rightToLeft);
+        EXPECT_EQ(onlyDots(inkRight - markWidth, inkRight), c.shortened && !c.rightToLeft);
+    }
 }
 
 TEST(Graphics, StandardIconsDrawSomething) {

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,10 @@
 #include "platform/PrintDialog.h"
 #include "platform/testing/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
+#include "platform/ScratchFile.h"
+#include "platform/FolderItem.h"
 #include "platform/TextOutputStream.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/PrintDialogSeam.h"
 #include "platform/testing/PrinterSetupSeam.h"
@@ -54,6 +59,76 @@ TEST(TextOutputStream, WritesTextAsItStandsAndReplacesAnEarlierFile) {
     EXPECT_EQ(testsupport::ReadBytes(path), "a\tb\né");
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+}
+
+// The two ways a stream writes its temporary file: without a name until it
+// replaces the target, or, on a file system without nameless files, under
+// its marked name from the start (the hook answers for such a file system).
+struct Way {
+    const char* name;
+    bool nameless;
+};
+const Way kWays[] = {{"nameless", true}, {"named", false}};
+
+void takeWay(const Way& way, const fs::path& folder) {
+    platform::FileFaults::Install(way.nameless ? platform::FileFaults::Hook()
+                                               : [folder = folder.string()](const std::string& op, const std::string& path) {
+                                                     return op == "create" && path == folder ? EOPNOTSUPP : 0;
+                                                 });
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Either way, a new file gets the permissions any new file of the user's
+// gets (0666 less the umask), a replaced file keeps its own, a file reached
+// through a symbolic link is replaced and the link stays, and nothing is
+// left beside the target.
+TEST(TextOutputStream, NewFilesTakeTheUmaskReplacedOnesKeepTheirModeAndNothingIsLeft) {
+    struct Case {
+        const char* name;
+        mode_t umask;
+        std::optional<mode_t> earlier;  // none: no earlier file
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new, umask 022", 022, std::nullopt, 0644},
+        {"new, umask 077", 077, std::nullopt, 0600},
+        {"new, umask 002", 002, std::nullopt, 0664},
+        {"replacing 0600", 022, 0600, 0600},
+        {"replacing 0664", 077, 0664, 0664},
+        {"replacing 0755", 022, 0755, 0755},
+    };
+    for (const Way& way : kWays) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            const fs::path dir = scratch(std::string("modes-") + way.name);
+            fs::remove_all(dir);
+            fs::create_directories(dir / "real");
+            const fs::path real = dir / "real" / "out.txt";
+            if (c.earlier) {
+                std::ofstream(real) << "an earlier and longer file";
+                fs::permissions(real, fs::perms(*c.earlier));
+            }
+            fs::create_symlink(real, dir / "link.txt");
+            takeWay(way, dir / "real");
+            const mode_t saved = umask(c.umask);
+            auto s = platform::TextOutputStream::Create((dir / "link.txt").string());
+            umask(saved);
+            ASSERT_TRUE(s);
+            s->Write("new text");
+            s->Close();
+            platform::FileFaults::Install(nullptr);
+            EXPECT_FALSE(s->WriteError()) << s->FailureDescription();
+            EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+            EXPECT_EQ(testsupport::ReadBytes(real), "new text");
+            EXPECT_EQ(modeOf(real), c.expected);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+        }
+    }
 }
 
 TEST(TextOutputStream, CannotBeCreatedWhereNoFileCanBe) {
@@ -136,24 +211,64 @@ TEST(TextOutputStream, InPlaceWritesPutTheEarlierFileBackWhenTheyFail) {
 }
 
 TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
-    // A short text (held in a buffer until the close) and a long one.
-    for (size_t size : {40u, 100000u}) {
-        SCOPED_TRACE(size);
-        const fs::path path = scratch("kept.txt");
-        {
-            std::ofstream old(path);
-            old << "earlier";
+    // A short text (held in a buffer until the close) and a long one, each
+    // way the temporary file is written; none is left beside the file.
+    for (const Way& way : kWays) {
+        for (size_t size : {40u, 100000u}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(size));
+            const fs::path path = scratch("kept.txt");
+            {
+                std::ofstream old(path);
+                old << "earlier";
+            }
+            takeWay(way, path.parent_path());
+            auto s = platform::TextOutputStream::Create(path.string());
+            ASSERT_TRUE(s);
+            {
+                FileSizeLimit limit(16);
+                s->Write(std::string(size, 'x'));
+                s->Close();
+            }
+            platform::FileFaults::Install(nullptr);
+            EXPECT_TRUE(s->WriteError());
+            EXPECT_EQ(testsupport::ReadBytes(path), "earlier");
+            for (const auto& entry : fs::directory_iterator(path.parent_path()))
+                EXPECT_EQ(entry.path().filename().string().find(".tarvo-tmp"), std::string::npos) << entry.path();
         }
-        auto s = platform::TextOutputStream::Create(path.string());
-        ASSERT_TRUE(s);
-        {
-            FileSizeLimit limit(16);
-            s->Write(std::string(size, 'x'));
-            s->Close();
-        }
-        EXPECT_TRUE(s->WriteError());
-        EXPECT_EQ(testsupport::ReadBytes(path), "earlier");
     }
+}
+
+// A print to a PDF file removes what earlier jobs for that very file, ended
+// before they finished, left beside it under the writer's marked naming,
+// and only that: not a file of the user's named like a temporary file, not
+// another file's leftover, not one a running writer holds.
+TEST(PrintDialog, APdfJobRemovesWhatEarlierJobsForThatFileLeftAndNothingElse) {
+    const fs::path dir = scratch("pdf-leftovers");
+    fs::create_directories(dir);
+    const fs::path pdf = dir / "trips.pdf";
+    const std::vector<std::string> kept = {"trips.pdf.backup", "trips.pdf.Sorted", "trips.pdf.AbCdEf",
+                                           ".other.pdf.0123456789abcdef.tarvo-tmp",
+                                           ".trips.pdf.0123456789abcdeX.tarvo-tmp"};
+    for (const auto& name : kept) std::ofstream(dir / name) << "the user's";
+    const std::string leftover = ".trips.pdf.00000000000e4a1e.tarvo-tmp";
+    std::ofstream(dir / leftover) << "%PDF- left by a job that was ended";
+    int error = 0;
+    const auto held = platform::ScratchFile::Make(platform::FolderItem::FromShellPath(dir.string()), ".trips.pdf.",
+                                                  ".tarvo-tmp", error);
+    ASSERT_TRUE(held) << error;
+
+    platform::PrinterSetup settings;
+    platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
+    {
+        auto job = platform::OpenPrinterDialog(settings);
+        ASSERT_TRUE(job);
+        job->DrawString("Trips", 0, 12);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(pdf).substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists(dir / leftover));
+    for (const auto& name : kept) EXPECT_EQ(testsupport::ReadBytes(dir / name), "the user's") << name;
+    EXPECT_TRUE(fs::exists(held->Item()->ShellPath()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), ptrdiff_t(kept.size() + 2));
 }
 
 TEST(PrinterSetup, DefaultsAndChosenPaperIn72DpiPixels) {

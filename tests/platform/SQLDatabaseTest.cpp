@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -225,6 +227,81 @@ TEST(SQLDatabaseTest, ConnectRefusesWhatIsNotADatabaseAndChangesNothing) {
     // Creating in a folder that does not exist fails.
     db.SetDatabaseFile(dbFile("no/such/folder.db"));
     EXPECT_FALSE(db.CreateDatabaseFile());
+}
+
+namespace {
+// A database in write-ahead-log mode, made by another process that ended
+// with the row 'logged' committed in its log and SQLite's index beside it
+// (as a crash leaves them); with `close`, one that closed it, which merged
+// the log and removed both. False when that could not be done.
+bool madeKeptInALog(const std::string& path, bool close) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        const int rc = sqlite3_exec(db,
+                                    "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE t ( x "
+                                    "text ); INSERT INTO t VALUES ( 'logged' )",
+                                    nullptr, nullptr, nullptr);
+        if (close) sqlite3_close(db);
+        _exit(rc == SQLITE_OK ? 0 : 3);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+}  // namespace
+
+// A connection that keeps the log (SetKeepLog) reads a file kept in a
+// write-ahead log with what its log holds, and leaves the file and the log
+// as they were when it closes, the log neither merged nor removed; it
+// leaves no log or index beside the file that was not there (an index that
+// was there is SQLite's to keep). For reading only, it reads and every
+// write is refused.
+TEST(SQLDatabaseTest, AConnectionThatKeepsTheLogLeavesTheFileAndWhatLiesBesideItAsTheyWere) {
+    struct Case {
+        const char* what;
+        bool merged;     // the log merged and removed by the program that made it
+        bool keepIndex;  // SQLite's index left beside it
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"a log without its index", false, false, false},
+        {"a log without its index, for reading only", false, false, true},
+        {"a log with the index of a program that ended", false, true, false},
+        {"no log", true, false, false},
+        {"no log, for reading only", true, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dbFile("kept" + std::to_string(++n) + ".db")->ShellPath();
+        ASSERT_TRUE(madeKeptInALog(path, c.merged));
+        if (!c.keepIndex) std::remove((path + "-shm").c_str());
+        const std::string before = testsupport::ReadBytes(path);
+        const std::string logBefore = testsupport::ReadBytes(path + "-wal");
+        const bool logThere = FileIdentity::Of(path + "-wal").Exists();
+        ASSERT_NE(logThere, c.merged);
+        {
+            SQLDatabase db;
+            db.SetDatabaseFile(FolderItem::FromShellPath(path));
+            db.SetKeepLog(true);
+            db.SetReadOnly(c.readOnly);
+            ASSERT_TRUE(db.Connect()) << db.ErrorMessage();
+            auto rs = db.SQLSelect("SELECT x FROM t");
+            ASSERT_TRUE(rs && !rs->AtEOF());
+            EXPECT_EQ(rs->IdxField(1)->StringValue(), "logged");
+            rs.reset();
+            if (c.readOnly) {
+                db.SQLExecute("INSERT INTO t VALUES ( 'mine' )");
+                EXPECT_TRUE(db.Error());
+            }
+        }
+        EXPECT_TRUE(testsupport::ReadBytes(path) == before);
+        EXPECT_EQ(FileIdentity::Of(path + "-wal").Exists(), logThere);
+        EXPECT_TRUE(testsupport::ReadBytes(path + "-wal") == logBefore);
+        EXPECT_EQ(FileIdentity::Of(path + "-shm").Exists(), c.keepIndex);
+    }
 }
 
 TEST(SQLDatabaseTest, LockedDatabaseWaitsThenFails) {
