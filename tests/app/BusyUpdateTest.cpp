@@ -251,7 +251,9 @@ TEST_F(BusyUpdate, TheBusyWindowStaysUntilTheMainWindowShows) {
         bool up = false;
         for (const auto& s : seen) {
             up = up || !s.window.empty();
-            if (up) EXPECT_EQ(s.window, c.window) << s.operation << " " << s.path;
+            if (up) {
+                EXPECT_EQ(s.window, c.window) << s.operation << " " << s.path;
+            }
         }
         EXPECT_EQ(up, c.slow);
         expectNothingLeft();
