@@ -87,9 +87,9 @@ struct State {
     double stretchStart = 0;  // when the current stretch of work began
     double lastPump = 0;
     bool cursorSet = false;
-    bool ticking = false;            // in BusyTick
-    bool handlingWindowSystem = false;  // in its handling of the window system's events
-    bool declined = false;           // the program's code was declined meanwhile
+    bool ticking = false;               // in BusyTick
+    bool handlingWindowSystem = false;  // BusyTick handles the window system's events
+    bool declined = false;              // the program's code was declined meanwhile
     QPointer<BusyWindow> window;
     std::vector<std::function<void()>> afterBusy;
     // The Busy of a wait for another program's lock; never destroyed with
