@@ -41,8 +41,8 @@ bool confirmOkayToUpdateDocumentVersion() {
     dialog.CancelButton->Default = false;
     dialog.CancelButton->Visible = true;
     const bool update = dialog.ShowModal() == dialog.ActionButton;
-    // The launch's busy window tells what it does from here on.
-    if (update) platform::Busy::SetMessage("Updating the document\u2026");
+    // The launch's busy window comes up at once and tells what it does.
+    if (update) platform::Busy::Announce("Updating the document\u2026");
     return update;
 }
 }  // namespace

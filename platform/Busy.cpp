@@ -139,6 +139,33 @@ bool onMainThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+// The work's tick proper: brings the window up once the work has gone on
+// for a second, and lets the window system's events run.
+void tick(State& s, double now) {
+    struct Ticking {
+        State& s;
+        explicit Ticking(State& state) : s(state) { s.ticking = true; }
+        ~Ticking() {
+            s.handlingWindowSystem = false;
+            s.ticking = false;
+        }
+    } ticking(s);
+    s.lastPump = now;
+    // From here on, nothing that Qt would hand to the program runs.
+    s.handlingWindowSystem = true;
+    if (!s.window && worked(s) >= Busy::kWindowDelay) {
+        s.window = new BusyWindow(s.message);
+        s.window->show();
+    }
+    // Only what the window system asks (drawing, the desktop's "are you
+    // there?"); where that cannot be had apart from the rest, nothing.
+    WindowSystemEvents::Handle();
+    s.handlingWindowSystem = false;
+    // A later launch of the program is not kept waiting: it is taken now
+    // and answered once the work is done.
+    InstanceClaim::AnswerWaiting();
+}
+
 void endLockWait() {
     State& s = state();
     Busy* wait = std::exchange(s.lockWait, nullptr);
@@ -179,11 +206,18 @@ Busy::~Busy() {
 
 bool Busy::Active() { return state().depth > 0; }
 
-void Busy::SetMessage(const std::string& message) {
+void Busy::Announce(const std::string& message) {
     State& s = state();
     if (s.depth == 0) return;
     s.message = message;
-    if (s.window) s.window->setMessage(message);
+    if (s.window) {
+        s.window->setMessage(message);
+        return;
+    }
+    // Up and drawn now (hidden while a dialog pauses the work).
+    s.window = new BusyWindow(message);
+    apply();
+    if (s.paused == 0 && !s.ticking && onMainThread()) tick(s, Microseconds());
 }
 
 BusyPause::BusyPause() {
@@ -201,33 +235,13 @@ BusyPause::~BusyPause() {
     apply();
 }
 
+
 void BusyTick() {
     State& s = state();
     if (s.depth == 0 || s.paused > 0 || s.ticking || !onMainThread()) return;
     const double now = Microseconds();
     if (now - s.lastPump < kPumpInterval) return;
-    struct Ticking {
-        State& s;
-        explicit Ticking(State& state) : s(state) { s.ticking = true; }
-        ~Ticking() {
-            s.handlingWindowSystem = false;
-            s.ticking = false;
-        }
-    } ticking(s);
-    s.lastPump = now;
-    // From here on, nothing that Qt would hand to the program runs.
-    s.handlingWindowSystem = true;
-    if (!s.window && worked(s) >= Busy::kWindowDelay) {
-        s.window = new BusyWindow(s.message);
-        s.window->show();
-    }
-    // Only what the window system asks (drawing, the desktop's "are you
-    // there?"); where that cannot be had apart from the rest, nothing.
-    WindowSystemEvents::Handle();
-    s.handlingWindowSystem = false;
-    // A later launch of the program is not kept waiting: it is taken now
-    // and answered once the work is done.
-    InstanceClaim::AnswerWaiting();
+    tick(s, now);
 }
 
 bool BusyHandlingWindowSystem() { return state().handlingWindowSystem; }

@@ -41,9 +41,11 @@ public:
 
     // Whether some Busy is alive.
     static bool Active();
-    // What the work under way tells from now on (the outermost Busy's
-    // message), in its window too when that is up.
-    static void SetMessage(const std::string& message);
+    // The work under way is long for certain from here on (an update the
+    // user has just agreed to): it tells `message` from now on (the
+    // outermost Busy's message), in its window, which comes up at once
+    // rather than after a second.
+    static void Announce(const std::string& message);
     // How long the work runs before the window comes up, in microseconds.
     static constexpr double kWindowDelay = 1000000;
 };

@@ -129,11 +129,14 @@ TEST_F(BusyUpdate, TheUpdateShowsTheBusyCursorAndThenItsWindowUntilItIsDone) {
     int withWindow = 0;
     for (const auto& s : after) {
         EXPECT_TRUE(s.cursor) << s.operation;
+        // The window comes up as the update starts, is drawn at the work's
+        // first tick, and stays.
+        if (withWindow > 0) {
+            EXPECT_EQ(s.window, "Updating the document\u2026") << s.operation;
+        }
         if (s.window == "Updating the document\u2026") ++withWindow;
     }
     EXPECT_TRUE(reachesTheTrash(after));  // to its end
-    // The window comes up during the update, once it has run for a second.
-    EXPECT_EQ(after.front().window, "");
     EXPECT_GT(withWindow, 0);
     expectNothingLeft();
     EXPECT_TRUE(MsgBoxSeam::Texts().empty());
@@ -216,12 +219,15 @@ TEST_F(BusyUpdate, TheBusyWindowStaysUntilTheMainWindowShows) {
     // Run in this order: the first updates the document to version 2.
     const struct {
         const char* what;
+        bool update;
         bool slow;  // each connection the launch opens takes two seconds
         const char* window;
     } cases[] = {
-        {"an update", true, "Updating the document\u2026"},
-        {"a long start", true, "Opening the document\u2026"},
-        {"a quick start", false, ""},
+        {"an update", true, true, "Updating the document\u2026"},
+        {"a long start", false, true, "Opening the document\u2026"},
+        {"a quick start", false, false, ""},
+        // An update the user agreed to shows its window at once.
+        {"a quick update", true, false, "Updating the document\u2026"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,14 +237,24 @@ TEST_F(BusyUpdate, TheBusyWindowStaysUntilTheMainWindowShows) {
         MessageDialogSeam::Reset();
         MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         platform::SetMicroseconds(1e9);
-        const bool update = &c == &cases[0];
-        platform::FileFaults::Install([this, slow = c.slow, update](const std::string& operation,
-                                                                    const std::string& path) {
-            // An update is timed from the user's answer.
-            const bool working = slow && (!update || !MessageDialogSeam::ShownDialogs().empty());
-            if (working && operation == "open") platform::SetMicroseconds(platform::Microseconds() + 2000000);
-            if (working) seen.push_back({operation, path, true, platform::Busy::Active(), platform::TestGrab::BusyCursorShown(),
-                                         platform::TestGrab::BusyWindowText()});
+        if (c.update && TarvoDocument().version() == 2) {
+            // Back to version 1 for the next update.
+            platform::SQLDatabase db;
+            db.SetDatabaseFile(document);
+            ASSERT_TRUE(db.Connect());
+            db.SQLExecute("DROP TABLE vehicle");
+            db.SQLExecute("ALTER TABLE trip DROP COLUMN vehicle_id");
+            db.SQLExecute("UPDATE settings SET value = '1' WHERE key = 'version'");
+            db.Commit();
+            ASSERT_FALSE(db.Error()) << db.ErrorMessage();
+        }
+        platform::FileFaults::Install([this, slow = c.slow, update = c.update](const std::string& operation,
+                                                                               const std::string& path) {
+            // An update is watched from the user's answer.
+            if (update && MessageDialogSeam::ShownDialogs().empty()) return 0;
+            if (slow && operation == "open") platform::SetMicroseconds(platform::Microseconds() + 2000000);
+            seen.push_back({operation, path, true, platform::Busy::Active(), platform::TestGrab::BusyCursorShown(),
+                            platform::TestGrab::BusyWindowText()});
             return 0;
         });
         App()->RaiseNewDocument();
@@ -255,7 +271,7 @@ TEST_F(BusyUpdate, TheBusyWindowStaysUntilTheMainWindowShows) {
                 EXPECT_EQ(s.window, c.window) << s.operation << " " << s.path;
             }
         }
-        EXPECT_EQ(up, c.slow);
+        EXPECT_EQ(up, c.slow || c.update);
         expectNothingLeft();
         EXPECT_TRUE(MsgBoxSeam::Texts().empty());
         ASSERT_EQ(platform::Application::WindowCount(), 1);
