@@ -86,7 +86,7 @@ PrintedDescriptions printDescriptions(const std::vector<Trip>& trips, const std:
     settings->SetPaper(552, 720, 36, 36, 36, 36);
     const fs::path pdf = fs::path(std::getenv("TMPDIR")) / (name + ".pdf");
     platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
-    TripPrint::Print(settings, [&] { return list; }, [](const TRVTrip&) { return true; });
+    TripPrint::Print(settings, [&] { return list; }, [](const TRVTrip&) { return true; }, {});
 
     PrintedDescriptions printed;
     printed.cellLeft = 36 + 160;
