@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/Control.h"
@@ -158,6 +159,16 @@ void CloseMenus() {
         popup->close();
     }
     QApplication::processEvents();
+}
+
+bool WithinScreen(const Window& window) {
+    const QWidget* top = window.QtWindow();
+    if (!top) return false;
+    const QRect frame = top->frameGeometry();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().contains(frame)) return true;
+    }
+    return false;
 }
 
 void MouseDown(Control& control, int x, int y) {

@@ -43,5 +43,9 @@ void MiddleClick(Control& control, int x, int y);
 bool ContextMenu(Control& control);
 void CloseMenus();
 
+// Whether the user can reach the window: its whole frame lies within the
+// area a screen offers windows.
+bool WithinScreen(const Window& window);
+
 }  // namespace TestInput
 }  // namespace platform
