@@ -475,7 +475,14 @@ void Window::FinishClose() {
     mClosed = true;
     mClosing = false;
     mShowPending = false;
+    Window* parent = ModalParent();
+    const bool hadKeyboard = mImpl->top && mImpl->top->isActiveWindow();
     if (mImpl->top) mImpl->top->hide();
+    // The keyboard goes back to the window the sheet was shown within:
+    // without a window manager to hand it back, keys would reach no window
+    // (Quit, typed next, would go nowhere).
+    if (parent && hadKeyboard && !parent->IsClosed() && parent->QtWindow())
+        parent->QtWindow()->activateWindow();
     if (mModalLoop) static_cast<QEventLoop*>(mModalLoop)->quit();
     WindowList::Remove(this);
     Application* app = Application::Current();
@@ -502,7 +509,7 @@ void Window::BringModalForward() {
     if (Window* parent = ModalParent(); parent && parent->Minimized()) parent->Show();
     // A window moved out of sight would wait there for an answer the user
     // cannot give, and keep refusing Quit: it comes back whole onto the
-    // screen it is nearest (its parent's, else the main one).
+    // screen it stands on (else its parent's, else the main one).
     if (QWidget* top = mImpl->top.data()) {
         const QRect frame = top->frameGeometry();
         QScreen* screen = QGuiApplication::screenAt(frame.center());
@@ -518,11 +525,8 @@ void Window::BringModalForward() {
             if (x != frame.left() || y != frame.top()) top->move(x, y);
         }
     }
+    // In front and active: the keys go to it, to the field the user was in.
     Show();
-    // The keys go to the sheet, to the field the user was in.
-    if (QWidget* top = mImpl->top.data()) {
-        if (QWidget* focus = top->focusWidget()) focus->setFocus(Qt::ActiveWindowFocusReason);
-    }
 }
 
 void Window::ShowModalWithin(Window* parent) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -169,6 +170,20 @@ bool WithinScreen(const Window& window) {
         if (screen->availableGeometry().contains(frame)) return true;
     }
     return false;
+}
+
+bool HasKeyboard(const Window& window) {
+    const QWidget* top = window.QtWindow();
+    return top && top->isVisible() && QApplication::activeWindow() == top;
+}
+
+void SettleWindowSystem() {
+    QApplication::processEvents();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QGuiApplication::sync();
+    QDeadlineTimer grace(600);
+    while (!grace.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QGuiApplication::sync();
 }
 
 void MouseDown(Control& control, int x, int y) {

@@ -220,6 +220,8 @@ TEST_F(SheetsHoldQuit, ASheetMovedOutOfSightComesBackForItsAnswer) {
         EXPECT_EQ(platform::BeepCount() - beeps, 1);
         EXPECT_TRUE(platform::TestInput::WithinScreen(e));
         EXPECT_EQ(platform::Application::FrontWindow().get(), &e);
+        platform::TestInput::SettleWindowSystem();
+        EXPECT_TRUE(platform::TestInput::HasKeyboard(e));
         EXPECT_TRUE(e.EditPurposeField->HasFocus());
         Key(e, "\x1B");
         EXPECT_TRUE(e.IsClosed());
@@ -227,6 +229,10 @@ TEST_F(SheetsHoldQuit, ASheetMovedOutOfSightComesBackForItsAnswer) {
     Shortcut(*w, "Ctrl+N");
     EXPECT_FALSE(ModalSeam::HasPending());
     EXPECT_EQ(count("SELECT count(*) FROM trip"), 0);
+    // The keyboard is back in the main window (without a window manager,
+    // too: this test runs on a virtual screen of its own as well).
+    platform::TestInput::SettleWindowSystem();
+    EXPECT_TRUE(platform::TestInput::HasKeyboard(*w));
     Shortcut(*w, "Ctrl+Q");
     EXPECT_TRUE(platform::Application::QuitRequested());
 }
