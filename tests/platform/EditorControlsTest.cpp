@@ -232,16 +232,17 @@ TEST_F(EditorControls, TheMaskHoldsThroughUndoAndRedo) {
         TestInput::Shortcut(*w, "Ctrl+V");
         EXPECT_EQ(field.Text(), "-5");
         EXPECT_EQ(BeepCount(), 5);
-        // Emptied, it takes digits again; undo goes back to empty.
+        // Emptied, it takes digits again, and only digits: not even the
+        // sign the program's text had. Undo goes back to empty.
         TestInput::Key(field, std::string(1, '\x08'));
         TestInput::Key(field, std::string(1, '\x08'));
-        type(field, "7a");
+        type(field, "-7a");
         EXPECT_EQ(field.Text(), "7");
         TestInput::Shortcut(*w, "Ctrl+Z");
         EXPECT_EQ(field.Text(), "");
         type(field, "x");
         EXPECT_EQ(field.Text(), "");
-        EXPECT_EQ(BeepCount(), 7);
+        EXPECT_EQ(BeepCount(), 8);
     }
 }
 

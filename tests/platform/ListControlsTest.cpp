@@ -753,6 +753,7 @@ TEST_F(ListControls, ComboBoxKeepsWhatWasTypedOnceItLeavesTheRows) {
         {"LA", "lab", "b"},            // on show, in the row's spelling
         {"LAB", "lab", ""},            // the whole row typed
         {"LA\r", "lab", "b"},         // taken with Return
+        {"LA\rX", "laX", ""},
         {"L\x1DX", "labX", ""},       // taken by moving the cursor
         {"LA\b", "la", ""},           // still like the row
         {"LA\bX", "LAX", ""},         // then left it
