@@ -209,7 +209,10 @@ TEST_F(SheetsHoldQuit, ATripTypedWhileTheDocumentIsMovedOrReplacedSurvivesUntilI
 // user was typing in: Escape then reaches it, and the next Quit quits.
 TEST_F(SheetsHoldQuit, ASheetMovedOutOfSightComesBackForItsAnswer) {
     pushScript<EntryWindow>([&](EntryWindow& e) {
+        platform::TestInput::SettleWindowSystem();
+        ASSERT_TRUE(platform::TestInput::HasKeyboard(e));
         Key(e, "\t");
+        ASSERT_TRUE(e.EditPurposeField->HasFocus());
         typeHere(e, "Client visit");
         e.Left(3000);
         e.Top(3000);
@@ -223,6 +226,7 @@ TEST_F(SheetsHoldQuit, ASheetMovedOutOfSightComesBackForItsAnswer) {
         platform::TestInput::SettleWindowSystem();
         EXPECT_TRUE(platform::TestInput::HasKeyboard(e));
         EXPECT_TRUE(e.EditPurposeField->HasFocus());
+        EXPECT_EQ(e.EditPurposeField->Text(), "Client visit");
         Key(e, "\x1B");
         EXPECT_TRUE(e.IsClosed());
     });
