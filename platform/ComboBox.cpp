@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/Application.h"
@@ -33,6 +36,20 @@ struct ComboBox::Impl {
     // picks the row whose text equals the typed text and reports it as
     // chosen; that is no choice of the user's, so no Change is raised.
     bool finishingEdit = false;
+    // True from the line edit's textEdited to the textChanged that follows
+    // it: the change is the user's (typing, deleting, pasting, dropping, an
+    // input method, undo), not the program's or a chosen row's.
+    bool userEdit = false;
+
+    // A completion on show. The field reads `shown`: its first typed.size()
+    // characters are what the user typed, spelt as the row spells them;
+    // the rest, when there is any, is the row's, selected. The field holds
+    // the user's own spelling again as soon as an edit leaves the row.
+    struct Completion {
+        QString typed;
+        QString shown;
+    };
+    std::optional<Completion> completion;
 
     void checkRow(int row) const {
         if (row < 0 || row >= static_cast<int>(tags.size()))
@@ -48,9 +65,61 @@ struct ComboBox::Impl {
                 if (row != typed) edit->setText(row);
                 edit->setSelection(static_cast<int>(typed.size()),
                                    static_cast<int>(row.size() - typed.size()));
+                completion = Completion{typed, row};
                 return;
             }
         }
+    }
+
+    // Whether the field still shows the completion as it was left: the
+    // same text, the row's rest selected (or, with no rest, the cursor at
+    // the end). A click or a key that moved the cursor took the completion
+    // as it stands, in the row's spelling.
+    bool completionShown() const {
+        if (!completion || edit->text() != completion->shown) return false;
+        const auto typedLength = static_cast<int>(completion->typed.size());
+        const auto rest = static_cast<int>(completion->shown.size()) - typedLength;
+        if (edit->cursorPosition() != completion->shown.size()) return false;
+        if (rest == 0) return !edit->hasSelectedText();
+        return edit->selectionStart() == typedLength && edit->selectedText().size() == rest;
+    }
+    void forgetMovedCompletion() {
+        if (completion && !completionShown()) completion.reset();
+    }
+
+    // The user changed the text while a completion was on show. Characters
+    // deleted back into the typed part leave the rest of it spelt as the
+    // row spells it (the typed text still begins like that row). Anything
+    // put in gives the field exactly what the user typed, in the case
+    // typed, followed by what came in. Answers true when it set the text.
+    bool keepTypedSpelling() {
+        const Completion shown = *completion;
+        completion.reset();
+        const QString now = edit->text();
+        const auto typedLength = shown.typed.size();
+        if (now.size() <= typedLength && shown.shown.startsWith(now)) {
+            if (!now.isEmpty()) completion = Completion{shown.typed.left(now.size()), now};
+            return false;
+        }
+        qsizetype kept = 0;
+        while (kept < typedLength && kept < now.size() && now.at(kept) == shown.shown.at(kept)) ++kept;
+        const QString typed = shown.typed.left(kept) + now.mid(kept);
+        if (typed == now) return false;
+        // Same length: the cursor and the selection stay where the edit
+        // left them.
+        const int cursor = edit->cursorPosition();
+        const int selStart = edit->selectionStart();
+        const auto selLength = static_cast<int>(edit->selectedText().size());
+        edit->setText(typed);
+        if (selStart >= 0 && selLength > 0) {
+            if (selStart + selLength == cursor)
+                edit->setSelection(selStart, selLength);
+            else
+                edit->setSelection(selStart + selLength, -selLength);
+        } else {
+            edit->setCursorPosition(cursor);
+        }
+        return true;
     }
 
     // Runs a change of the rows with the text, its selection and the chosen
@@ -93,15 +162,40 @@ protected:
         const QString typed = event->text();
         const bool typing = !typed.isEmpty() && typed.at(0).isPrint() &&
                             !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        mImpl->forgetMovedCompletion();
         mImpl->finishingEdit = finishing;
         QLineEdit::keyPressEvent(event);
-        if (mImpl) mImpl->finishingEdit = false;
-        if (mImpl && typing && mImpl->autoComplete) mImpl->complete();
+        if (!mImpl) return;
+        mImpl->finishingEdit = false;
+        // Return takes the completion as it stands.
+        if (finishing) mImpl->completion.reset();
+        mImpl->forgetMovedCompletion();
+        if (typing && mImpl->autoComplete) mImpl->complete();
     }
     void focusOutEvent(QFocusEvent* event) override {
         if (mImpl) mImpl->finishingEdit = true;
         QLineEdit::focusOutEvent(event);
-        if (mImpl) mImpl->finishingEdit = false;
+        if (!mImpl) return;
+        mImpl->finishingEdit = false;
+        // Leaving the field takes the completion as it stands.
+        mImpl->completion.reset();
+    }
+    // A click or a drag that moves the cursor takes the completion.
+    void mousePressEvent(QMouseEvent* event) override {
+        QLineEdit::mousePressEvent(event);
+        if (mImpl) mImpl->forgetMovedCompletion();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        QLineEdit::mouseMoveEvent(event);
+        if (mImpl) mImpl->forgetMovedCompletion();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLineEdit::mouseReleaseEvent(event);
+        if (mImpl) mImpl->forgetMovedCompletion();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QLineEdit::mouseDoubleClickEvent(event);
+        if (mImpl) mImpl->forgetMovedCompletion();
     }
 
 private:
@@ -125,8 +219,17 @@ ComboBox::ComboBox() : Control(new QComboBox), mImpl(std::make_unique<Impl>()) {
     combo->setCurrentIndex(-1);
     mImpl->combo = combo;
     mImpl->edit = edit;
-    QObject::connect(edit, &QLineEdit::textChanged, Context(),
-                     [this] { Dispatch([this] { Event_TextChanged(); }); });
+    QObject::connect(edit, &QLineEdit::textEdited, Context(), [this] { mImpl->userEdit = true; });
+    QObject::connect(edit, &QLineEdit::textChanged, Context(), [this] {
+        const bool edited = std::exchange(mImpl->userEdit, false);
+        if (!edited) {
+            // The program's text or a chosen row: no completion on show.
+            mImpl->completion.reset();
+        } else if (mImpl->completion && mImpl->keepTypedSpelling()) {
+            return;  // the text set there has raised TextChanged
+        }
+        Dispatch([this] { Event_TextChanged(); });
+    });
     QObject::connect(combo, &QComboBox::activated, Context(), [this](int) {
         if (mImpl->finishingEdit) return;
         Dispatch([this] { Event_Change(); });

@@ -5,8 +5,12 @@
 // text, the selected part of it or ListIndex. With AutoComplete on, typing
 // at the end of the text completes it to the first row that starts with
 // what was typed (ignoring letter case) and selects the completed part; the
-// text then reads as the row is spelt. With AutoComplete off (the default)
-// nothing completes.
+// text then reads as the row is spelt. A completion the user takes (leaving
+// the field or pressing Return with it on show, or moving the cursor into
+// it) keeps that spelling. What was typed reads as a row spells it only
+// while that row is on show: once an edit leaves the row (typing past every
+// row, pasting, dropping), the field holds exactly what the user put in, in
+// the case typed. With AutoComplete off (the default) nothing completes.
 //
 // Events: Change when a row is chosen from the menu (with the mouse or the
 // arrow keys) or ListIndex is set by the program; TextChanged on every

@@ -35,14 +35,33 @@ bool charFits(QChar mask, char32_t c) {
     }
 }
 
+// Whether `part` is `whole` with characters taken out (none put in).
+bool isCutFrom(const QString& part, const QString& whole) {
+    qsizetype at = 0;
+    for (const QChar c : whole) {
+        if (at < part.size() && part.at(at) == c) ++at;
+    }
+    return at == part.size();
+}
+
 // Judges a text against the mask: every character in its mask position and
 // no more characters than the mask has. Whatever the program put in the
-// field earlier is kept as the reference, so that the user may delete
-// characters from a text the mask would not accept, but never add to it.
+// field is kept as the reference, so that the user may delete characters
+// from a text the mask would not accept, but never add to it.
+//
+// Undo and redo go back and forth through the field's own texts since the
+// program last set it, and Qt does not check their result: it asks here,
+// and when the answer is Invalid it stops checking what comes next, so
+// that every later key, paste, drop or input method text would get in
+// unchecked. A text that undo or redo returns to is therefore judged as one
+// the field held: one the mask accepts, or the program's text with
+// characters taken out. Every text the field held since the program set it
+// is one of these, and nothing else can be reached.
 class MaskValidator : public QValidator {
 public:
     QString mask;
     QString accepted;  // the field's text after the last change
+    QString programs;  // the text the program last set: the first on the undo history
 
     // Position by position in characters, not UTF-16 units: a digit beyond
     // the first plane (Chakma's) is one position.
@@ -55,17 +74,11 @@ public:
         return true;
     }
 
-    // Whether input is accepted with one run of characters taken out and
-    // nothing put in.
-    bool onlyRemoves(const QString& input) const {
-        if (input.size() >= accepted.size()) return false;
-        qsizetype head = 0;
-        while (head < input.size() && input.at(head) == accepted.at(head)) ++head;
-        qsizetype tail = 0;
-        while (tail < input.size() - head &&
-               input.at(input.size() - 1 - tail) == accepted.at(accepted.size() - 1 - tail))
-            ++tail;
-        return head + tail == input.size();
+    // Undo or redo is under way: an edit of the user's always ends the redo
+    // history, so only undo and redo are checked with some of it left.
+    bool goingThroughHistory() const {
+        const auto* edit = qobject_cast<const QLineEdit*>(parent());
+        return edit && edit->isRedoAvailable();
     }
 
     State validate(QString& input, int& pos) const override {
@@ -74,7 +87,8 @@ public:
         if (input == accepted) return Intermediate;  // set by the program
         // Only removing characters from a text that already broke the mask:
         // replacing part of it would let in what the mask refuses.
-        if (!fits(accepted) && onlyRemoves(input)) return Intermediate;
+        if (!fits(accepted) && isCutFrom(input, accepted)) return Intermediate;
+        if (goingThroughHistory() && isCutFrom(input, programs)) return Intermediate;
         return Invalid;
     }
 };
@@ -108,7 +122,7 @@ std::string TextField::Text() const { return mImpl->edit ? mImpl->edit->text().t
 void TextField::Text(const std::string& text) {
     if (!mImpl->edit) return;
     const QString value = QString::fromStdString(text);
-    if (mImpl->validator) mImpl->validator->accepted = value;
+    if (mImpl->validator) mImpl->validator->accepted = mImpl->validator->programs = value;
     mImpl->edit->setText(value);
 }
 
@@ -124,8 +138,15 @@ void TextField::Mask(const std::string& mask) {
     if (!mImpl->validator) mImpl->validator = new MaskValidator;
     mImpl->validator->setParent(mImpl->edit);
     mImpl->validator->mask = QString::fromStdString(mask);
-    mImpl->validator->accepted = mImpl->edit->text();
+    mImpl->validator->accepted = mImpl->validator->programs = mImpl->edit->text();
     mImpl->edit->setValidator(mImpl->validator);
+    // What was typed before the mask is no history to go back to: setting
+    // the same text empties the undo history and changes nothing else.
+    if (mImpl->edit->isUndoAvailable() || mImpl->edit->isRedoAvailable()) {
+        const int cursor = mImpl->edit->cursorPosition();
+        mImpl->edit->setText(mImpl->edit->text());
+        mImpl->edit->setCursorPosition(cursor);
+    }
 }
 
 bool TextField::ReadOnly() const { return mImpl->edit && mImpl->edit->isReadOnly(); }

@@ -9,7 +9,8 @@
 // locale's own. A key or paste the mask refuses beeps. The mask never
 // limits what the program sets with Text(), so a computed value the mask
 // could not type (a negative number) is shown as it is, and the user can
-// still delete from it.
+// still delete from it. Undo and redo go back and forth through the field's
+// own texts; the mask holds before and after them.
 //
 // Events: TextChange after every change of the text, by the user or the
 // program; KeyDown (from Control) answering true consumes the key;

@@ -475,7 +475,14 @@ void Window::FinishClose() {
     mClosed = true;
     mClosing = false;
     mShowPending = false;
+    Window* parent = ModalParent();
+    const bool hadKeyboard = mImpl->top && mImpl->top->isActiveWindow();
     if (mImpl->top) mImpl->top->hide();
+    // The keyboard goes back to the window the sheet was shown within:
+    // without a window manager to hand it back, keys would reach no window
+    // (Quit, typed next, would go nowhere).
+    if (parent && hadKeyboard && !parent->IsClosed() && parent->QtWindow())
+        parent->QtWindow()->activateWindow();
     if (mModalLoop) static_cast<QEventLoop*>(mModalLoop)->quit();
     WindowList::Remove(this);
     Application* app = Application::Current();
@@ -500,6 +507,25 @@ std::shared_ptr<Window> Window::OpenSheet() const {
 void Window::BringModalForward() {
     if (mClosed) return;
     if (Window* parent = ModalParent(); parent && parent->Minimized()) parent->Show();
+    // A window moved out of sight would wait there for an answer the user
+    // cannot give, and keep refusing Quit: it comes back whole onto the
+    // screen it stands on (else its parent's, else the main one).
+    if (QWidget* top = mImpl->top.data()) {
+        const QRect frame = top->frameGeometry();
+        QScreen* screen = QGuiApplication::screenAt(frame.center());
+        if (!screen && ModalParent() && ModalParent()->QtWindow())
+            screen = ModalParent()->QtWindow()->screen();
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            // Larger than the screen: its top left corner (the title, the
+            // first fields) stays in sight.
+            const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+            const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+            if (x != frame.left() || y != frame.top()) top->move(x, y);
+        }
+    }
+    // In front and active: the keys go to it, to the field the user was in.
     Show();
 }
 
@@ -533,12 +559,27 @@ void Window::ShowModalWithin(Window* parent) {
         };
         if (!hook(*this, end, watch)) return;
     }
+    // The modal state lasts exactly as long as this call: whatever ends it,
+    // a failure to show included, the window holds Quit and its parent's
+    // Close no longer.
+    struct ModalState {
+        Window& window;
+        ~ModalState() {
+            window.mModalLoop = nullptr;
+            window.mModalParent = nullptr;
+        }
+    } modalState{*this};
     mModalLoop = &loop;
     mModalParent = sheet ? parent : nullptr;
-    Show();
+    try {
+        Show();
+    } catch (...) {
+        // A sheet that could not be shown is done with: left open it would
+        // stand, unseen, in front of every window in the window list.
+        if (!mClosed) FinishClose();
+        throw;
+    }
     if (!mClosed) loop.exec();
-    mModalLoop = nullptr;
-    mModalParent = nullptr;
 }
 
 // Menu handlers.

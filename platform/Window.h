@@ -151,11 +151,15 @@ public:
     // on one another: the one the user must answer first), or nullptr.
     std::shared_ptr<Window> OpenSheet() const;
     // Shows a modal window where the user sees it: its parent restored
-    // when minimised, the window itself in front. Used when a command is
-    // refused because the window waits for an answer.
+    // when minimised, the window itself whole on a screen, in front and
+    // active (the keys go to it). Used when a command is refused because
+    // the window waits for an answer.
     void BringModalForward();
     // Window-modal sheet over parent (application-modal without one);
-    // returns when the sheet has closed.
+    // returns when the sheet has closed. A sheet that had the keyboard
+    // hands it back to its parent as it closes. When showing the sheet
+    // fails, it is closed and the failure goes on to the caller; it is
+    // modal no longer either way.
     void ShowModalWithin(Window* parent);
     void ShowModalWithin(const std::shared_ptr<Window>& parent) { ShowModalWithin(parent.get()); }
 

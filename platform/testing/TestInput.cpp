@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -195,6 +197,30 @@ void CloseMenus() {
         popup->close();
     }
     QApplication::processEvents();
+}
+
+bool WithinScreen(const Window& window) {
+    const QWidget* top = window.QtWindow();
+    if (!top) return false;
+    const QRect frame = top->frameGeometry();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().contains(frame)) return true;
+    }
+    return false;
+}
+
+bool HasKeyboard(const Window& window) {
+    const QWidget* top = window.QtWindow();
+    return top && top->isVisible() && QApplication::activeWindow() == top;
+}
+
+void SettleWindowSystem() {
+    QApplication::processEvents();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QGuiApplication::sync();
+    QDeadlineTimer grace(600);
+    while (!grace.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QGuiApplication::sync();
 }
 
 void MouseDown(Control& control, int x, int y) {

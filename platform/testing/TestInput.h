@@ -50,5 +50,19 @@ void MiddleClick(Control& control, int x, int y);
 bool ContextMenu(Control& control);
 void CloseMenus();
 
+// Whether the user can reach the window: its whole frame lies within the
+// area a screen offers windows.
+bool WithinScreen(const Window& window);
+// Whether the window has the keyboard: it is the active window, where the
+// window system sends what the user types.
+bool HasKeyboard(const Window& window);
+// Where Qt runs on a real window system (a test on a virtual screen): lets
+// it settle, so that what it has told the program, about the keyboard
+// focus above all, has arrived and been handled. A window that loses the
+// keyboard learns it only after a grace that Qt gives the window system to
+// hand the keyboard on; that grace (under half a second) runs out here.
+// Offscreen there is nothing to wait for.
+void SettleWindowSystem();
+
 }  // namespace TestInput
 }  // namespace platform

@@ -18,6 +18,8 @@
 #include "editors/LocationEditorWindow.h"
 #include "editors/LocationWindow.h"
 #include "editors/VehicleWindow.h"
+#include "platform/Exceptions.h"
+#include "platform/LaunchHooks.h"
 #include "platform/Listbox.h"
 #include "platform/MenuBar.h"
 #include "platform/RecordSet.h"
@@ -200,4 +202,64 @@ TEST_F(SheetsHoldQuit, ATripTypedWhileTheDocumentIsMovedOrReplacedSurvivesUntilI
         EXPECT_EQ(count("SELECT count(*) FROM trip WHERE purpose = '" + purpose + "'"), 1);
     }
     EXPECT_EQ(count("SELECT count(*) FROM trip"), 2);
+}
+
+// A sheet the user moved out of sight still holds Quit, and Quit brings it
+// back whole onto the screen, in front, with the keyboard in the field the
+// user was typing in: Escape then reaches it, and the next Quit quits.
+TEST_F(SheetsHoldQuit, ASheetMovedOutOfSightComesBackForItsAnswer) {
+    pushScript<EntryWindow>([&](EntryWindow& e) {
+        platform::TestInput::SettleWindowSystem();
+        ASSERT_TRUE(platform::TestInput::HasKeyboard(e));
+        Key(e, "\t");
+        ASSERT_TRUE(e.EditPurposeField->HasFocus());
+        typeHere(e, "Client visit");
+        e.Left(3000);
+        e.Top(3000);
+        ASSERT_FALSE(platform::TestInput::WithinScreen(e));
+        const int beeps = platform::BeepCount();
+        Shortcut(*w, "Ctrl+Q");
+        EXPECT_FALSE(platform::Application::QuitRequested());
+        EXPECT_EQ(platform::BeepCount() - beeps, 1);
+        EXPECT_TRUE(platform::TestInput::WithinScreen(e));
+        EXPECT_EQ(platform::Application::FrontWindow().get(), &e);
+        platform::TestInput::SettleWindowSystem();
+        EXPECT_TRUE(platform::TestInput::HasKeyboard(e));
+        EXPECT_TRUE(e.EditPurposeField->HasFocus());
+        EXPECT_EQ(e.EditPurposeField->Text(), "Client visit");
+        Key(e, "\x1B");
+        EXPECT_TRUE(e.IsClosed());
+    });
+    Shortcut(*w, "Ctrl+N");
+    EXPECT_FALSE(ModalSeam::HasPending());
+    EXPECT_EQ(count("SELECT count(*) FROM trip"), 0);
+    // The keyboard is back in the main window (without a window manager,
+    // too: this test runs on a virtual screen of its own as well).
+    platform::TestInput::SettleWindowSystem();
+    EXPECT_TRUE(platform::TestInput::HasKeyboard(*w));
+    Shortcut(*w, "Ctrl+Q");
+    EXPECT_TRUE(platform::Application::QuitRequested());
+}
+
+// A sheet that fails as it is shown ends there: the failure is reported,
+// no sheet is left behind holding Quit or the main window's Close, and the
+// next Quit quits.
+TEST_F(SheetsHoldQuit, ASheetThatFailsToShowLeavesQuitFree) {
+    struct Restore {
+        ~Restore() { platform::LaunchHooks::Install({}); }
+    } restore;
+    platform::LaunchHooks::Hooks hooks;
+    hooks.windowShown = [](const std::string& title) {
+        if (title == "Edit Entry") throw platform::RuntimeException("The sheet could not be shown.");
+    };
+    platform::LaunchHooks::Install(hooks);
+    pushScript<EntryWindow>([&](EntryWindow&) { ADD_FAILURE() << "the sheet ran"; });
+    Shortcut(*w, "Ctrl+N");
+    ASSERT_EQ(unhandled.size(), 1u);
+    EXPECT_NE(unhandled[0].find("could not be shown"), std::string::npos) << unhandled[0];
+    EXPECT_EQ(w->OpenSheet(), nullptr);
+    EXPECT_EQ(platform::Application::WindowCount(), 1);
+    EXPECT_EQ(platform::Application::FrontWindow(), w);
+    Shortcut(*w, "Ctrl+Q");
+    EXPECT_TRUE(platform::Application::QuitRequested());
 }

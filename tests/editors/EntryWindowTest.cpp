@@ -173,6 +173,61 @@ TEST_F(EntrySheet, NameFieldsCompleteFromEarlierEntries) {
     });
 }
 
+// A label typed past what an earlier label begins like is stored as typed,
+// in the case typed; a completion the user takes by leaving the field is
+// stored in the earlier label's spelling. The user's own keys throughout:
+// Tab from the date, the purpose, Tab, the label, Tab, the readings, Return.
+TEST_F(EntrySheet, ALabelTypedPastACompletionIsStoredAsTyped) {
+    auto earlier = storedTrip();
+    earlier->label = "lab";
+    doc->UpdateTrip(earlier);
+    const struct {
+        const char *typed, *stored;
+    } cases[] = {{"LABEL", "LABEL"}, {"LBL", "LBL"}, {"LA", "lab"}};
+    for (const auto& c : cases) {
+        auto trip = std::make_shared<TRVTrip>();
+        const bool accepted = edit(trip, [&c](EntryWindow& w) {
+            ASSERT_TRUE(w.EditDate->HasFocus());
+            for (const std::string& field : {std::string("\tVisit"), "\t" + std::string(c.typed), std::string("\t100\t250")})
+                for (char k : field) platform::TestInput::Key(w, std::string(1, k));
+            EXPECT_TRUE(w.EditEnding->HasFocus());
+            platform::TestInput::Key(w, "\r");
+        });
+        ASSERT_TRUE(accepted) << c.typed;
+        EXPECT_EQ(trip->label, c.stored) << c.typed;
+        EXPECT_EQ(trip->purpose, "Visit") << c.typed;
+        EXPECT_EQ(trip->odometerStart, 100) << c.typed;
+        EXPECT_EQ(trip->odometerEnd, 250) << c.typed;
+    }
+}
+
+// The starting reading's mask holds through undo and redo: after undo has
+// brought back a completed reading the mask could not type, keys the mask
+// refuses are still refused (with a beep), and the reading is stored.
+TEST_F(EntrySheet, UndoInTheStartingReadingKeepsItsMask) {
+    auto trip = std::make_shared<TRVTrip>();
+    const bool accepted = edit(trip, [](EntryWindow& w) {
+        type(*w.EditEnding, "5");
+        type(*w.EditTotal, "10");
+        w.EditStarting->SetFocus();  // the user clicks it
+        ASSERT_EQ(w.EditStarting->Text(), "-5");
+        key(*w.EditStarting, "\x04");  // End
+        key(*w.EditStarting, "\b");
+        EXPECT_EQ(w.EditStarting->Text(), "-");
+        platform::TestInput::Shortcut(w, "Ctrl+Z");
+        EXPECT_EQ(w.EditStarting->Text(), "-5");
+        const int beeps = platform::BeepCount();
+        type(*w.EditStarting, "abc");
+        EXPECT_EQ(w.EditStarting->Text(), "-5");
+        EXPECT_EQ(platform::BeepCount() - beeps, 3);
+        platform::TestInput::Key(w, "\r");
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+    EXPECT_EQ(trip->odometerStart, -5);
+    EXPECT_EQ(trip->odometerEnd, 5);
+}
+
 TEST_F(EntrySheet, DateKeysStepTheFieldAndAreNotTyped) {
     edit(std::make_shared<TRVTrip>(), [](EntryWindow& w) {
         struct Step { const char* before; const char* key; const char* after; int beeps; };

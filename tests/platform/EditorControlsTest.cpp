@@ -6,6 +6,8 @@
 
 #include "platform/Application.h"
 #include "platform/GroupBox.h"
+#include "platform/MenuBar.h"
+#include "platform/MenuItem.h"
 #include "platform/PushButton.h"
 #include "platform/Text.h"
 #include "platform/Separator.h"
@@ -186,6 +188,62 @@ TEST_F(EditorControls, AMaskDigitIsExactlyADigitThatNumbersAreReadWith) {
         }
     }
     ClockSeam::SetLocaleName("");
+}
+
+// Undo and redo go back and forth through the field's own texts, by the
+// field's keys or by the Edit menu's items, and the mask holds throughout:
+// with a text the program set, and the mask could not type, back in the
+// field, what the mask refuses is still refused aloud, by keys and paste.
+TEST_F(EditorControls, TheMaskHoldsThroughUndoAndRedo) {
+    // An Edit menu as the program's: Undo on Ctrl+Z (Redo is Ctrl+Shift+Z).
+    auto bar = std::make_shared<MenuBar>();
+    auto edit = std::make_shared<MenuItem>("&Edit");
+    edit->Name("EditMenu");
+    bar->Append(edit);
+    for (const char* name : {"EditUndo", "EditPaste"}) {
+        auto item = std::make_shared<MenuItem>(name);
+        item->Name(name);
+        item->KeyboardShortcut(name == std::string("EditUndo") ? "Cmd+Z" : "Cmd+V");
+        edit->Append(item);
+    }
+    // "x-1" on the clipboard, copied from the plain field.
+    w->Plain->Text("x-1");
+    w->Plain->SetFocus();
+    w->Plain->SelectAll();
+    TestInput::Shortcut(*w, "Ctrl+C");
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "the Edit menu" : "the field's own keys");
+        if (menu) w->MenuBar(bar);
+        auto& field = *w->Masked;
+        field.Text("-5");
+        field.SetFocus();
+        Application::DoEvents();  // the window active: the menu serves its field
+        TestInput::Key(field, std::string(1, '\x04'));  // End
+        TestInput::Key(field, std::string(1, '\x08'));
+        ASSERT_EQ(field.Text(), "-");
+        TestInput::Shortcut(*w, "Ctrl+Z");
+        EXPECT_EQ(field.Text(), "-5");
+        TestInput::Shortcut(*w, "Ctrl+Shift+Z");
+        EXPECT_EQ(field.Text(), "-");
+        TestInput::Shortcut(*w, "Ctrl+Z");
+        EXPECT_EQ(field.Text(), "-5");
+        ResetBeepCount();
+        type(field, "abc3");
+        TestInput::Shortcut(*w, "Ctrl+V");
+        EXPECT_EQ(field.Text(), "-5");
+        EXPECT_EQ(BeepCount(), 5);
+        // Emptied, it takes digits again, and only digits: not even the
+        // sign the program's text had. Undo goes back to empty.
+        TestInput::Key(field, std::string(1, '\x08'));
+        TestInput::Key(field, std::string(1, '\x08'));
+        type(field, "-7a");
+        EXPECT_EQ(field.Text(), "7");
+        TestInput::Shortcut(*w, "Ctrl+Z");
+        EXPECT_EQ(field.Text(), "");
+        type(field, "x");
+        EXPECT_EQ(field.Text(), "");
+        EXPECT_EQ(BeepCount(), 8);
+    }
 }
 
 TEST_F(EditorControls, TextChangeFollowsProgramAndUserAndKeyDownConsumes) {

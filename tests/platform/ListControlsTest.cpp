@@ -725,6 +725,55 @@ TEST_F(ListControls, ComboBoxAutoCompletesToTheRowsSpelling) {
     EXPECT_EQ(combo.Text(), "x");
 }
 
+// Completion shows a row in the row's spelling while the typed text still
+// begins like it; once the text leaves every row, the field holds exactly
+// the characters typed, in the case typed, whatever route they came by. A
+// completion the user takes (Return, a cursor move) keeps the row's
+// spelling. Each row: what is typed key by key ("\b" Backspace, "\x1D"
+// Right, "\r" Return, "^V" Ctrl+V with "xy" on the clipboard), the text and
+// the selected part.
+TEST_F(ListControls, ComboBoxKeepsWhatWasTypedOnceItLeavesTheRows) {
+    auto& combo = *window->Combo;
+    combo.AddRow("lab");
+    combo.AddRow("Home Depot");
+    combo.AutoComplete(true);
+    combo.SetFocus();
+    // "xy" on the clipboard, copied from the field itself.
+    combo.Text("xy");
+    combo.SelectAll();
+    TestInput::Shortcut(*window, "Ctrl+C");
+    struct Case {
+        const char *keys, *text, *selected;
+    };
+    const Case cases[] = {
+        {"LABEL", "LABEL", ""},
+        {"LBL", "LBL", ""},
+        {"labEL", "labEL", ""},
+        {"HOME DEPOTS", "HOME DEPOTS", ""},
+        {"LA", "lab", "b"},            // on show, in the row's spelling
+        {"LAB", "lab", ""},            // the whole row typed
+        {"LA\r", "lab", "b"},         // taken with Return
+        {"LA\rX", "laX", ""},
+        {"L\x1DX", "labX", ""},       // taken by moving the cursor
+        {"LA\b", "la", ""},           // still like the row
+        {"LA\bX", "LAX", ""},         // then left it
+        {"LAB\bX", "LAX", ""},
+        {"LA^V", "LAxy", ""},          // pasted
+    };
+    for (const Case& c : cases) {
+        combo.Text("");
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '^') {
+                TestInput::Shortcut(*window, std::string("Ctrl+") + *++k);
+            } else {
+                TestInput::Key(combo, std::string(1, *k));
+            }
+        }
+        EXPECT_EQ(combo.Text(), c.text) << c.keys;
+        EXPECT_EQ(combo.SelText(), c.selected) << c.keys;
+    }
+}
+
 TEST_F(ListControls, StaticTextIsPlainAndTracksItsPress) {
     auto& label = *window->Label;
     label.Text("<b>Total:</b> 5");

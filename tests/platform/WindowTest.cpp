@@ -7,6 +7,8 @@
 
 #include "platform/Application.h"
 #include "platform/BevelButton.h"
+#include "platform/Exceptions.h"
+#include "platform/LaunchHooks.h"
 #include "platform/testing/ModalSeam.h"
 #include "platform/testing/TestGrab.h"
 #include "platform/testing/TestInput.h"
@@ -218,6 +220,32 @@ TEST_F(WindowTest, SheetLeftOpenOrWithoutScriptIsReportedNotHung) {
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_NE(failures[0].find("left open"), std::string::npos);
     EXPECT_NE(failures[1].find("no script"), std::string::npos);
+}
+
+// A sheet whose showing fails ends there: the failure goes on to the
+// caller, and nothing of its modal state stays behind (a modal window left
+// behind would refuse Quit and its parent's Close for good).
+TEST_F(WindowTest, ASheetThatFailsAsItIsShownIsModalNoLonger) {
+    struct Restore {
+        ~Restore() { LaunchHooks::Install({}); }
+    } restore;
+    LaunchHooks::Hooks hooks;
+    hooks.windowShown = [](const std::string& title) {
+        if (title == "Form") throw RuntimeException("The sheet could not be shown.");
+    };
+    auto parent = Window::make<FormWindow>();
+    LaunchHooks::Install(hooks);
+    auto sheet = Window::make<SheetWindow>();
+    ModalSeam::Push([](Window&) { ADD_FAILURE() << "the sheet ran"; });
+    EXPECT_THROW(sheet->ShowModalWithin(parent), RuntimeException);
+    EXPECT_FALSE(sheet->IsModal());
+    EXPECT_EQ(sheet->ModalParent(), nullptr);
+    EXPECT_TRUE(sheet->IsClosed());
+    EXPECT_EQ(parent->OpenSheet(), nullptr);
+    EXPECT_EQ(Application::WindowCount(), 1);
+    Application::Quit(0);
+    EXPECT_TRUE(Application::QuitRequested());
+    EXPECT_TRUE(parent->IsClosed());
 }
 
 // A sheet that cannot end must fail its test within the seam's time limit,
