@@ -40,7 +40,10 @@ bool confirmOkayToUpdateDocumentVersion() {
     dialog.CancelButton->Cancel = true;
     dialog.CancelButton->Default = false;
     dialog.CancelButton->Visible = true;
-    return dialog.ShowModal() == dialog.ActionButton;
+    const bool update = dialog.ShowModal() == dialog.ActionButton;
+    // The launch's busy window comes up at once and tells what it does.
+    if (update) platform::Busy::Announce("Updating the document\u2026");
+    return update;
 }
 }  // namespace
 
@@ -59,6 +62,25 @@ App::App() {
 }
 
 void App::Event_NewDocument() {
+    std::shared_ptr<MainWindow> window;
+    {
+        // Until the main window shows, the launch's work (the check of the
+        // document, an update the user agrees to, reading the settings and
+        // the trips the window lists) can take seconds for a large document:
+        // the program shows that it works, and once that takes longer than
+        // a second, the busy window says what it does. The question before
+        // an update, and any alert, are shown without it.
+        const platform::Busy launching("Opening the document\u2026");
+        window = openMainWindow();
+        // Shown before the busy window goes, so that one of them is on the
+        // screen at every moment.
+        if (window) window->Show();
+    }
+    // Brought forward and made active, now that the busy window is gone.
+    if (window) window->Show();
+}
+
+std::shared_ptr<MainWindow> App::openMainWindow() {
     auto document = std::make_shared<TarvoDocument>();
     // A check that raises (no file can be made where the document belongs)
     // fails the launch as a false check does: carrying on would leave a
@@ -66,10 +88,6 @@ void App::Event_NewDocument() {
     bool checked = false;
     std::string raised;
     try {
-        // An update can take a while (seconds for a large document): the
-        // program shows that it works until the check is done. The question
-        // before an update, and any alert, are shown without it.
-        const platform::Busy working("Updating the document\u2026");
         checked = document->checkOrUpdateVersion();
     } catch (const std::exception& e) {
         raised = e.what();
@@ -84,12 +102,12 @@ void App::Event_NewDocument() {
                              ". It opens as it is, and Tarvo tries again the next time it starts.");
         auto window = platform::Window::make<MainWindow>();
         window->setup(document);
-        return;
+        return window;
     }
     // The user chose Quit at the upgrade question: the application quits,
     // with exit code 0, and there is nothing to report.
     if (problem.kind == Kind::Declined) platform::Application::Quit(0);
-    if (platform::Application::QuitRequested()) return;
+    if (platform::Application::QuitRequested()) return nullptr;
     // A damaged document has had its alert (the store's damage report).
     // Otherwise one alert says what stood in the way: a lock held by another
     // program (busy), the file itself, or the upgrade's cause; the version
@@ -115,6 +133,7 @@ void App::Event_NewDocument() {
         }
     }
     platform::Application::Quit(1);
+    return nullptr;
 }
 
 std::shared_ptr<platform::FolderItem> App::ClaimedDocument() {

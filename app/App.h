@@ -39,6 +39,11 @@ public:
     std::shared_ptr<platform::Picture> BundlePicture(const std::string& fileName);
 
 private:
+    // The launch's road: checks (and, when the user agrees, updates) the
+    // document and makes the main window with it, not yet shown; nullptr
+    // after the failure has been told and the application asked to quit.
+    std::shared_ptr<class MainWindow> openMainWindow();
+
     std::map<std::string, std::shared_ptr<platform::Picture>> mBundlePictures;
 };
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/Beep.h"
+#include "platform/Busy.h"
+#include "platform/BusyPause.h"
 #include "platform/FolderItem.h"
 #include "platform/LaunchHooks.h"
 #include "platform/MsgBox.h"
@@ -177,6 +179,15 @@ bool Application::ClaimDocument(int& endCode) {
 }
 
 void Application::AnswerLaterLaunch(const std::vector<std::string>& fileArguments) {
+    // A launch that comes while the program works (the launch's own update
+    // of the document, a long list) is answered once the work is done, never
+    // in the middle of it.
+    if (Busy::Active()) {
+        AfterBusy([fileArguments] {
+            if (Application* app = Current()) app->AnswerLaterLaunch(fileArguments);
+        });
+        return;
+    }
     Dispatch([] { BringWindowsForward(); });
     for (const std::string& file : fileArguments) {
         if (gQuitRequested) break;
@@ -402,6 +413,13 @@ void handleUnhandled(const RuntimeException& error) noexcept {
 }  // namespace
 
 bool Dispatch(const std::function<void()>& call) noexcept {
+    // Long work keeps its busy window drawn from inside (platform/Busy.h):
+    // what Qt delivers then (the drawing of another window, its activation)
+    // runs without the program, which is in the middle of that work.
+    if (BusyHandlingWindowSystem()) {
+        BusyDeclined();
+        return false;
+    }
     try {
         if (call) call();
         return true;

@@ -12,6 +12,9 @@
 // handlers, timers) goes through platform::Dispatch, which catches every
 // exception and raises UnhandledException. When that answers false, one
 // alert in plain words says what failed and the program keeps running.
+// While long work draws its busy window from inside (platform/Busy.h),
+// Dispatch declines every call: the program's code never runs in the middle
+// of its own work.
 //
 // The window list: the framework keeps the open windows in front-to-back
 // order (WindowCount, Window(i)); a window is in it from its creation until
@@ -75,7 +78,10 @@ public:
     // the same file, whatever its environment, hands its file arguments to
     // the running process and returns 0 without raising any launch event;
     // the running process brings its windows forward and raises
-    // OpenDocument for each file, as its own launch does (AnswerLaterLaunch).
+    // OpenDocument for each file, as its own launch does (AnswerLaterLaunch),
+    // once the work under way is done when a later launch comes while it
+    // works (platform/Busy.h): the later launch is taken at once all the
+    // same and ends.
     // Launches on other files (another copy of the program with a document
     // of its own) run side by side. A claim left by a crashed run never
     // blocks a launch for long; a running process that holds the document
@@ -89,7 +95,7 @@ public:
     virtual std::shared_ptr<FolderItem> ClaimedDocument() { return nullptr; }
     // What the running program does for a later launch on its document:
     // brings its windows forward, then raises OpenDocument for each of that
-    // launch's file arguments.
+    // launch's file arguments; while a Busy is alive, only after it ends.
     void AnswerLaterLaunch(const std::vector<std::string>& fileArguments);
 
     // The program's name as the user reads it; alerts carry it as their

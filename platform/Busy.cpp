@@ -5,16 +5,24 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <sqlite3.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/Application.h"
 #include "platform/BusyPause.h"
+#include "platform/InstanceClaim.h"
 #include "platform/Microseconds.h"
 #include "platform/QtRuntime.h"
+#include "platform/WindowSystemEvents.h"
 
 namespace platform {
 
@@ -25,6 +33,9 @@ namespace {
 constexpr int kStepsPerCall = 1000;
 // The window system's events are handled at most this often (µs).
 constexpr double kPumpInterval = 50000;
+// A wait for another program's lock shorter than this (µs) shows nothing.
+constexpr double kLockWaitMoment = 200000;
+const char* const kLockWaitMessage = "Waiting for another program to let go of the document\u2026";
 
 // The busy window: the message, no close button, and a close asked by the
 // window system refused (the work goes on until it is done).
@@ -37,10 +48,27 @@ public:
         setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 18, 24, 18);
-        auto* label = new QLabel(QString::fromStdString(message), this);
-        label->setObjectName(QStringLiteral("BusyMessage"));
-        layout->addWidget(label);
+        mLabel = new QLabel(QString::fromStdString(message), this);
+        mLabel->setObjectName(QStringLiteral("BusyMessage"));
+        layout->addWidget(mLabel);
         setMinimumWidth(280);
+        fit();
+    }
+
+    // A new message, drawn at once: while the work runs, nothing that
+    // would draw it later (a posted update) is handled.
+    void setMessage(const std::string& message) {
+        mLabel->setText(QString::fromStdString(message));
+        fit();
+        repaint();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+
+private:
+    void fit() {
+        layout()->activate();
         adjustSize();
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
@@ -48,8 +76,7 @@ public:
         }
     }
 
-protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    QLabel* mLabel = nullptr;
 };
 
 struct State {
@@ -60,8 +87,14 @@ struct State {
     double stretchStart = 0;  // when the current stretch of work began
     double lastPump = 0;
     bool cursorSet = false;
-    bool pumping = false;
+    bool ticking = false;               // in BusyTick
+    bool handlingWindowSystem = false;  // BusyTick handles the window system's events
+    bool declined = false;              // the program's code was declined meanwhile
     QPointer<BusyWindow> window;
+    std::vector<std::function<void()>> afterBusy;
+    // The Busy of a wait for another program's lock; never destroyed with
+    // the process's statics (it would reach Qt after Qt is gone).
+    Busy* lockWait = nullptr;
 };
 
 State& state() {
@@ -98,6 +131,47 @@ void apply() {
 
 double worked(const State& s) { return s.workedBefore + (Microseconds() - s.stretchStart); }
 
+// The busy state is the main thread's: SQLite calls back on any thread that
+// uses it (a connection opened elsewhere while busy), and none but the main
+// thread touches a window.
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The work's tick proper: brings the window up once the work has gone on
+// for a second, and lets the window system's events run.
+void tick(State& s, double now) {
+    struct Ticking {
+        State& s;
+        explicit Ticking(State& state) : s(state) { s.ticking = true; }
+        ~Ticking() {
+            s.handlingWindowSystem = false;
+            s.ticking = false;
+        }
+    } ticking(s);
+    s.lastPump = now;
+    // From here on, nothing that Qt would hand to the program runs.
+    s.handlingWindowSystem = true;
+    if (!s.window && worked(s) >= Busy::kWindowDelay) {
+        s.window = new BusyWindow(s.message);
+        s.window->show();
+    }
+    // Only what the window system asks (drawing, the desktop's "are you
+    // there?"); where that cannot be had apart from the rest, nothing.
+    WindowSystemEvents::Handle();
+    s.handlingWindowSystem = false;
+    // A later launch of the program is not kept waiting: it is taken now
+    // and answered once the work is done.
+    InstanceClaim::AnswerWaiting();
+}
+
+void endLockWait() {
+    State& s = state();
+    Busy* wait = std::exchange(s.lockWait, nullptr);
+    delete wait;
+}
+
 }  // namespace
 
 Busy::Busy(const std::string& message) {
@@ -107,6 +181,7 @@ Busy::Busy(const std::string& message) {
         s.message = message;
         s.workedBefore = 0;
         s.stretchStart = s.lastPump = Microseconds();
+        s.declined = false;
         sqlite3_auto_extension(reinterpret_cast<EntryPoint>(onConnection));
     }
     apply();
@@ -121,9 +196,29 @@ Busy::~Busy() {
         delete s.window.data();
     }
     apply();
+    // What the program would have drawn meanwhile is drawn now.
+    if (std::exchange(s.declined, false)) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) top->update();
+    }
+    for (auto& call : std::exchange(s.afterBusy, {})) QTimer::singleShot(0, qApp, std::move(call));
 }
 
 bool Busy::Active() { return state().depth > 0; }
+
+void Busy::Announce(const std::string& message) {
+    State& s = state();
+    if (s.depth == 0) return;
+    s.message = message;
+    if (s.window) {
+        s.window->setMessage(message);
+        return;
+    }
+    // Up and drawn now (hidden while a dialog pauses the work).
+    s.window = new BusyWindow(message);
+    apply();
+    if (s.paused == 0 && !s.ticking && onMainThread()) tick(s, Microseconds());
+}
 
 BusyPause::BusyPause() {
     State& s = state();
@@ -140,23 +235,43 @@ BusyPause::~BusyPause() {
     apply();
 }
 
+
 void BusyTick() {
     State& s = state();
-    if (s.depth == 0 || s.paused > 0 || s.pumping) return;
+    if (s.depth == 0 || s.paused > 0 || s.ticking || !onMainThread()) return;
     const double now = Microseconds();
     if (now - s.lastPump < kPumpInterval) return;
-    s.pumping = true;
-    s.lastPump = now;
-    if (!s.window && worked(s) >= Busy::kWindowDelay) {
-        s.window = new BusyWindow(s.message);
-        s.window->show();
+    tick(s, now);
+}
+
+bool BusyHandlingWindowSystem() { return state().handlingWindowSystem; }
+
+void BusyDeclined() { state().declined = true; }
+
+void AfterBusy(std::function<void()> call) {
+    EnsureQtApplication();
+    State& s = state();
+    if (s.depth > 0)
+        s.afterBusy.push_back(std::move(call));
+    else
+        QTimer::singleShot(0, qApp, std::move(call));
+}
+
+void BusyWaitingForLock(double waited) {
+    if (!onMainThread()) return;
+    State& s = state();
+    if (waited >= kLockWaitMoment && !s.lockWait) {
+        s.lockWait = new Busy(kLockWaitMessage);
+        // Posted: it runs once the program is back in an event loop (the
+        // command that waited is done, or shows a dialog or sheet), never
+        // from the work's own ticks.
+        QTimer::singleShot(0, qApp, [] { endLockWait(); });
     }
-    // Only what the window system asks (drawing, the desktop's "are you
-    // there?"): no input, no timer and no socket runs the program's code in
-    // the middle of the work.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                    QEventLoop::X11ExcludeTimers);
-    s.pumping = false;
+    BusyTick();
+}
+
+void BusyLockWaitEnded() {
+    if (onMainThread()) endLockWait();
 }
 
 }  // namespace platform

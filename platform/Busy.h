@@ -1,8 +1,9 @@
 #pragma once
 // Shows the user that the program is working while it does long work on the
-// main thread, where no event runs until the work is done (the update of a
-// large document at launch):
-//     platform::Busy working("Updating the document\u2026");
+// main thread, where no event runs until the work is done (the launch's check
+// and update of the document, and the reading and listing up to the main
+// window):
+//     platform::Busy working("Opening the document\u2026");
 //     ... the long work ...
 // From the object's making until its end the busy cursor is shown over the
 // program's windows; once the work has gone on for a second, a small modal
@@ -10,13 +11,20 @@
 // Cancel: work that stopped half way could leave a half-made file.
 //
 // The window and the cursor are kept up from inside the work: SQLite calls
-// back every so many steps of a statement, and the framework's long file
-// copies do too; there the window system's own events are handled (drawing,
-// the desktop asking whether the program still answers), never the user's
-// input, timers or sockets, so no command of the program runs in the middle
-// of the work. An alert or dialog shown meanwhile is shown with the normal
-// cursor and without the window; the work's time does not count while it
-// waits for the user.
+// back every so many steps of a statement, and its copies of a whole
+// database and the framework's long file copies do too. There only the window system's own events are
+// handled (drawing, the desktop asking whether the program still answers):
+// no input, no posted event or queued call, no timer and no socket runs the
+// program's code in the middle of the work, and anything that would call
+// into the program then is declined (a window other than the busy one is
+// drawn without the program's own drawing, and drawn again once the work is
+// done). A later launch of the program that comes meanwhile is taken and
+// answered after the work (platform/Application.h). An alert or dialog shown
+// meanwhile is shown with the normal cursor and without the window; the
+// work's time does not count while it waits for the user.
+//
+// A wait for another program's lock on a database that lasts longer than a
+// moment shows the same (platform/SQLDatabase.h).
 //
 // Busy objects nest: the outermost one's message is shown, and all ends
 // with the last. Main thread only.
@@ -33,6 +41,11 @@ public:
 
     // Whether some Busy is alive.
     static bool Active();
+    // The work under way is long for certain from here on (an update the
+    // user has just agreed to): it tells `message` from now on (the
+    // outermost Busy's message), in its window, which comes up at once
+    // rather than after a second.
+    static void Announce(const std::string& message);
     // How long the work runs before the window comes up, in microseconds.
     static constexpr double kWindowDelay = 1000000;
 };

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -166,10 +167,16 @@ bool takeRequest(QByteArray& buffer, QStringList& files, bool& bad) {
     return !bad;
 }
 
-// A socket watched by the event loop; closing it stops the watching first.
+// A socket the claim watches. The event loop serves it when it is ready;
+// while long work keeps the event loop from running (platform/Busy.h), the
+// work's ticks serve it (AnswerWaiting), so that a later launch is never
+// kept waiting. Closing it stops the watching first.
 struct Watched {
     FileDescriptor descriptor;
     QSocketNotifier* notifier = nullptr;
+    // What is done when the socket may be ready (it never blocks: every
+    // socket here is non-blocking). Set once, by watch().
+    std::function<void()> serve;
 
     explicit Watched(FileDescriptor socket)
         : descriptor(std::move(socket)),
@@ -184,38 +191,59 @@ struct Watched {
     }
 };
 
+// Every socket watched, for AnswerWaiting (main thread only).
+std::vector<std::weak_ptr<Watched>>& watchedSockets() {
+    static std::vector<std::weak_ptr<Watched>> all;
+    return all;
+}
+
+// Watches `socket`, served by `serve` (given the socket) until it is closed;
+// the notifier's connection keeps it alive until then.
+std::shared_ptr<Watched> watch(FileDescriptor socket, std::function<void(Watched&)> serve) {
+    auto watched = std::make_shared<Watched>(std::move(socket));
+    Watched* raw = watched.get();
+    watched->serve = [raw, serve = std::move(serve)] {
+        if (raw->descriptor) serve(*raw);
+    };
+    QObject::connect(watched->notifier, &QSocketNotifier::activated, watched->notifier,
+                     [watched] { watched->serve(); });
+    auto& all = watchedSockets();
+    std::erase_if(all, [](const std::weak_ptr<Watched>& w) { return w.expired(); });
+    all.push_back(watched);
+    return watched;
+}
+
 // One later launch's connection: its request is read as it comes, answered
 // as soon as it is whole, and carried out afterwards from the event loop, so
 // that an alert it shows never keeps the later launch waiting.
 void serveConnection(FileDescriptor socket, std::shared_ptr<LaterLaunch> later) {
-    auto connection = std::make_shared<Watched>(std::move(socket));
     auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(connection->notifier, &QSocketNotifier::activated, connection->notifier,
-                     [connection, buffer, later] {
+    watch(std::move(socket), [buffer, later](Watched& connection) {
         char chunk[4096];
         while (true) {
-            const ssize_t got = ::read(connection->descriptor.get(), chunk, sizeof chunk);
+            const ssize_t got = ::read(connection.descriptor.get(), chunk, sizeof chunk);
             if (got > 0) {
                 buffer->append(chunk, qsizetype(got));
                 continue;
             }
             if (got < 0 && errno == EINTR) continue;
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            connection->close();  // the other end went away, or the socket failed
+            connection.close();  // the other end went away, or the socket failed
             return;
         }
         QStringList files;
         bool bad = false;
         if (!takeRequest(*buffer, files, bad)) {
-            if (bad) connection->close();
+            if (bad) connection.close();
             return;
         }
         buffer->clear();
         // Five bytes into a fresh socket's empty send buffer: never partial.
-        (void)::send(connection->descriptor.get(), kAnswer.constData(), size_t(kAnswer.size()), MSG_NOSIGNAL);
-        connection->close();
+        (void)::send(connection.descriptor.get(), kAnswer.constData(), size_t(kAnswer.size()), MSG_NOSIGNAL);
+        connection.close();
         std::vector<std::string> arguments;
         for (const QString& file : files) arguments.push_back(file.toStdString());
+        // Posted: never run from inside the work that served it.
         QTimer::singleShot(0, QCoreApplication::instance(), [later, arguments] {
             if (*later) (*later)(arguments);
         });
@@ -225,12 +253,10 @@ void serveConnection(FileDescriptor socket, std::shared_ptr<LaterLaunch> later) 
 // Serves later launches on the listening socket until the program quits
 // or `close` is called on what it gives.
 std::shared_ptr<Watched> serve(FileDescriptor listening, std::shared_ptr<LaterLaunch> later) {
-    auto listener = std::make_shared<Watched>(std::move(listening));
-    QObject::connect(listener->notifier, &QSocketNotifier::activated, listener->notifier,
-                     [listener, later] {
-        while (true) {
+    auto listener = watch(std::move(listening), [later](Watched& listening) {
+        while (listening.descriptor) {
             FileDescriptor accepted(
-                ::accept4(listener->descriptor.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+                ::accept4(listening.descriptor.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
             if (!accepted) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 return;
@@ -292,6 +318,9 @@ Asked askRunning(const QByteArray& name, const QStringList& files, const QDeadli
             return Asked::Gone;
         }
     }
+    // A step a test build can stop at: the request is with the running
+    // program, its answer not yet read.
+    (void)FileHooks::Before("claim:asked", std::string(name.constData(), size_t(name.size())));
 
     QByteArray answer;
     while (!answer.contains('\n')) {
@@ -485,6 +514,15 @@ void ClaimDocumentIdentity() {
     // and be handing over to us by the document's place; it lets go within
     // its wait.
     if (!name.isEmpty()) takeIdentity(name, kWaitMilliseconds / 250 + 4);
+}
+
+void AnswerWaiting() {
+    // By index: serving a listener adds the connections it accepts, which
+    // are served in the same round.
+    auto& all = watchedSockets();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (auto watched = all[i].lock()) watched->serve();
+    }
 }
 
 }  // namespace platform::InstanceClaim

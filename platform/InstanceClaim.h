@@ -50,6 +50,12 @@ enum class Outcome {
 Outcome Claim(const std::string& documentPath, const std::vector<std::string>& fileArguments,
               LaterLaunch laterLaunch);
 
+// Takes the later launches waiting on the claim and answers them (the file
+// arguments are carried out from the event loop, as always): for long work
+// on the main thread, which keeps the event loop from serving the claim
+// (platform/Busy.h). Does nothing without a claim.
+void AnswerWaiting();
+
 // Claims the identity of the document as it now is, for a process that
 // holds the claim: after the launch has made the document, or replaced it
 // by an upgraded one. An identity held before and no longer the document's

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
+#include "platform/BusyPause.h"
 #include "platform/DatabaseRecord.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLStatement.h"
@@ -19,7 +22,34 @@ namespace platform {
 
 namespace {
 int gBusyTimeout = 3000;
+
+// How long one retry of a wait for a lock sleeps (ms).
+constexpr int kLockRetry = 10;
+// The pages a copy of a whole database takes per step (BackupTo).
+constexpr int kBackupPagesPerStep = 256;
+
+// The wait for another connection's lock (SQLite's busy handler, called as
+// each retry fails, `count` being the retries so far of this wait): retries
+// until the busy timeout, showing the user that the program waits once the
+// wait lasts longer than a moment (platform/Busy.h). Answers 0 to give up.
+int waitForLock(void* handle, int count) {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point started;
+    const auto now = Clock::now();
+    if (count == 0) started = now;
+    const double waited = double(std::chrono::duration_cast<std::chrono::microseconds>(now - started).count());
+    if (waited >= gBusyTimeout * 1000.0) {
+        BusyLockWaitEnded();
+        return 0;
+    }
+    // A step a test can watch the wait at.
+    const char* file = sqlite3_db_filename(static_cast<sqlite3*>(handle), "main");
+    (void)FileHooks::Before("lock:wait", file ? file : "");
+    BusyWaitingForLock(waited);
+    sqlite3_sleep(int(std::min<double>(kLockRetry, gBusyTimeout - waited / 1000.0 + 1)));
+    return 1;
 }
+}  // namespace
 
 void SQLDatabase::SetDefaultBusyTimeout(int milliseconds) { gBusyTimeout = milliseconds < 0 ? 0 : milliseconds; }
 int SQLDatabase::DefaultBusyTimeout() { return gBusyTimeout; }
@@ -158,7 +188,7 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
         return false;
     };
     if (rc != SQLITE_OK || !handle) return failed(rc == SQLITE_OK ? SQLITE_NOMEM : rc);
-    sqlite3_busy_timeout(handle, gBusyTimeout);
+    sqlite3_busy_handler(handle, waitForLock, handle);
     sqlite3_extended_result_codes(handle, 1);
     if (mKeepLog) sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Before anything is read: SQLite replays a log it finds beside a
@@ -454,7 +484,11 @@ bool SQLDatabase::HoldExclusively() {
             mConnection->clearError();
             const int rc = run("PRAGMA journal_mode = DELETE");
             if (rc == SQLITE_OK) break;
-            if (!detail::isBusyCode(rc) || waited >= gBusyTimeout) return false;
+            if (!detail::isBusyCode(rc) || waited >= gBusyTimeout) {
+                if (detail::isBusyCode(rc)) BusyLockWaitEnded();
+                return false;
+            }
+            BusyWaitingForLock(waited * 1000.0);
             sqlite3_sleep(20);
         }
         mConnection->clearError();
@@ -507,7 +541,12 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
     sqlite3_extended_result_codes(target, 1);
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", mConnection->db, "main");
     if (!backup) return fail(sqlite3_extended_errcode(target), target);
-    rc = sqlite3_backup_step(backup, -1);
+    // Some pages at a time, so that the busy window stays drawn over a
+    // large copy.
+    do {
+        rc = sqlite3_backup_step(backup, kBackupPagesPerStep);
+        BusyTick();
+    } while (rc == SQLITE_OK);
     const int finished = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         // A damaged page or a lock is the source's trouble; anything else

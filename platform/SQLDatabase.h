@@ -106,7 +106,8 @@ public:
     bool HoldExclusively();
     // Writes the whole database as this connection reads it into a new
     // database file at `destination` through SQLite's online backup, which
-    // honours locks, journals and the log; a new file gets the permissions
+    // honours locks, journals and the log, a few pages at a time (long work
+    // keeps its busy window drawn meanwhile); a new file gets the permissions
     // of this connection's file. False with Error set (a failure to
     // write the destination included: "the disk is full"); what was made of
     // the destination is then the caller's to remove.
@@ -126,7 +127,8 @@ public:
     static std::string QuoteName(const std::string& name);
 
     // How long a statement waits for another connection's lock before it
-    // fails (milliseconds; default 3000). Tests shorten it.
+    // fails (milliseconds; default 3000). Tests shorten it. A wait that
+    // lasts longer than a moment shows the busy cursor (platform/Busy.h).
     static void SetDefaultBusyTimeout(int milliseconds);
     static int DefaultBusyTimeout();
 

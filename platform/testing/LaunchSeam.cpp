@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "platform/Application.h"
+#include "platform/DialogHooks.h"
 #include "platform/FileHooks.h"
 #include "platform/LaunchHooks.h"
 #include "platform/Text.h"
@@ -113,14 +115,26 @@ void Install() {
     // The dialogs' seams record what the report lists; with test mode off
     // they let every dialog show as it would.
     TestSeams::Install();
-    if (const char* step = env("TARVO_TEST_STOP_AT")) {
-        FileHooks::Install([step, stopped = false](const char* operation, const std::string&) mutable {
-            if (!stopped && std::strcmp(operation, step) == 0) {
-                stopped = true;
-                ::raise(SIGSTOP);
-            }
+    // Each step named stops the process the first time it comes to it.
+    auto stops = std::make_shared<std::vector<std::string>>(list("TARVO_TEST_STOP_AT"));
+    const auto stopAt = [stops](const std::string& step) {
+        const auto found = std::find(stops->begin(), stops->end(), step);
+        if (found == stops->end()) return;
+        stops->erase(found);
+        ::raise(SIGSTOP);
+    };
+    if (!stops->empty()) {
+        FileHooks::Install([stopAt](const char* operation, const std::string&) {
+            stopAt(operation);
             return 0;
         });
+        // "alert": as an alert is shown, before it is answered.
+        DialogHooks::Hooks dialogs = DialogHooks::Installed();
+        dialogs.alert = [stopAt, answer = dialogs.alert](const std::string& text, const std::string& title) {
+            stopAt("alert");
+            return answer ? answer(text, title) : false;
+        };
+        DialogHooks::Install(std::move(dialogs));
     }
     LaunchHooks::Install(
         {RunEmptyWindowInstead, BeforeLaunch, AfterLaunch, AtExit, NoteWindowShown, AfterLaterLaunch});

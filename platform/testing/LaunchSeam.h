@@ -21,12 +21,15 @@
 //                      test waits for it before it launches again.
 // TARVO_QUIT_AFTER_LATER_LAUNCH  quits (exit 0) once the running program
 //                      has answered a later launch on its document.
-// TARVO_TEST_STOP_AT   stops the process (SIGSTOP) at the program's step of
-//                      that name (platform/FileHooks.h), the first time it
-//                      comes to it; a test acts there, then continues it
-//                      (SIGCONT). "upgrade:replaced": the upgraded document
-//                      has just taken its place, and the launch has not yet
-//                      claimed the new file.
+// TARVO_TEST_STOP_AT   stops the process (SIGSTOP) at the program's steps of
+//                      those names (comma-separated; platform/FileHooks.h),
+//                      each the first time it comes to it; a test acts
+//                      there, then continues it (SIGCONT).
+//                      "upgrade:replaced": the upgraded document has just
+//                      taken its place, and the launch has not yet claimed
+//                      the new file. "claim:asked": a later launch has handed
+//                      its request to the running program and not yet read
+//                      the answer. "alert": an alert is being shown.
 // TARVO_EMPTY_WINDOW   shows an empty 640 x 430 window instead of running the
 //                      program, and quits once it is drawn: the baseline of
 //                      the launch benchmark, built with the same flags.

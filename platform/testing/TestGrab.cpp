@@ -45,7 +45,11 @@ bool BusyCursorShown() {
 
 std::string BusyWindowText() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != QLatin1String("BusyWindow") || !top->isVisible()) continue;
+        // Shown, and drawn: the window system has shown it (exposed it)
+        // and its paint has been asked for.
+        if (top->objectName() != QLatin1String("BusyWindow") || !top->isVisible() ||
+            !top->testAttribute(Qt::WA_Mapped))
+            continue;
         if (auto* label = top->findChild<QLabel*>(QStringLiteral("BusyMessage"))) return label->text().toStdString();
     }
     return std::string();

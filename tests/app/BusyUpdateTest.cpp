@@ -14,6 +14,7 @@
 #include "docstore/TarvoDocument.h"
 #include "platform/Busy.h"
 #include "platform/FolderItem.h"
+#include "platform/LaunchHooks.h"
 #include "platform/Microseconds.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
@@ -128,11 +129,14 @@ TEST_F(BusyUpdate, TheUpdateShowsTheBusyCursorAndThenItsWindowUntilItIsDone) {
     int withWindow = 0;
     for (const auto& s : after) {
         EXPECT_TRUE(s.cursor) << s.operation;
+        // The window comes up as the update starts, is drawn at the work's
+        // first tick, and stays.
+        if (withWindow > 0) {
+            EXPECT_EQ(s.window, "Updating the document\u2026") << s.operation;
+        }
         if (s.window == "Updating the document\u2026") ++withWindow;
     }
     EXPECT_TRUE(reachesTheTrash(after));  // to its end
-    // The window comes up during the update, once it has run for a second.
-    EXPECT_EQ(after.front().window, "");
     EXPECT_GT(withWindow, 0);
     expectNothingLeft();
     EXPECT_TRUE(MsgBoxSeam::Texts().empty());
@@ -195,4 +199,114 @@ TEST_F(BusyUpdate, NothingBusyIsLeftWhenTheUpdateIsDeclinedOrFails) {
     EXPECT_EQ(MsgBoxSeam::Busy(), std::vector<bool>(MsgBoxSeam::Texts().size(), false));
     expectNothingLeft();
     MessageDialogSeam::Reset();
+}
+
+// From the start of the launch until the main window shows, the program
+// shows that it works; when that takes longer than a second (an update the
+// user agreed to, or reading a large document), the busy window is up and
+// drawn to the moment the main window shows, and goes as it shows.
+TEST_F(BusyUpdate, TheBusyWindowStaysUntilTheMainWindowShows) {
+    struct Shown {
+        std::string window;
+        bool cursor;
+    };
+    std::vector<Shown> shown;
+    platform::LaunchHooks::Hooks hooks;
+    hooks.windowShown = [&](const std::string&) {
+        shown.push_back({platform::TestGrab::BusyWindowText(), platform::TestGrab::BusyCursorShown()});
+    };
+    platform::LaunchHooks::Install(hooks);
+    // Run in this order: the first updates the document to version 2.
+    const struct {
+        const char* what;
+        bool update;
+        bool slow;  // each connection the launch opens takes two seconds
+        const char* window;
+    } cases[] = {
+        {"an update", true, true, "Updating the document\u2026"},
+        {"a long start", false, true, "Opening the document\u2026"},
+        {"a quick start", false, false, ""},
+        // An update the user agreed to shows its window at once.
+        {"a quick update", true, false, "Updating the document\u2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (auto open = platform::Application::Window(0)) open->Close();
+        shown.clear();
+        seen.clear();
+        MessageDialogSeam::Reset();
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        platform::SetMicroseconds(1e9);
+        if (c.update && TarvoDocument().version() == 2) {
+            // Back to version 1 for the next update.
+            platform::SQLDatabase db;
+            db.SetDatabaseFile(document);
+            ASSERT_TRUE(db.Connect());
+            db.SQLExecute("DROP TABLE vehicle");
+            db.SQLExecute("ALTER TABLE trip DROP COLUMN vehicle_id");
+            db.SQLExecute("UPDATE settings SET value = '1' WHERE key = 'version'");
+            db.Commit();
+            ASSERT_FALSE(db.Error()) << db.ErrorMessage();
+        }
+        platform::FileFaults::Install([this, slow = c.slow, update = c.update](const std::string& operation,
+                                                                               const std::string& path) {
+            // An update is watched from the user's answer.
+            if (update && MessageDialogSeam::ShownDialogs().empty()) return 0;
+            if (slow && operation == "open") platform::SetMicroseconds(platform::Microseconds() + 2000000);
+            seen.push_back({operation, path, true, platform::Busy::Active(), platform::TestGrab::BusyCursorShown(),
+                            platform::TestGrab::BusyWindowText()});
+            return 0;
+        });
+        App()->RaiseNewDocument();
+        platform::FileFaults::Install(nullptr);
+
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].window, c.window);
+        EXPECT_TRUE(shown[0].cursor);
+        // Once up, the window stayed while the document was read.
+        bool up = false;
+        for (const auto& s : seen) {
+            up = up || !s.window.empty();
+            if (up) {
+                EXPECT_EQ(s.window, c.window) << s.operation << " " << s.path;
+            }
+        }
+        EXPECT_EQ(up, c.slow || c.update);
+        expectNothingLeft();
+        EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+        ASSERT_EQ(platform::Application::WindowCount(), 1);
+        EXPECT_TRUE(platform::Application::Window(0)->Visible());
+    }
+    TarvoDocument check;
+    EXPECT_EQ(check.version(), 2);
+    platform::LaunchHooks::Install({});
+}
+
+// A later launch of the program that comes during the update (the claim
+// takes it at a tick of the work) is answered once the launch's work is
+// done, after the main window shows: its refusal never comes in the middle.
+TEST_F(BusyUpdate, ALaterLaunchDuringTheUpdateIsAnsweredAfterIt) {
+    std::vector<size_t> alertsAtShow;
+    platform::LaunchHooks::Hooks hooks;
+    hooks.windowShown = [&](const std::string&) { alertsAtShow.push_back(MsgBoxSeam::Texts().size()); };
+    platform::LaunchHooks::Install(hooks);
+    bool launched = false;
+    platform::FileFaults::Install([&](const std::string&, const std::string&) {
+        if (!launched && !MessageDialogSeam::ShownDialogs().empty()) {
+            launched = true;
+            App()->AnswerLaterLaunch({folder->ShellPath() + "/some.txt"});
+        }
+        return 0;
+    });
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    App()->RaiseNewDocument();
+    platform::FileFaults::Install(nullptr);
+    platform::LaunchHooks::Install({});
+
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(alertsAtShow, std::vector<size_t>{0});
+    EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+    platform::Application::DoEvents();
+    EXPECT_EQ(MsgBoxSeam::Texts(), std::vector<std::string>{"Cannot open this way yet!"});
+    EXPECT_EQ(MsgBoxSeam::Busy(), std::vector<bool>{false});
 }

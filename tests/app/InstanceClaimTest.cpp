@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/FolderItem.h"
+#include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
 #include "support/VersionOneSchema.h"
 
@@ -200,12 +201,17 @@ protected:
         return run;
     }
 
-    // The test's document at version 1, as the earlier program left it.
-    void makeVersionOne() {
+    // The test's document at version 1, as the earlier program left it,
+    // with `trips` trips.
+    void makeVersionOne(int trips = 0) {
         platform::SQLDatabase db;
         db.SetDatabaseFile(platform::FolderItem::FromShellPath(document.string()));
         ASSERT_TRUE(db.CreateDatabaseFile());
         testsupport::WriteVersionOneSchema(db);
+        db.SQLExecute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO trip "
+                      "( date, label, odo_start, odo_end ) SELECT '2024-02-10 00:00:00', 'Trip ' || i, i, i + 5 FROM "
+                      "n WHERE ? > 0",
+                      {int64_t(trips), int64_t(trips)});
         db.Commit();
         ASSERT_FALSE(db.Error()) << db.ErrorMessage();
     }
@@ -768,4 +774,58 @@ TEST_F(InstanceClaimTest, AFolderNameThatIsNotUTF8IsClaimedByItsBytes) {
     EXPECT_EQ(later.report, kHandedOver);
     EXPECT_EQ(finish(first), 0);  // it answered that launch
     EXPECT_EQ(lines(firstReport), (std::vector<std::string>{"window Tarvo", "exit 0"}));
+}
+
+// A later launch that comes while the running program updates its document
+// is taken at once: it hands over and ends while the update still runs. The
+// running program answers it only once its launch's work is done: the
+// refusal of its file comes with the document updated and the main window
+// shown, never in the middle of the update.
+TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAfterIt) {
+    makeVersionOne(3000);
+    const fs::path firstReport = root / "first.txt";
+    // Stopped as the update works on its copy, then again as it puts the old
+    // file into the Trash (still in the middle of it), and at its alert.
+    const pid_t first = start({{"TARVO_TEST_ANSWERS", "Action"},
+                               {"TARVO_TEST_REPORT", firstReport.string()},
+                               {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"},
+                               {"TARVO_TEST_STOP_AT", "upgrade:copied,upgrade:trashed,alert"}});
+    const auto stops = [this](pid_t pid) {
+        int status = 0;
+        if (waitpid(pid, &status, WUNTRACED) != pid) return false;
+        if (!WIFSTOPPED(status)) std::erase(started, pid);  // ended, and reaped
+        return WIFSTOPPED(status);
+    };
+    ASSERT_TRUE(stops(first)) << "the running program ended before its update";
+
+    // The later launch has handed its request over and waits for the answer.
+    const fs::path secondReport = root / "second.txt";
+    const pid_t second =
+        start({{"TARVO_TEST_REPORT", secondReport.string()}, {"TARVO_TEST_STOP_AT", "claim:asked"}}, {"some.txt"});
+    ASSERT_TRUE(stops(second)) << "the later launch ended before it asked";
+    ASSERT_EQ(kill(first, SIGCONT), 0);
+    ASSERT_TRUE(stops(first)) << "the update did not go on to the Trash";
+
+    // The running program, stopped in the middle of its update, has taken
+    // the later launch: it ends as soon as it goes on.
+    ASSERT_EQ(kill(second, SIGCONT), 0);
+    EXPECT_EQ(finish(second), 0);
+    EXPECT_EQ(lines(secondReport), kHandedOver);
+
+    // The refusal comes after the update: the document is at version 2.
+    ASSERT_EQ(kill(first, SIGCONT), 0);
+    ASSERT_TRUE(stops(first)) << "no alert came";
+    {
+        platform::SQLDatabase db;
+        db.SetDatabaseFile(platform::FolderItem::FromShellPath(document.string()));
+        ASSERT_TRUE(db.Connect());
+        auto rs = db.SQLSelect("SELECT value FROM settings WHERE key = 'version'");
+        ASSERT_TRUE(rs && !rs->AtEOF());
+        EXPECT_EQ(rs->IdxField(1)->StringValue(), "2");
+    }
+    ASSERT_EQ(kill(first, SIGCONT), 0);
+    EXPECT_EQ(finish(first), 0);
+    EXPECT_EQ(lines(firstReport),
+              (std::vector<std::string>{"window Tarvo", "alert Cannot open this way yet!",
+                                        "dialog Tarvo database must be updated to use this version.", "exit 0"}));
 }

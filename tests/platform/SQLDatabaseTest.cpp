@@ -12,6 +12,7 @@
 
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
+#include "platform/FileHooks.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
@@ -404,11 +405,9 @@ TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
     SQLDatabase db;
     db.SetDatabaseFile(dbFile("waits.db"));
     ASSERT_TRUE(db.Connect());
-    // Another program's lock is waited for, not failed at once.
-    auto rs = db.SQLSelect("PRAGMA busy_timeout");
-    EXPECT_EQ(rs->IdxField(1)->IntegerValue(), SQLDatabase::DefaultBusyTimeout());
+    // Another program's lock is waited for, not failed at once: for a few
+    // seconds, retried until then (each retry a step the hooks see).
     EXPECT_GT(SQLDatabase::DefaultBusyTimeout(), 1000);
-    rs.reset();
     db.Close();
 
     SQLDatabase::SetDefaultBusyTimeout(20);
@@ -417,7 +416,14 @@ TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     int damage = 0;
     db.SetDamageHandler([&] { ++damage; });
+    int retries = 0;
+    platform::FileHooks::Install([&](const char* operation, const std::string&) {
+        retries += std::string(operation) == "lock:wait";
+        return 0;
+    });
     EXPECT_FALSE(db.Connect());
+    platform::FileHooks::Install(nullptr);
+    EXPECT_GT(retries, 0);
     EXPECT_TRUE(db.ErrorIsBusy());
     EXPECT_FALSE(db.ErrorIsDamage());
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
