@@ -62,7 +62,10 @@ private:
     std::vector<int> mDark;
 };
 
-// The ink of one cell: where the text lies in it.
+// A pixel this dark (of 255) or darker is ink.
+constexpr int kInk = 60;
+
+// The ink of one cell: where the text lies in it, and what it shows there.
 struct CellInk {
     const Ink* ink;
     int top, bottom;  // the cell's rows, bottom excluded
@@ -72,13 +75,20 @@ struct CellInk {
         : ink(&ink_), top(top_), bottom(bottom_), inkLeft(right), inkRight(left - 1) {
         for (int x = left; x < right; ++x)
             for (int y = top; y < bottom; ++y)
-                if (ink->at(x, y) > 60) {
+                if (ink->at(x, y) > kInk) {
                     inkLeft = std::min(inkLeft, x);
                     inkRight = std::max(inkRight, x);
                 }
     }
     int width() const { return inkRight - inkLeft + 1; }
     bool empty() const { return inkRight < inkLeft; }
+    // The row of the highest ink, from the cell's top.
+    int highestInk() const {
+        for (int y = top; y < bottom; ++y)
+            for (int x = inkLeft; x <= inkRight; ++x)
+                if (ink->at(x, y) > kInk) return y - top;
+        return bottom - top;
+    }
     // The darkness at a point blurred into its neighbours: glyphs placed at
     // fractions of a pixel spread the same ink differently.
     int blurred(int x, int y) const {
@@ -88,17 +98,19 @@ struct CellInk {
         return sum;
     }
 
-    // How far `part` (a text drawn alone in a cell of its own) differs from
-    // what shows with its left end at x: the darkness that differs, as a
-    // share of its own, at the best of a pixel or two either way.
-    double differenceAt(const CellInk& part, int x) const {
+    // How far `word` (drawn alone in a cell of its own) differs from what
+    // this cell shows with the word's left end at x: the darkness that
+    // differs, as a share of the word's own, at the best of a pixel or two
+    // either way. Where the word is, a fifth of it or less differs; a few
+    // letters off, or over other words, near half of it or more.
+    double differenceAt(const CellInk& word, int x) const {
         double best = 1e9;
         for (int dx = -2; dx <= 2; ++dx)
             for (int dy = -1; dy <= 1; ++dy) {
                 double differ = 0, own = 0;
-                for (int px = 0; px < part.width(); ++px)
-                    for (int py = 0; py < part.bottom - part.top; ++py) {
-                        const int mine = part.blurred(part.inkLeft + px, part.top + py);
+                for (int px = 0; px < word.width(); ++px)
+                    for (int py = 0; py < word.bottom - word.top; ++py) {
+                        const int mine = word.blurred(word.inkLeft + px, word.top + py);
                         differ += std::abs(mine - blurred(x + dx + px, top + dy + py));
                         own += mine;
                     }
@@ -106,9 +118,27 @@ struct CellInk {
             }
         return best;
     }
-    bool shows(const CellInk& part, int x) const { return differenceAt(part, x) < 0.5; }
-    bool showsAtLeft(const CellInk& part) const { return shows(part, inkLeft); }
-    bool showsAtRight(const CellInk& part) const { return shows(part, inkRight - part.width() + 1); }
+    bool wordAtLeft(const CellInk& word) const { return differenceAt(word, inkLeft) < 0.5; }
+    bool wordAtRight(const CellInk& word) const { return differenceAt(word, inkRight - word.width() + 1) < 0.5; }
+
+    // Whether the columns from..to (included) hold ink, none of it higher
+    // than the mark's: the mark's low dots, where a letter would rise above
+    // them.
+    bool onlyDots(const CellInk& mark, int from, int to) const {
+        const int highest = mark.highestInk() - 1;
+        bool any = false;
+        for (int x = from; x <= to; ++x)
+            for (int y = 0; y < bottom - top; ++y) {
+                if (ink->at(x, top + y) <= kInk) continue;
+                if (y < highest) return false;
+                any = true;
+            }
+        return any;
+    }
+    // The mark at the left or the right end: over most of its width, so
+    // that the letter next to it stays out.
+    bool markAtLeft(const CellInk& mark) const { return onlyDots(mark, inkLeft, inkLeft + mark.width() * 3 / 4); }
+    bool markAtRight(const CellInk& mark) const { return onlyDots(mark, inkRight - mark.width() * 3 / 4, inkRight); }
 };
 
 std::string firstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
@@ -185,9 +215,9 @@ TEST_F(ListboxDirection, CellTextRunsInItsOwnDirectionAndIsShortenedAtItsEnd) {
             EXPECT_GE(text.inkRight, cellRight - 24);
         }
         // The mark at the text's logical end: the left end of a right-to-left text.
-        EXPECT_EQ(text.showsAtLeft(mark), c.shortened && c.rightToLeft);
-        EXPECT_EQ(text.showsAtRight(mark), c.shortened && !c.rightToLeft);
+        EXPECT_EQ(text.markAtLeft(mark), c.shortened && c.rightToLeft);
+        EXPECT_EQ(text.markAtRight(mark), c.shortened && !c.rightToLeft);
         // The first word where the text starts reading.
-        EXPECT_TRUE(c.rightToLeft ? text.showsAtRight(word) : text.showsAtLeft(word));
+        EXPECT_TRUE(c.rightToLeft ? text.wordAtRight(word) : text.wordAtLeft(word));
     }
 }
