@@ -16,6 +16,7 @@
 #include "platform/ArcShape.h"
 #include "platform/RectShape.h"
 #include "platform/QtRuntime.h"
+#include "platform/TextDirection.h"
 
 namespace platform {
 
@@ -41,34 +42,27 @@ struct TextLine {
     Qt::LayoutDirection direction;
 };
 
-// A paragraph runs in the direction of its first letter that has one:
-// right to left from a Hebrew or Arabic letter, left to right from a Latin
-// one, and left to right when it has none (digits, punctuation). Its
-// right-to-left and left-to-right runs then each keep their own order
-// inside it. A wrapped paragraph's lines all run in the paragraph's
-// direction, whatever letter each begins with.
-Qt::LayoutDirection directionOf(const QString& paragraph) {
-    return paragraph.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-}
-
-// The lines that DrawString draws and StringHeight counts. Condensed text
-// is shortened at its logical end, so the mark lands after the last letter
-// kept as the text reads: at the left of a right-to-left line.
+// The lines that DrawString draws and StringHeight counts. Each paragraph
+// runs in its own direction (TextDirectionOf); a wrapped paragraph's lines
+// all run in the paragraph's direction, whatever letter each begins with.
+// Condensed text is shortened at its logical end, so the mark lands after
+// the last letter kept as the text reads: at the left of a right-to-left
+// line.
 QList<TextLine> layoutLines(const QString& text, const QFont& font, QPaintDevice* device,
                             double wrapWidth, bool condense) {
     const QStringList paras = paragraphs(text);
     QList<TextLine> lines;
     if (wrapWidth <= 0) {
-        for (const QString& para : paras) lines.append({para, directionOf(para)});
+        for (const QString& para : paras) lines.append({para, TextDirectionOf(para)});
         return lines;
     }
     if (condense) {
         QString one = paras.join(QLatin1Char(' '));
         QFontMetricsF fm(font, device);
-        return {{fm.elidedText(one, Qt::ElideRight, wrapWidth), directionOf(one)}};
+        return {{fm.elidedText(one, Qt::ElideRight, wrapWidth), TextDirectionOf(one)}};
     }
     for (const QString& para : paras) {
-        const Qt::LayoutDirection direction = directionOf(para);
+        const Qt::LayoutDirection direction = TextDirectionOf(para);
         if (para.isEmpty()) {
             lines.append({QString(), direction});
             continue;

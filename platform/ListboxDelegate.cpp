@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "platform/ListboxImpl.h"
+#include "platform/TextDirection.h"
 
 namespace platform {
 
@@ -14,6 +15,16 @@ void ListboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     // The selection marks a whole row; no single cell of it is outlined as
     // the table's current cell.
     opt.state &= ~QStyle::State_HasFocus;
+    // A cell's text runs in its own direction, not in the list's: the style
+    // then shortens a long text at its logical end, so a right-to-left one
+    // ends in "…" at its left. Its alignment is first resolved in the list's
+    // direction, so that the text keeps its place in the cell (a column
+    // aligned left keeps every text at its left edge).
+    const Qt::LayoutDirection direction = TextDirectionOf(opt.text);
+    if (direction != opt.direction) {
+        opt.displayAlignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        opt.direction = direction;
+    }
     if (mImpl && mImpl->paintCellBackground(painter, opt.rect, index.row(), index.column())) {
         opt.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
         opt.backgroundBrush = Qt::NoBrush;
