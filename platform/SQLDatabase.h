@@ -100,7 +100,9 @@ public:
     // to the rollback journal (its log written into it), which SQLite allows
     // only while no other connection has the file open. Apart from that,
     // taking the lock writes nothing into the file and makes no journal, and
-    // the connection then only reads. False with Error set (ErrorIsBusy when
+    // the connection then only reads (a statement that would write fails).
+    // Each retry of the wait for other connections is the step "lock:wait",
+    // as in a statement's wait. False with Error set (ErrorIsBusy when
     // another connection holds the file past the busy timeout); the file is
     // then as it was.
     bool HoldExclusively();
@@ -119,9 +121,10 @@ public:
     // through this connection's own handle of the file: POSIX locks belong
     // to the process, and a descriptor opened for the copy would end this
     // connection's locks when it is closed. For a connection that holds the
-    // file (HoldExclusively), whose pages are then all in the file. 0 when
-    // the copy is made, else the errno value of the failure.
-    int CopyFileTo(const std::shared_ptr<FolderItem>& destination);
+    // file (HoldExclusively), whose pages are then all in the file. False
+    // with Error set when no copy is made (ErrorCause says why: "the disk is
+    // full"), as BackupTo; nothing is then put at `destination`.
+    bool CopyFileTo(const std::shared_ptr<FolderItem>& destination);
 
     // A table or column name quoted for statement text ("a ""b""").
     static std::string QuoteName(const std::string& name);
@@ -136,6 +139,10 @@ private:
     // `readsOnly`: statements may only read (PRAGMA query_only) on a
     // connection opened for writing.
     bool open(int flags, bool readsOnly = false);
+    // Closes the connection and clears what the last opening found: the
+    // state every opening (Connect, CreateDatabaseFile) starts from, also
+    // one refused before SQLite is asked.
+    void startOpening();
     void failNotConnected();
 
     std::shared_ptr<FolderItem> mFile;

@@ -508,7 +508,7 @@ TEST(SQLDatabaseTest, HoldingAFileWritesNothingAndKeepsItsLockUntilTheConnection
     EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Busy);
 
     const auto copy = dbFile("held-copy.db");
-    EXPECT_EQ(hold->CopyFileTo(copy), 0);
+    EXPECT_TRUE(hold->CopyFileTo(copy));
     EXPECT_TRUE(testsupport::ReadBytes(copy->ShellPath()) == bytes);
     EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Busy);
 
