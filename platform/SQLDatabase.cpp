@@ -566,7 +566,11 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
         if (target) sqlite3_close_v2(target);
         return false;
     };
-    if (rc != SQLITE_OK) return fail(rc, target);
+    if (rc != SQLITE_OK) {
+        fail(rc, target);
+        if (const int refused = folderRefusal(*destination)) mConnection->systemError = refused;
+        return false;
+    }
     sqlite3_extended_result_codes(target, 1);
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", mConnection->db, "main");
     if (!backup) return fail(sqlite3_extended_errcode(target), target);
