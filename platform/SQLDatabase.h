@@ -61,6 +61,8 @@ public:
     // operation of this connection, its record sets or Connect itself.
     void SetDamageHandler(std::function<void()> handler);
     // Creates the file when missing (an existing one is opened) and connects.
+    // A file its folder refuses is told by the folder's reason (ErrorCause:
+    // "permission was denied").
     bool CreateDatabaseFile();
     // Rolls back uncommitted changes and closes the connection.
     void Close();
@@ -110,9 +112,11 @@ public:
     // database file at `destination` through SQLite's online backup, which
     // honours locks, journals and the log, a few pages at a time (long work
     // keeps its busy window drawn meanwhile); a new file gets the permissions
-    // of this connection's file. False with Error set (a failure to
-    // write the destination included: "the disk is full"); what was made of
-    // the destination is then the caller's to remove.
+    // of this connection's file. False with Error set: a lock or damage is
+    // told as the source's, anything else as the destination's, in its own
+    // words ("the disk is full"; a folder that takes no new file: "permission
+    // was denied"); what was made of the destination is then the caller's to
+    // remove.
     bool BackupTo(const std::shared_ptr<FolderItem>& destination);
 
     // Copies the database file as it lies on the disk, byte for byte, to a

@@ -871,8 +871,7 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
 
 // A copy of the document that the temporary folder cannot take is told by
 // the folder's own trouble, in the system's words: the folder refuses the
-// new file, or the disk takes no more of it. (What befalls the document
-// itself, another program's lock or damage, is told as the document's.)
+// new file, or the disk takes no more of it.
 TEST_F(UpgradeTest, ACopyTheTemporaryFolderCannotTakeIsToldInTheSystemsWords) {
     const std::string temporary = platform::SpecialFolder::Temporary()->ShellPath();
     const struct {

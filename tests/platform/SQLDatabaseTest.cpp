@@ -743,18 +743,19 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
         const char* what;
         std::function<void()> before;  // with the source connected
         std::shared_ptr<FolderItem> destination;
+        bool diskFull;  // no file may grow past 1 KB meanwhile
         const char* cause;
         bool busy, damaged;
     } copies[] = {
-        {"into a folder that takes no new file", nullptr, inRefusing, "permission was denied", false, false},
-        {"onto a disk that takes no more bytes", nullptr, dbFile("copy-large.db"), "the file is too large", false,
-         false},
+        {"into a folder that takes no new file", nullptr, inRefusing, false, "permission was denied", false, false},
+        {"onto a disk that takes no more bytes", nullptr, dbFile("copy-large.db"), true, "the file is too large",
+         false, false},
         {"from a file another program holds",
          [&] {
              ASSERT_EQ(sqlite3_open(dbFile("source.db")->ShellPath().c_str(), &other), SQLITE_OK);
              ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
          },
-         dbFile("copy-busy.db"), "another program is using it", true, false},
+         dbFile("copy-busy.db"), false, "another program is using it", true, false},
         {"from a file damaged since it was connected",
          [&] {
              // No page size, and another change counter: SQLite reads the
@@ -762,7 +763,7 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
              overwriteFromAnotherProcess(dbFile("source.db")->ShellPath(), 16, std::string("\0\3", 2));
              overwriteFromAnotherProcess(dbFile("source.db")->ShellPath(), 24, "\x7f\x7f\x7f\x7f");
          },
-         dbFile("copy-damaged.db"), "the file is damaged", false, true},
+         dbFile("copy-damaged.db"), false, "the file is damaged", false, true},
     };
     SQLDatabase::SetDefaultBusyTimeout(50);
     for (const auto& c : copies) {
@@ -777,7 +778,7 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
         bool copied = false;
         {
             std::optional<FileSizeLimit> full;
-            if (c.destination == copies[1].destination) full.emplace(1024);
+            if (c.diskFull) full.emplace(1024);
             copied = source.BackupTo(c.destination);
         }
         EXPECT_FALSE(copied);
