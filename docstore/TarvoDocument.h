@@ -230,7 +230,7 @@ private:
     // half-made new document, with their journals, left by a run that ended
     // in the middle of an upgrade or a creation; the old file's copy in the
     // Trash takes its name when the document is now `current` (2).
-    void removeLeftovers(int32_t current);
+    void cleanUpAfterCutRun(int32_t current);
     // Gives a document whose tables still declare `string` columns (written
     // by the earlier program, or upgraded from version 1) `text` columns, in
     // one transaction. A document that cannot be written stays as it is.

@@ -161,7 +161,7 @@ bool TarvoDocument::checkOrUpdateVersion() {
         mProblem = {Problem::Kind::Version, versionCause + readWithLog()};
         return false;
     }
-    removeLeftovers(current);
+    cleanUpAfterCutRun(current);
     if (current == 2) {
         convertStringColumnsToText();
         mAccepted = !mDamaged;
@@ -297,7 +297,7 @@ void TarvoDocument::convertStringColumnsToText() {
     mProblem = {Problem::Kind::TextColumns, db->Error() ? db->ErrorCause() : "its tables could not be rebuilt"};
 }
 
-void TarvoDocument::removeLeftovers(int32_t current) {
+void TarvoDocument::cleanUpAfterCutRun(int32_t current) {
     // Where an upgrade or a creation that was cut short left them: beside
     // the file the document's name leads to, and in the temporary folder.
     if (!mDocumentFile) return;
@@ -409,9 +409,9 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
         removeTrashing(trashing);
         return false;
     };
-    const auto trashFailure = [&](int error) {
+    const auto trashFailure = [&](const std::string& cause) {
         noteUpgradeFailure("the old version cannot be put into the Trash, \u201C" + trash->ShellPath() + "\u201D: " +
-                           platform::DescribeFileError(error));
+                           cause);
         return undo();
     };
 
@@ -424,8 +424,8 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
     }
     if (stepFails("upgrade:placed", beside)) return undo();
 
-    if (!removeTrashing(trashing)) return trashFailure(trashing->LastErrorCode());
-    if (const int error = hold.CopyFileTo(trashing)) return trashFailure(error);
+    if (!removeTrashing(trashing)) return trashFailure(platform::DescribeFileError(trashing->LastErrorCode()));
+    if (!hold.CopyFileTo(trashing)) return trashFailure(hold.ErrorCause());
     if (stepFails("upgrade:trashed", trashing)) return undo();
     if (!beside->RenameOver(document)) {
         noteUpgradeFailure("the updated document cannot take its place: " +

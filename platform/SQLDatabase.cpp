@@ -62,6 +62,7 @@ namespace {
 // connections of this process hold on it).
 struct DatabaseHeader {
     int64_t size = 0;         // the file's, in bytes
+    bool begins = false;      // the file begins with SQLite's magic text (16 bytes)
     bool readable = false;    // the file holds a whole header
     bool database = false;    // which begins with SQLite's magic text
     bool keptInALog = false;  // and whose versions (bytes 18, 19) say write-ahead log
@@ -74,13 +75,32 @@ DatabaseHeader headerOf(sqlite3_file* file) {
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return header;
     header.size = size;
     unsigned char bytes[100];
+    if (size < 16 || file->pMethods->xRead(file, bytes, 16, 0) != SQLITE_OK) return header;
+    header.begins = std::memcmp(bytes, "SQLite format 3", 16) == 0;  // the final zero too
     if (size < 100 || file->pMethods->xRead(file, bytes, sizeof bytes, 0) != SQLITE_OK) return header;
     header.readable = true;
-    header.database = std::memcmp(bytes, "SQLite format 3", 16) == 0;  // the final zero too
+    header.database = header.begins;
     header.keptInALog = bytes[18] == 2 && bytes[19] == 2;
     const uint32_t page = (uint32_t(bytes[16]) << 8) | bytes[17];
     header.pageSize = page == 1 ? 65536 : page;
     return header;
+}
+
+// The database file SQLite has open for a connection (nil when it has none).
+sqlite3_file* mainFileOf(sqlite3* handle) {
+    sqlite3_file* file = nullptr;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return nullptr;
+    return file;
+}
+
+// Whether the file a connection has open begins as a database (SQLite's
+// magic text), read as headerOf reads it. A file SQLite has not opened
+// counts as one: what went wrong is then told as SQLite tells it.
+bool beginsAsDatabase(sqlite3* handle) {
+    sqlite3_file* file = mainFileOf(handle);
+    return !file || headerOf(file).begins;
 }
 
 // The size of the pages a write-ahead log holds, as its own header gives it;
@@ -131,6 +151,15 @@ BesideLog logBeside(sqlite3* handle) {
     return beside;
 }
 
+// Why SQLite could make no database file at `file`'s place: SQLite retries
+// a file it could not create by opening it for reading, so its errno tells
+// of the retry ("no such file"); the folder says why no file could be made
+// in it. 0 when a file is there or the folder takes one.
+int folderRefusal(const FolderItem& file) {
+    if (file.Exists()) return 0;
+    return ::access(file.Parent()->ShellPath().c_str(), W_OK | X_OK) != 0 ? errno : 0;
+}
+
 }  // namespace
 
 SQLDatabase::SQLDatabase() = default;
@@ -139,7 +168,7 @@ SQLDatabase::~SQLDatabase() { Close(); }
 
 void SQLDatabase::Close() { mConnection.reset(); }
 
-bool SQLDatabase::open(int flags, bool readsOnly) {
+void SQLDatabase::startOpening() {
     Close();
     mNoConnectionError = true;
     mOpenErrorCode = 0;
@@ -148,6 +177,10 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
     mOpenCause.clear();
     mNotADatabase = false;
     mForeignLog = false;
+}
+
+bool SQLDatabase::open(int flags, bool readsOnly) {
+    startOpening();
     if (!mFile) return false;
     sqlite3* handle = nullptr;
     // A connection is used by one thread at a time (the main thread): no
@@ -168,7 +201,7 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
         // SQLite calls any file without its header "not a database", like
         // a database whose header is damaged: a file that does not even
         // begin as a database (a text put there) is not a damaged one.
-        if ((code & 0xff) == SQLITE_NOTADB && !detail::beginsAsDatabase(mFile->ShellPath())) {
+        if ((code & 0xff) == SQLITE_NOTADB && !beginsAsDatabase(handle)) {
             mOpenCause = "the file is not a database at all";
             mNotADatabase = true;
             return false;
@@ -203,10 +236,7 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
     // without it, nor beside a file that has no header at all. And a log's
     // pages are the size of its database's: SQLite changes no page size
     // while a file is kept in a log.
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods)
-        file = nullptr;
+    sqlite3_file* file = mainFileOf(handle);
     const BesideLog beside = file ? logBeside(handle) : BesideLog();
     DatabaseHeader header = file ? headerOf(file) : DatabaseHeader();
     // The log's place as the user knows the file (not the shorter name SQLite
@@ -293,27 +323,20 @@ void SQLDatabase::SetDamageHandler(std::function<void()> handler) {
 
 bool SQLDatabase::Connect() {
     if (!mFile || !mFile->Exists() || mFile->Directory()) {
-        Close();
-        mNoConnectionError = true;
-        mOpenErrorCode = 0;
-        mOpenSystemError = 0;
-        mOpenErrorMessage.clear();
-        mOpenCause.clear();
-        mForeignLog = false;
+        startOpening();
         return false;
     }
     return open(mReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
 }
 
 bool SQLDatabase::CreateDatabaseFile() {
-    if (mFile && mFile->Directory()) return false;
+    if (mFile && mFile->Directory()) {
+        startOpening();
+        return false;
+    }
     if (open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return true;
-    // SQLite retries a file it could not create by opening it for reading,
-    // so its errno tells of the retry ("no such file"); the folder says why
-    // no file could be made in it.
-    if (mOpenCause.empty() && mFile && !mFile->Exists() &&
-        ::access(mFile->Parent()->ShellPath().c_str(), W_OK | X_OK) != 0)
-        mOpenSystemError = errno;
+    if (mOpenCause.empty() && mFile)
+        if (const int refused = folderRefusal(*mFile)) mOpenSystemError = refused;
     return false;
 }
 
@@ -488,6 +511,8 @@ bool SQLDatabase::HoldExclusively() {
                 if (detail::isBusyCode(rc)) BusyLockWaitEnded();
                 return false;
             }
+            // The same step as the connection's own wait (waitForLock).
+            (void)FileHooks::Before("lock:wait", mFile ? mFile->ShellPath() : std::string());
             BusyWaitingForLock(waited * 1000.0);
             sqlite3_sleep(20);
         }
@@ -511,7 +536,11 @@ bool SQLDatabase::HoldExclusively() {
     // its readers would still go on beside this connection.
     if (pragmaText(*mConnection, "PRAGMA journal_mode") == "wal" && !mConnection->error)
         mConnection->setError(SQLITE_BUSY, "another connection uses the write-ahead log");
-    return !mConnection->error;
+    if (mConnection->error) return false;
+    // From here on the connection only reads: with its journal in memory, a
+    // change made through it and cut short by a crash would leave the file
+    // half written, with nothing beside it to roll it back.
+    return run("PRAGMA query_only = 1") == SQLITE_OK;
 }
 
 bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
@@ -537,7 +566,11 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
         if (target) sqlite3_close_v2(target);
         return false;
     };
-    if (rc != SQLITE_OK) return fail(rc, target);
+    if (rc != SQLITE_OK) {
+        fail(rc, target);
+        if (const int refused = folderRefusal(*destination)) mConnection->systemError = refused;
+        return false;
+    }
     sqlite3_extended_result_codes(target, 1);
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", mConnection->db, "main");
     if (!backup) return fail(sqlite3_extended_errcode(target), target);
@@ -561,12 +594,14 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
     return true;
 }
 
-int SQLDatabase::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {
-    sqlite3_file* file = nullptr;
-    if (!mConnection || !mFile ||
-        sqlite3_file_control(mConnection->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods)
-        return EBADF;
+bool SQLDatabase::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {
+    sqlite3_file* file = mConnection ? mainFileOf(mConnection->db) : nullptr;
+    if (!file || !mFile) {
+        failNotConnected();
+        return false;
+    }
+    mNoConnectionError = false;
+    mConnection->clearError();
     const auto read = [file](char* buffer, int64_t size, int64_t offset) -> int64_t {
         sqlite3_int64 length = 0;
         if (file->pMethods->xFileSize(file, &length) != SQLITE_OK) {
@@ -581,7 +616,13 @@ int SQLDatabase::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {
         }
         return count;
     };
-    return mFile->CopyFileTo(destination, read) ? 0 : mFile->LastErrorCode();
+    if (mFile->CopyFileTo(destination, read)) return true;
+    // Told as the system's failure with files (ErrorCause: "the disk is
+    // full"), whichever side it was on.
+    const int error = mFile->LastErrorCode() ? mFile->LastErrorCode() : EIO;
+    mConnection->setError(SQLITE_IOERR, DescribeFileError(error));
+    mConnection->systemError = error;
+    return false;
 }
 
 std::string SQLDatabase::QuoteName(const std::string& name) { return detail::quoteIdentifier(name); }

@@ -61,6 +61,8 @@ public:
     // operation of this connection, its record sets or Connect itself.
     void SetDamageHandler(std::function<void()> handler);
     // Creates the file when missing (an existing one is opened) and connects.
+    // A file its folder refuses is told by the folder's reason (ErrorCause:
+    // "permission was denied").
     bool CreateDatabaseFile();
     // Rolls back uncommitted changes and closes the connection.
     void Close();
@@ -100,7 +102,9 @@ public:
     // to the rollback journal (its log written into it), which SQLite allows
     // only while no other connection has the file open. Apart from that,
     // taking the lock writes nothing into the file and makes no journal, and
-    // the connection then only reads. False with Error set (ErrorIsBusy when
+    // the connection then only reads (a statement that would write fails).
+    // Each retry of the wait for other connections is the step "lock:wait",
+    // as in a statement's wait. False with Error set (ErrorIsBusy when
     // another connection holds the file past the busy timeout); the file is
     // then as it was.
     bool HoldExclusively();
@@ -108,9 +112,11 @@ public:
     // database file at `destination` through SQLite's online backup, which
     // honours locks, journals and the log, a few pages at a time (long work
     // keeps its busy window drawn meanwhile); a new file gets the permissions
-    // of this connection's file. False with Error set (a failure to
-    // write the destination included: "the disk is full"); what was made of
-    // the destination is then the caller's to remove.
+    // of this connection's file. False with Error set: a lock or damage is
+    // told as the source's, anything else as the destination's, in its own
+    // words ("the disk is full"; a folder that takes no new file: "permission
+    // was denied"); what was made of the destination is then the caller's to
+    // remove.
     bool BackupTo(const std::shared_ptr<FolderItem>& destination);
 
     // Copies the database file as it lies on the disk, byte for byte, to a
@@ -119,9 +125,10 @@ public:
     // through this connection's own handle of the file: POSIX locks belong
     // to the process, and a descriptor opened for the copy would end this
     // connection's locks when it is closed. For a connection that holds the
-    // file (HoldExclusively), whose pages are then all in the file. 0 when
-    // the copy is made, else the errno value of the failure.
-    int CopyFileTo(const std::shared_ptr<FolderItem>& destination);
+    // file (HoldExclusively), whose pages are then all in the file. False
+    // with Error set when no copy is made (ErrorCause says why: "the disk is
+    // full"), as BackupTo; nothing is then put at `destination`.
+    bool CopyFileTo(const std::shared_ptr<FolderItem>& destination);
 
     // A table or column name quoted for statement text ("a ""b""").
     static std::string QuoteName(const std::string& name);
@@ -136,6 +143,10 @@ private:
     // `readsOnly`: statements may only read (PRAGMA query_only) on a
     // connection opened for writing.
     bool open(int flags, bool readsOnly = false);
+    // Closes the connection and clears what the last opening found: the
+    // state every opening (Connect, CreateDatabaseFile) starts from, also
+    // one refused before SQLite is asked.
+    void startOpening();
     void failNotConnected();
 
     std::shared_ptr<FolderItem> mFile;

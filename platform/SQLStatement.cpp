@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -54,13 +53,6 @@ bool isDamageCode(int code) {
     // ever allocate, and SQLite answers "out of memory". A real shortage of
     // memory in this program shows as std::bad_alloc long before.
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_NOMEM;
-}
-
-bool beginsAsDatabase(const std::string& path) {
-    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char start[16] = {};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(start, sizeof start) && std::memcmp(start, kHeader, sizeof start) == 0;
 }
 
 int longestDatabasePath() {

@@ -54,8 +54,6 @@ struct SQLConnection {
 // database at all.
 bool isDamageCode(int code);
 bool isBusyCode(int code);
-// Whether the file at `path` begins with SQLite's header (its first 16 bytes).
-bool beginsAsDatabase(const std::string& path);
 // The longest path SQLite opens, and the length of `path` as SQLite would
 // open it (symbolic links followed, where they can be).
 int longestDatabasePath();

@@ -31,6 +31,33 @@ protected:
         writeBytes(bytes);
     }
 
+    // A current document with trips, then the first cell pointer of the
+    // trip table's page (a leaf that holds them all) led out of the page:
+    // one page size past the second cell. SQLite, asked to read it without
+    // checking the cells of the page, masks the pointer back into the page,
+    // onto the second cell, and reads a row that is not there.
+    void pointFirstTripCellOutOfItsPage() {
+        for (int i = 0; i < 3; ++i) {
+            auto trip = std::make_shared<TRVTrip>();
+            trip->vehicle_id = 1;
+            trip->label = "trip " + std::to_string(i);
+            doc.UpdateTrip(trip);
+        }
+        const int64_t page = std::stoll(scalar("SELECT rootpage FROM sqlite_master WHERE name = 'trip'"));
+        const int64_t size = std::stoll(scalar("PRAGMA page_size"));
+        std::string bytes = fileBytes();
+        ASSERT_GT(page, 1);
+        ASSERT_LE(page * size, int64_t(bytes.size()));
+        const size_t at = size_t((page - 1) * size);
+        ASSERT_EQ(bytes[at], '\x0D');  // a leaf of a table
+        ASSERT_EQ((uint8_t(bytes[at + 3]) << 8) | uint8_t(bytes[at + 4]), 3);
+        const int second = (uint8_t(bytes[at + 10]) << 8) | uint8_t(bytes[at + 11]);
+        const int outside = second + int(size);
+        bytes[at + 8] = char(outside >> 8);
+        bytes[at + 9] = char(outside & 0xff);
+        writeBytes(bytes);
+    }
+
     std::vector<std::string> reported;
 };
 
@@ -72,6 +99,24 @@ TEST_F(DamagedDocumentTest, DamagedTripsAreReportedOnceAndNothingIsWritten) {
     opened.SetOption("lastfilter", "All");
     EXPECT_FALSE(opened.DeleteVehicleWithID(1));
     EXPECT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(fileBytes() == before);
+}
+
+// A page whose cell points outside it is found damaged when it is read,
+// whatever lies beyond the page: the trips are no answer, the damage is
+// reported, and nothing is written into the document.
+TEST_F(DamagedDocumentTest, ACellThatPointsOutsideItsPageIsFoundWhenThePageIsRead) {
+    pointFirstTripCellOutOfItsPage();
+    const std::string before = fileBytes();
+    TarvoDocument opened;
+    EXPECT_TRUE(opened.checkOrUpdateVersion());
+    EXPECT_TRUE(opened.trips(1).empty());
+    EXPECT_TRUE(opened.LastReadFailed());
+    EXPECT_TRUE(opened.IsDamaged());
+    EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
+    auto trip = std::make_shared<TRVTrip>();
+    trip->vehicle_id = 1;
+    EXPECT_EQ(saveFailure([&] { opened.UpdateTrip(trip); }), "The document is damaged: nothing is written into it.");
     EXPECT_TRUE(fileBytes() == before);
 }
 

@@ -380,6 +380,53 @@ TEST_F(DocumentTest, TripRowsReadWhatTheTripsRead) {
     EXPECT_EQ((*firstDated)->dateOfTrip->SQLDateTime(), "1903-12-31 23:59:59");
 }
 
+// Readings another program stored as text (with a unit, say) read as their
+// leading number, its sign included, wherever the trips are read: the list,
+// one trip, and the total, which SQL sums.
+TEST_F(DocumentTest, ReadingsStoredAsTextReadAsTheirLeadingNumber) {
+    doc.version();  // creates the document
+    const struct {
+        const char* start;
+        const char* end;
+        int32_t startRead, endRead;
+    } readings[] = {
+        {"-50 km", "100 km", -50, 100},
+        {" -7 mi", "+12 mi", -7, 12},
+        {"about 30", "-0 km", 0, 0},
+    };
+    {
+        auto db = connect();
+        int day = 0;
+        for (const auto& r : readings)
+            db->SQLExecute("INSERT INTO trip ( vehicle_id, date, odo_start, odo_end ) VALUES ( 9, ?, ?, ? )",
+                           {"2026-01-0" + std::to_string(++day), std::string(r.start), std::string(r.end)});
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    ASSERT_EQ(scalar("SELECT count(*) FROM trip WHERE typeof(odo_start) = 'text' AND typeof(odo_end) = 'text'"), "3");
+    const auto trips = doc.trips(9);
+    ASSERT_EQ(trips.size(), 3u);
+    int32_t total = 0;
+    for (size_t i = 0; i < trips.size(); ++i) {
+        SCOPED_TRACE(readings[i].start);
+        EXPECT_EQ(trips[i]->odometerStart, readings[i].startRead);
+        EXPECT_EQ(trips[i]->odometerEnd, readings[i].endRead);
+        const auto one = doc.tripWithID(trips[i]->id);
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(one->odometerStart, readings[i].startRead);
+        EXPECT_EQ(one->odometerEnd, readings[i].endRead);
+        total += trips[i]->totalTarvo();
+    }
+    size_t at = 0;
+    EXPECT_TRUE(doc.eachTripRow(9, [&](const TarvoDocument::TripRow& row) {
+        ASSERT_LT(at, trips.size());
+        EXPECT_EQ(row.odometerStart, readings[at].startRead);
+        EXPECT_EQ(row.odometerEnd, readings[at++].endRead);
+    }));
+    EXPECT_EQ(total, 150 + 19);
+    EXPECT_EQ(doc.TotalTarvo(9), total);
+}
+
 // The total is one sum in SQL: it must give what adding up the trips as
 // they are read gives, for readings the program never writes itself too.
 TEST_F(DocumentTest, TotalIsTheWrappedSumOfTheTripsDistances) {

@@ -15,6 +15,7 @@
 #include "platform/SpecialFolder.h"
 #include "platform/testing/ClockSeam.h"
 #include "support/AnotherProgram.h"
+#include "support/FileLimits.h"
 #include "support/ForeignLog.h"
 
 namespace fs = std::filesystem;
@@ -866,6 +867,52 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
     }
     fs::remove_all(data + "/Trash");
+}
+
+// A copy of the document that the temporary folder cannot take is told by
+// the folder's own trouble, in the system's words: the folder refuses the
+// new file, or the disk takes no more of it.
+TEST_F(UpgradeTest, ACopyTheTemporaryFolderCannotTakeIsToldInTheSystemsWords) {
+    const std::string temporary = platform::SpecialFolder::Temporary()->ShellPath();
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<void>()> start;  // lasts until the check is done
+        std::string cause;
+    } cases[] = {
+        {"the temporary folder takes no new file",
+         [&] {
+             auto refusing = std::make_shared<RefusingFolder>(temporary);
+             EXPECT_TRUE(refusing->refuses);
+             return refusing;
+         },
+         "permission was denied"},
+        {"the disk takes no more bytes", [] { return std::make_shared<FileSizeLimit>(1024); },
+         "the file is too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file->Delete();
+        makeVersion1(2);
+        const std::string before = fileBytes();
+        std::shared_ptr<void> condition;
+        platform::FileFaults::Install([&](const std::string& step, const std::string&) {
+            if (step == "upgrade:confirmed") condition = c.start();
+            return 0;
+        });
+        TarvoDocument fresh;
+        answerUpgrade(true);
+        EXPECT_FALSE(fresh.checkOrUpdateVersion());
+        condition.reset();
+        platform::FileFaults::Install(nullptr);
+        EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
+        EXPECT_EQ(fresh.CheckProblem().cause,
+                  "it could not be copied to the temporary folder \u201C" + temporary + "\u201D: " + c.cause);
+        EXPECT_FALSE(fresh.IsBusy());
+        EXPECT_FALSE(fresh.IsDamaged());
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
+    }
 }
 
 // A run cut short while SQLite changed the temporary copy leaves the copy's

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "platform/SQLDatabase.h"
 #include "support/AnotherProgram.h"
 #include "support/FileBytes.h"
+#include "support/FileLimits.h"
 
 using namespace platform;
 
@@ -508,11 +513,316 @@ TEST(SQLDatabaseTest, HoldingAFileWritesNothingAndKeepsItsLockUntilTheConnection
     EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Busy);
 
     const auto copy = dbFile("held-copy.db");
-    EXPECT_EQ(hold->CopyFileTo(copy), 0);
+    EXPECT_TRUE(hold->CopyFileTo(copy));
     EXPECT_TRUE(testsupport::ReadBytes(copy->ShellPath()) == bytes);
     EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Busy);
+
+    // A copy that cannot be made is told as BackupTo tells its failure:
+    // false, and the error kept on the connection in plain words.
+    EXPECT_FALSE(hold->CopyFileTo(copy));
+    EXPECT_TRUE(hold->Error());
+    EXPECT_EQ(hold->ErrorCause(), "a file of that name is already there");
+    EXPECT_TRUE(testsupport::ReadBytes(copy->ShellPath()) == bytes);
+
+    // The held connection only reads: a change through it is refused (its
+    // journal is in memory, and a crash in the middle of its commit would
+    // leave the file half written).
+    hold->SQLExecute("INSERT INTO kv ( key, value ) VALUES ( 'through', 'the hold' )");
+    EXPECT_TRUE(hold->Error());
+    hold->Commit();
+    auto rs = hold->SQLSelect("SELECT count(*) FROM kv");
+    ASSERT_NE(rs, nullptr) << hold->ErrorMessage();
+    EXPECT_EQ(rs->IdxField(1)->IntegerValue(), 1);
+    rs.reset();
 
     hold.reset();
     EXPECT_TRUE(testsupport::ReadBytes(file->ShellPath()) == bytes);
     EXPECT_EQ(testsupport::WriteFromAnotherProgram(file->ShellPath(), kWrite), testsupport::OtherWrite::Written);
+}
+
+namespace {
+// Whether another process could take a write lock on the file at `path`
+// now: no POSIX lock of this process's stands in the way. A child asks the
+// system, through a descriptor of its own (whose close ends no lock of
+// this process's).
+bool anotherProcessCouldLock(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_GETLK, &lock) != 0) _exit(2);
+        _exit(lock.l_type == F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Writes `bytes` at `offset` into the file as another process would: this
+// process opens no descriptor of it (whose close would end its locks).
+void overwriteFromAnotherProcess(const std::string& path, int64_t offset, const std::string& bytes) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        _exit(fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), offset) == ssize_t(bytes.size()) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+}  // namespace
+
+// A file refused at Connect is looked at (does it even begin as a
+// database?) through SQLite's own handle of it: POSIX locks belong to the
+// process, and closing any other descriptor of the file would end the locks
+// the process's other connections hold on it.
+TEST(SQLDatabaseTest, AFileRefusedAtConnectKeepsTheLocksOfTheProcesssOtherConnections) {
+    const struct {
+        const char* what;
+        int64_t at;
+        std::string bytes;
+        bool damaged;
+        const char* cause;
+    } cases[] = {
+        {"a damaged header (no page size)", 16, std::string("\0\3", 2), true, "the file is damaged"},
+        {"no database at all", 0, "This is no database.", false, "the file is not a database at all"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "refused" + std::to_string(++n) + ".db";
+        const std::string path = dbFile(name)->ShellPath();
+        created(name).reset();
+        // Another connection of this process reads the file: it holds a
+        // shared lock, which keeps other programs from writing.
+        SQLDatabase reader;
+        reader.SetDatabaseFile(dbFile(name));
+        ASSERT_TRUE(reader.Connect());
+        reader.SQLExecute("BEGIN");
+        auto reading = reader.SQLSelect("SELECT count(*) FROM kv");
+        ASSERT_NE(reading, nullptr);
+        ASSERT_FALSE(anotherProcessCouldLock(path));
+
+        overwriteFromAnotherProcess(path, c.at, c.bytes);
+        SQLDatabase refused;
+        refused.SetDatabaseFile(dbFile(name));
+        EXPECT_FALSE(refused.Connect());
+        EXPECT_EQ(refused.ErrorIsDamage(), c.damaged);
+        EXPECT_EQ(refused.ErrorCause(), c.cause);
+        EXPECT_FALSE(anotherProcessCouldLock(path));
+
+        reading.reset();
+        reader.Close();
+        EXPECT_TRUE(anotherProcessCouldLock(path));
+    }
+}
+
+// Every opening starts afresh: one refused before SQLite is asked (a
+// folder where the file should be) leaves no connection to the file opened
+// before, nor that file's words on an earlier failure.
+TEST(SQLDatabaseTest, AnOpeningRefusedOutrightLeavesNoConnectionOrCauseFromBefore) {
+    auto db = created("before.db");
+    ASSERT_TRUE(db->IsConnected());
+    db->SetDatabaseFile(FolderItem::FromShellPath(std::getenv("TARVO_TEST_ROOT")));
+    EXPECT_FALSE(db->CreateDatabaseFile());
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_TRUE(db->Error());
+    db->SQLExecute("INSERT INTO kv ( key, value ) VALUES ( 'into', 'the file before' )");
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(countRows("before.db", "kv"), 0);
+
+    std::ofstream(dbFile("words.db")->ShellPath()) << "This is a text file, not a database.\n";
+    db->SetDatabaseFile(dbFile("words.db"));
+    EXPECT_FALSE(db->Connect());
+    ASSERT_EQ(db->ErrorCause(), "the file is not a database at all");
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "CreateDatabaseFile" : "Connect");
+        db->SetDatabaseFile(create ? FolderItem::FromShellPath(std::getenv("TARVO_TEST_ROOT")) : dbFile("gone.db"));
+        EXPECT_FALSE(create ? db->CreateDatabaseFile() : db->Connect());
+        EXPECT_TRUE(db->Error());
+        EXPECT_EQ(db->ErrorCause(), "the file could not be opened");
+        EXPECT_FALSE(db->ErrorIsDamage());
+        EXPECT_FALSE(db->ErrorIsForeignLog());
+    }
+}
+
+// Another program's lock is waited for as long as the busy timeout, by a
+// statement (here Connect's first read) and by HoldExclusively while it
+// takes the file out of the write-ahead log: a lock let go within the wait
+// lets the work go on; one held past it is told busy once the whole wait
+// is over.
+TEST(SQLDatabaseTest, ALockLetGoWithinTheBusyTimeoutIsWaitedForAndOneHeldPastItIsBusy) {
+    enum class Wait { Statement, LeavingTheLog };
+    const struct {
+        const char* what;
+        Wait wait;
+        bool letGo;
+    } cases[] = {
+        {"a statement, the lock let go within the wait", Wait::Statement, true},
+        {"a statement, the lock held past it", Wait::Statement, false},
+        {"leaving the log, the other connection closed within the wait", Wait::LeavingTheLog, true},
+        {"leaving the log, the other connection kept open past it", Wait::LeavingTheLog, false},
+    };
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    constexpr int kTimeout = 400, kLetGoAfter = 150;
+    SQLDatabase::SetDefaultBusyTimeout(kTimeout);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "wait" + std::to_string(++n) + ".db";
+        created(name).reset();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(dbFile(name)->ShellPath().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other,
+                               c.wait == Wait::Statement ? "BEGIN EXCLUSIVE"
+                                                         : "PRAGMA journal_mode = WAL; INSERT INTO kv VALUES ( 'k', 'v' )",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        SQLDatabase db;
+        db.SetDatabaseFile(dbFile(name));
+        if (c.wait == Wait::LeavingTheLog) {
+            ASSERT_TRUE(db.Connect());
+        }
+
+        std::optional<Clock::time_point> firstRetry;
+        double waited = 0;
+        bool endless = false;
+        FileHooks::Install([&](const char* operation, const std::string&) {
+            if (std::string(operation) != "lock:wait") return 0;
+            if (!firstRetry) firstRetry = Clock::now();
+            waited = msSince(*firstRetry);
+            // A wait that would never end is ended here, and fails the test.
+            endless = endless || waited > 20 * kTimeout;
+            if (other && ((c.letGo && waited >= kLetGoAfter) || endless)) {
+                sqlite3_close(other);
+                other = nullptr;
+            }
+            return 0;
+        });
+        const auto started = Clock::now();
+        const bool done = c.wait == Wait::Statement ? db.Connect() : db.HoldExclusively();
+        const double took = msSince(started);
+        FileHooks::Install(nullptr);
+        if (other) sqlite3_close(other);
+
+        EXPECT_FALSE(endless);
+        EXPECT_EQ(done, c.letGo) << db.ErrorMessage();
+        EXPECT_EQ(db.ErrorIsBusy(), !c.letGo);
+        if (c.letGo) {
+            EXPECT_GE(waited, kLetGoAfter);
+        } else {
+            EXPECT_GE(took, kTimeout);
+        }
+    }
+    SQLDatabase::SetDefaultBusyTimeout(3000);
+}
+
+// A failure is told where it lies. A file that cannot be made is told by
+// the folder that refuses it (not by what SQLite met when it then tried to
+// open the file for reading: "no such file"); a copy that fails is told by
+// its source for a lock or damage, and by its destination for anything
+// else, in that side's own words.
+TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
+    RefusingFolder refusing(std::string(std::getenv("TARVO_TEST_ROOT")) + "/refusing");
+    ASSERT_TRUE(refusing.refuses);
+    const auto inRefusing = FolderItem::FromShellPath(refusing.dir.string() + "/made.db");
+    {
+        SQLDatabase db;
+        db.SetDatabaseFile(inRefusing);
+        EXPECT_FALSE(db.CreateDatabaseFile());
+        EXPECT_EQ(db.ErrorCause(), "permission was denied");
+    }
+
+    sqlite3* other = nullptr;
+    int damage = 0;
+    const struct {
+        const char* what;
+        std::function<void()> before;  // with the source connected
+        std::shared_ptr<FolderItem> destination;
+        bool diskFull;  // no file may grow past 1 KB meanwhile
+        const char* cause;
+        bool busy, damaged;
+    } copies[] = {
+        {"into a folder that takes no new file", nullptr, inRefusing, false, "permission was denied", false, false},
+        {"onto a disk that takes no more bytes", nullptr, dbFile("copy-large.db"), true, "the file is too large",
+         false, false},
+        {"from a file another program holds",
+         [&] {
+             ASSERT_EQ(sqlite3_open(dbFile("source.db")->ShellPath().c_str(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         dbFile("copy-busy.db"), false, "another program is using it", true, false},
+        {"from a file damaged since it was connected",
+         [&] {
+             // No page size, and another change counter: SQLite reads the
+             // header again.
+             overwriteFromAnotherProcess(dbFile("source.db")->ShellPath(), 16, std::string("\0\3", 2));
+             overwriteFromAnotherProcess(dbFile("source.db")->ShellPath(), 24, "\x7f\x7f\x7f\x7f");
+         },
+         dbFile("copy-damaged.db"), false, "the file is damaged", false, true},
+    };
+    SQLDatabase::SetDefaultBusyTimeout(50);
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.what);
+        created("source.db").reset();
+        SQLDatabase source;
+        source.SetDatabaseFile(dbFile("source.db"));
+        source.SetDamageHandler([&] { ++damage; });
+        ASSERT_TRUE(source.Connect());
+        if (c.before) c.before();
+        damage = 0;
+        bool copied = false;
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.diskFull) full.emplace(1024);
+            copied = source.BackupTo(c.destination);
+        }
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(source.ErrorCause(), c.cause);
+        EXPECT_EQ(source.ErrorIsBusy(), c.busy);
+        EXPECT_EQ(source.ErrorIsDamage(), c.damaged);
+        EXPECT_EQ(damage, c.damaged ? 1 : 0);
+        if (other) sqlite3_close(other);
+        other = nullptr;
+        source.Close();
+        dbFile("source.db")->Delete();
+        dbFile("source.db-journal")->Delete();
+    }
+    SQLDatabase::SetDefaultBusyTimeout(3000);
+}
+
+// A reading another program stored as text reads as its leading integer, as
+// SQL reads text as a number: the sign, then the digits up to the first
+// character that is not one; nothing of the kind reads as 0.
+TEST(SQLDatabaseTest, TextReadAsANumberGivesItsLeadingInteger) {
+    const struct {
+        const char* text;
+        int64_t number;
+    } cases[] = {
+        {"-50", -50},   {"+12", 12},  {"  -7 km", -7}, {"\t42", 42}, {"3.9", 3}, {"-3.9", -3},
+        {"12abc", 12},  {"abc", 0},   {"-", 0},        {"- 5", 0},   {"", 0},    {"-0", 0},
+        {"-4294967301", -4294967301},
+    };
+    auto db = created("texts.db");
+    db->SQLExecute("CREATE TABLE x ( id integer primary key, v )");  // no affinity: text stays text
+    for (const auto& c : cases) db->SQLExecute("INSERT INTO x ( v ) VALUES ( ? )", {std::string(c.text)});
+    db->Commit();
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    auto rs = db->SQLSelect("SELECT id, v, typeof(v) AS kind FROM x ORDER BY id");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        ASSERT_TRUE(rs && !rs->AtEOF());
+        ASSERT_EQ(rs->Field("kind")->StringValue(), "text");
+        EXPECT_EQ(rs->Field("v")->Int64Value(), c.number);
+        EXPECT_EQ(rs->Field("v")->IntegerValue(), int32_t(uint32_t(uint64_t(c.number))));
+        // The same text set on the row being edited reads the same.
+        rs->Edit();
+        rs->Field("v")->SetStringValue(c.text);
+        EXPECT_EQ(rs->Field("v")->Int64Value(), c.number);
+        rs->MoveNext();
+    }
 }

@@ -99,6 +99,10 @@ TEST(Variant, ConversionsSaturateTruncateAndReadLeadingNumbers) {
     EXPECT_TRUE(Variant("TRUE").BooleanValue());
     EXPECT_FALSE(Variant("false").BooleanValue());
     EXPECT_TRUE(Variant("2").BooleanValue());
+    // Any number but zero is true, a negative one too.
+    EXPECT_TRUE(Variant("-1").BooleanValue());
+    EXPECT_TRUE(Variant(" -0.5 km").BooleanValue());
+    EXPECT_FALSE(Variant("0").BooleanValue());
     EXPECT_FALSE(Variant(0.0).BooleanValue());
     EXPECT_DOUBLE_EQ(Variant("2.25x").DoubleValue(), 2.25);
 }
