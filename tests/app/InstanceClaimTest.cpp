@@ -576,6 +576,45 @@ TEST_F(InstanceClaimTest, ALaterLaunchBesideARunningProgramThatDoesNotAnswerTell
     EXPECT_TRUE(stillRuns(stopped));
 }
 
+// A stopped running program whose queues of waiting connections are full
+// (connections that came while it took none): a later launch's connection is
+// refused for the full queue (EAGAIN), never as though no program were
+// there. It is told as not answering and does not open the document: two
+// programs would write one document.
+TEST_F(InstanceClaimTest, ARunningProgramWhoseQueueIsFullIsToldAsNotAnsweringNeverAsGone) {
+    const pid_t stopped = startRunning();
+    const std::vector<std::string> names = claimSocketsOf(stopped);
+    ASSERT_EQ(names.size(), 2u);  // the document's identity and its place
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    std::vector<int> waiting;
+    for (const std::string& name : names) {
+        auto [address, length] = abstractAddress(name);
+        int error = 0;
+        // The queue holds a few dozen connections; a thousand is far past it.
+        for (int i = 0; i < 1000 && error == 0; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+                waiting.push_back(fd);
+            } else {
+                error = errno;
+                close(fd);
+            }
+        }
+        ASSERT_EQ(error, EAGAIN) << name << ": the queue never filled";
+    }
+
+    const Run run = launch();
+    for (const int fd : waiting) close(fd);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.report, (std::vector<std::string>{
+                              "alert Tarvo already runs on the document \u201C" + document.string() +
+                                  "\u201D but does not answer. Wait until it answers, or end it, and open Tarvo again.",
+                              "exit 1"}));
+    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    EXPECT_TRUE(stillRuns(stopped));
+}
+
 // Once the running program has upgraded a version-1 document, the upgraded
 // file (a new file at the same path) is the document: a later launch
 // through a hard link to it hands over and ends. So also when, as the
