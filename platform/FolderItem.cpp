@@ -109,6 +109,18 @@ bool syncFile(int fd, const std::string& path, int& error) {
     return error == 0;
 }
 
+// Writes the folder that holds `path` through to the disk, once a file has
+// taken its name there (by a rename or a link, or made at that name): the
+// file's bytes are on the disk already, and until its folder is too a crash
+// can lose the name and with it the file. A folder that cannot be opened or
+// synced (some file systems refuse it) is left to the system: the file is
+// in place, and nothing is undone for it.
+void syncFolderOf(const std::string& path) {
+    const std::string folderPath = fs::path(path).parent_path().string();
+    const FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) syncToDisk(folder.get(), folderPath);
+}
+
 bool syncAndClose(FileDescriptor& file, const std::string& path, int& error) {
     syncFile(file.get(), path, error);
     // A failed close can be the first word of a failed write (network file
@@ -152,6 +164,7 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
             ::unlink(infoPath.c_str());
             ok = false;
         }
+        if (ok) syncFolderOf(infoPath);
         return ok;
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -168,6 +181,8 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
     if (!ok) {
         named.close();
         ::unlink(infoPath.c_str());
+    } else {
+        syncFolderOf(infoPath);
     }
     return ok;
 }
@@ -248,12 +263,15 @@ bool copyBytes(const FolderItem::ReadAt& read, mode_t mode, const std::string& t
             ::unlink(to.c_str());
             ok = false;
         }
+        if (ok) syncFolderOf(to);
         return ok;
     }
     ok = ok && syncAndClose(out, to, error);
     if (!ok) {
         out.close();
         ::unlink(to.c_str());
+    } else {
+        syncFolderOf(to);
     }
     return ok;
 }
@@ -383,10 +401,7 @@ bool FolderItem::RenameOver(const std::shared_ptr<FolderItem>& destination) {
         mLastError = errno;
         return false;
     }
-    // The new name reaches the disk with its folder.
-    const std::string folderPath = fs::path(destination->mPath).parent_path().string();
-    const FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder) syncToDisk(folder.get(), folderPath);
+    syncFolderOf(destination->mPath);
     return true;
 }
 
@@ -439,6 +454,8 @@ bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {
         if (moved) mLastError = 0;
     } else {
         mLastError = error;
+        // (A copy across file systems has synced its folder itself.)
+        if (moved) syncFolderOf(target);
     }
     if (!moved) {
         if (intoTrash) ::unlink(trashInfoPathFor(target).c_str());

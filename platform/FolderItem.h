@@ -3,7 +3,9 @@
 // need not exist: Exists() tells. Operations that change the file system
 // return true on success and leave their error in LastErrorCode (0 = none,
 // otherwise an errno value; DescribeFileError words it). Each change passes
-// the file hook point first (platform/FileHooks.h).
+// the file hook point first (platform/FileHooks.h). A file put in place
+// (copied, moved, renamed over another) reaches the disk with its name: its
+// folder is synced once the name is given.
 #include <cstdint>
 #include <functional>
 #include <memory>
