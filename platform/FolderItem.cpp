@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/BusyPause.h"
+#include "platform/BusyTick.h"
 #include "platform/Date.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/BusyPause.h"
+#include "platform/BusyTick.h"
 #include "platform/DatabaseRecord.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
