@@ -33,24 +33,6 @@ std::string normalise(const std::string& path) {
 
 int errnoOf(const std::error_code& ec) { return ec ? (ec.value() ? ec.value() : EIO) : 0; }
 
-// Percent-encodes a path for a .trashinfo file, keeping "/" and the
-// characters that need no escaping in a URL path.
-std::string encodeTrashPath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string trashInfoPathFor(const std::string& trashedFile) {
     const fs::path p(trashedFile);
     return (p.parent_path().parent_path() / "info" / (p.filename().string() + ".trashinfo")).string();
@@ -149,7 +131,7 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
     const std::string folder = fs::path(infoPath).parent_path().string();
     fs::create_directories(folder, ec);
     const std::string text =
-        "[Trash Info]\nPath=" + encodeTrashPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
+        "[Trash Info]\nPath=" + EncodeTrashInfoPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
     if ((error = FileHooks::Before("create", infoPath)) != 0) return false;
     if (fs::exists(fs::symlink_status(infoPath, ec))) {
         error = EEXIST;
@@ -471,6 +453,22 @@ bool FolderItem::CreateAsFolder() {
     fs::create_directories(mPath, ec);
     mLastError = errnoOf(ec);
     return !ec && Directory();
+}
+
+std::string EncodeTrashInfoPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 void RemoveTrashRecordsWithoutFile(const std::function<bool(const std::string&)>& named,

@@ -93,6 +93,11 @@ private:
 // ("the disk is full", "permission denied").
 std::string DescribeFileError(int code);
 
+// A path as a record in the Trash's info folder (.trashinfo) writes it:
+// percent-encoded, with "/" and the characters a URL's path needs no escape
+// for left as they are.
+std::string EncodeTrashInfoPath(const std::string& path);
+
 // Removes the records in the Trash's info folder that stand without their
 // file in the Trash (left by a move there that was cut short), taking only
 // those whose file name `named` accepts and that say the file came from

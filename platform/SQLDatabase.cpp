@@ -45,7 +45,7 @@ int waitForLock(void* handle, int count) {
     }
     // A step a test can watch the wait at.
     const char* file = sqlite3_db_filename(static_cast<sqlite3*>(handle), "main");
-    (void)FileHooks::Before("lock:wait", file ? file : "");
+    (void)FileHooks::Before(FileHooks::kLockWait, file ? file : "");
     BusyWaitingForLock(waited);
     sqlite3_sleep(int(std::min<double>(kLockRetry, gBusyTimeout - waited / 1000.0 + 1)));
     return 1;

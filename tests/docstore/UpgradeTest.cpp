@@ -1088,24 +1088,6 @@ TEST_F(UpgradeTest, AnOldVersionThatCannotTakeItsTrashNameLeavesNoRecordOfThatNa
     EXPECT_TRUE(readAll(files + stamped) == old);
 }
 
-namespace {
-// A path as a .trashinfo records it: percent-encoded, "/" kept.
-std::string trashInfoPath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-}  // namespace
-
 // A run cut short while the old version's copy took its Trash name leaves
 // the record of that name without its file. The names are of the
 // document's own making: its name and the seconds, and "-2", "-3"... after
@@ -1147,7 +1129,7 @@ TEST_F(UpgradeTest, ALaunchRemovesARecordLeftWithoutItsFileUnderAnyTrashNameOfTh
     };
     for (const auto& r : records) {
         std::ofstream(trash + "/info/" + r.name + ".trashinfo")
-            << "[Trash Info]\nPath=" << trashInfoPath(r.origin) << "\nDeletionDate=2026-12-14T06:00:00\n";
+            << "[Trash Info]\nPath=" << platform::EncodeTrashInfoPath(r.origin) << "\nDeletionDate=2026-12-14T06:00:00\n";
         if (r.withFile) std::ofstream(trash + "/files/" + r.name) << "an old version";
     }
 
