@@ -31,9 +31,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/testing/LaunchSeam.h"
 #include "support/VersionOneSchema.h"
 
 extern char** environ;
@@ -647,7 +649,7 @@ TEST_F(InstanceClaimTest, TheClaimFollowsTheDocumentToItsUpgradedFile) {
             // upgrade has let go of it, before its identity is claimed.
             const fs::path ready = root / "ready";
             fs::remove(ready);
-            running["TARVO_TEST_STOP_AT"] = "claim:identity";
+            running["TARVO_TEST_STOP_AT"] = platform::FileHooks::kClaimIdentity;
             running["TARVO_TEST_READY"] = ready.string();
             first = start(running);
             int status = 0;
@@ -825,10 +827,12 @@ TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAft
     const fs::path firstReport = root / "first.txt";
     // Stopped as the update works on its copy, then again as it puts the old
     // file into the Trash (still in the middle of it), and at its alert.
+    const std::string stopAt = std::string(platform::FileHooks::kUpgradeCopied) + "," +
+                               platform::FileHooks::kUpgradeTrashed + "," + platform::LaunchSeam::kAlertStop;
     const pid_t first = start({{"TARVO_TEST_ANSWERS", "Action"},
                                {"TARVO_TEST_REPORT", firstReport.string()},
                                {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"},
-                               {"TARVO_TEST_STOP_AT", "upgrade:copied,upgrade:trashed,alert"}});
+                               {"TARVO_TEST_STOP_AT", stopAt}});
     const auto stops = [this](pid_t pid) {
         int status = 0;
         if (waitpid(pid, &status, WUNTRACED) != pid) return false;
@@ -839,8 +843,9 @@ TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAft
 
     // The later launch has handed its request over and waits for the answer.
     const fs::path secondReport = root / "second.txt";
-    const pid_t second =
-        start({{"TARVO_TEST_REPORT", secondReport.string()}, {"TARVO_TEST_STOP_AT", "claim:asked"}}, {"some.txt"});
+    const pid_t second = start(
+        {{"TARVO_TEST_REPORT", secondReport.string()}, {"TARVO_TEST_STOP_AT", platform::FileHooks::kClaimAsked}},
+        {"some.txt"});
     ASSERT_TRUE(stops(second)) << "the later launch ended before it asked";
     ASSERT_EQ(kill(first, SIGCONT), 0);
     ASSERT_TRUE(stops(first)) << "the update did not go on to the Trash";

@@ -12,12 +12,14 @@
 
 #include "platform/Application.h"
 #include "platform/Date.h"
+#include "platform/FileHooks.h"
 #include "platform/SpecialFolder.h"
 #include "platform/testing/ClockSeam.h"
 #include "support/AnotherProgram.h"
 #include "support/ForeignLog.h"
 
 namespace fs = std::filesystem;
+namespace FileHooks = platform::FileHooks;
 
 namespace {
 
@@ -318,7 +320,8 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
 }
 
 TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
-    for (const char* failing : {"upgrade:upgraded", "upgrade:placed", "upgrade:trashed"}) {
+    for (const char* failing :
+         {FileHooks::kUpgradeUpgraded, FileHooks::kUpgradePlaced, FileHooks::kUpgradeTrashed}) {
         SCOPED_TRACE(failing);
         file->Delete();
         makeVersion1(2);
@@ -341,7 +344,8 @@ TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
 
 TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) {
     for (const char* step :
-         {"upgrade:copied", "upgrade:upgraded", "upgrade:placed", "upgrade:trashed", "upgrade:replaced"}) {
+         {FileHooks::kUpgradeCopied, FileHooks::kUpgradeUpgraded, FileHooks::kUpgradePlaced,
+          FileHooks::kUpgradeTrashed, FileHooks::kUpgradeReplaced}) {
         SCOPED_TRACE(step);
         file->Delete();
         fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
@@ -395,7 +399,7 @@ TEST_F(UpgradeTest, TwoDocumentsUpgradedSideBySideKeepTheirOwnCopies) {
     bool otherRan = false, otherUpgraded = false;
     TarvoDocument otherDoc;
     platform::FileFaults::Install([&](const std::string& op, const std::string&) {
-        if (op != "upgrade:copied" || otherRan) return 0;
+        if (op != FileHooks::kUpgradeCopied || otherRan) return 0;
         otherRan = true;
         TarvoDocument::SetDocumentsFolderProvider([&] { return otherFolder; });
         answerUpgrade(true);
@@ -505,7 +509,7 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
         makeVersion1(2);
         const std::string before = fileBytes();
         platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-            if (step == "upgrade:copied") c.spoil(copyPath());
+            if (step == FileHooks::kUpgradeCopied) c.spoil(copyPath());
             return 0;
         });
         TarvoDocument fresh;
@@ -730,7 +734,7 @@ TEST_F(UpgradeTest, TheUpgradeHoldsTheDocumentFromItsCopyToTheSwap) {
     const std::string path = file->ShellPath();
     std::vector<std::string> refused, written;
     platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-        if (step.rfind("upgrade:", 0) != 0 || step == "upgrade:confirmed") return 0;
+        if (step.rfind("upgrade:", 0) != 0 || step == FileHooks::kUpgradeConfirmed) return 0;
         const auto outcome = testsupport::WriteFromAnotherProgram(
             path, "INSERT INTO settings ( key, value ) VALUES ( 'other', 'program' )");
         (outcome == testsupport::OtherWrite::Busy ? refused : written).push_back(step);
@@ -739,8 +743,9 @@ TEST_F(UpgradeTest, TheUpgradeHoldsTheDocumentFromItsCopyToTheSwap) {
     answerUpgrade(true);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     platform::FileFaults::Install(nullptr);
-    EXPECT_EQ(refused, (std::vector<std::string>{"upgrade:copied", "upgrade:upgraded", "upgrade:placed",
-                                                 "upgrade:trashed", "upgrade:replaced"}));
+    EXPECT_EQ(refused, (std::vector<std::string>{FileHooks::kUpgradeCopied, FileHooks::kUpgradeUpgraded,
+                                                 FileHooks::kUpgradePlaced, FileHooks::kUpgradeTrashed,
+                                                 FileHooks::kUpgradeReplaced}));
     EXPECT_TRUE(written.empty()) << ::testing::PrintToString(written);
     EXPECT_EQ(scalar("SELECT group_concat(key) FROM settings"), "version");
     EXPECT_EQ(doc.version(), 2);
@@ -757,7 +762,7 @@ TEST_F(UpgradeTest, ALogFileThatIsNotTheDocumentsStopsTheUpgradeAndIsNotApplied)
     const std::string log = file->ShellPath() + "-wal";
     std::string logged;
     platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-        if (step == "upgrade:confirmed") logged = testsupport::PutForeignLog(folder->ShellPath(), log);
+        if (step == FileHooks::kUpgradeConfirmed) logged = testsupport::PutForeignLog(folder->ShellPath(), log);
         return 0;
     });
     answerUpgrade(true);
@@ -847,7 +852,7 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         const std::string before = fileBytes();
         copied = false;
         platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
-            if (op == "upgrade:copied") copied = true;
+            if (op == FileHooks::kUpgradeCopied) copied = true;
             return c.fault ? c.fault(op, path) : 0;
         });
         TarvoDocument fresh;
@@ -881,7 +886,7 @@ TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
         bool copied = false;
         const std::string copy = copyPath();
         platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
-            if (op == "upgrade:copied") copied = true;
+            if (op == FileHooks::kUpgradeCopied) copied = true;
             // The journal is written and synced: the copy's own pages change next.
             if (copied && op == "write" && path == copy) _exit(0);
             return 0;
@@ -972,7 +977,7 @@ TEST_F(UpgradeTest, ADocumentAnotherProgramIsUsingIsToldBusyAndKeepsItsWork) {
         makeVersion1(3);
         other = std::make_unique<OtherProgram>(file->ShellPath());
         platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-            if (step == "upgrade:confirmed") c.take();
+            if (step == FileHooks::kUpgradeConfirmed) c.take();
             return 0;
         });
         TarvoDocument fresh;

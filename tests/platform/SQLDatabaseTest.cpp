@@ -418,7 +418,7 @@ TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
     db.SetDamageHandler([&] { ++damage; });
     int retries = 0;
     platform::FileHooks::Install([&](const char* operation, const std::string&) {
-        retries += std::string(operation) == "lock:wait";
+        retries += std::string(operation) == platform::FileHooks::kLockWait;
         return 0;
     });
     EXPECT_FALSE(db.Connect());
