@@ -13,14 +13,15 @@ namespace platform::FileFaults {
 
 // `operation` is "create", "write", "sync", "rename", "link", "remove",
 // "mkdir", "truncate" or one of the program's steps (platform/FileHooks.h,
-// whose constants a test names them by); `path` the file. "sync" stands for the
-// real sync of the file (the framework's fsync, or SQLite's): it is seen
+// whose constants a test names them by); `path` the file. "sync" stands for
+// the real sync of the file (the framework's fsync, or SQLite's): it is seen
 // only where the file is synced. The hook answers 0 to let the operation go
 // on, or an errno value to make it fail (ENOSPC reads to SQLite as a full
 // disk). SQLite's opening of a file is "open" (then "create" when it may
 // make the file): an answer fails it as the system's would (EACCES:
 // permission denied; for a journal's "create", the folder that refuses it).
-// Installing nil removes the hook.
+// Installing nil removes the hook (the watch on step names stays:
+// WatchStepNames).
 using Hook = std::function<int(const std::string& operation, const std::string& path)>;
 void Install(Hook hook);
 
