@@ -11,6 +11,7 @@
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
+#include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
@@ -306,20 +307,19 @@ bool TarvoDocument::createDocument(SQLDatabase& db) {
     // row the step after the last: the names come from the statements
     // themselves, so a statement added to the schema has its step.
     const auto& file = db.DatabaseFile();
-    const auto step = [](size_t number) { return "create:" + std::to_string(number); };
     size_t number = 0;
     for (const char* statement : kSchema) {
-        if (stepFails(step(++number).c_str(), file)) return false;
+        if (stepFails(platform::FileHooks::CreateStep(++number).c_str(), file)) return false;
         db.SQLExecute(statement);
         if (db.Error()) return false;
     }
     DatabaseRecord record;
     record.Column("key", "version");
     record.IntegerColumn("value", 2);
-    if (stepFails(step(++number).c_str(), file)) return false;
+    if (stepFails(platform::FileHooks::CreateStep(++number).c_str(), file)) return false;
     db.InsertRecord("settings", record);
     if (db.Error()) return false;
-    if (stepFails("create:commit", file)) return false;
+    if (stepFails(platform::FileHooks::kCreateCommit, file)) return false;
     db.Commit();
     return !db.Error();
 }

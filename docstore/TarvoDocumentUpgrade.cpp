@@ -10,6 +10,7 @@
 #include "docstore/RecordFields.h"
 #include "docstore/TextColumns.h"
 #include "platform/Date.h"
+#include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
@@ -217,7 +218,7 @@ bool TarvoDocument::upgradeVersion1() {
     const auto documentFile = mFile;
     // The moment between the user's answer and the document's lock (where
     // another program may take the document).
-    if (stepFails("upgrade:confirmed", mFile)) return false;
+    if (stepFails(platform::FileHooks::kUpgradeConfirmed, mFile)) return false;
     // SQLite's exclusive lock on the document, held from before the copy
     // until after the swap: no other program reads or writes it meanwhile,
     // nothing of another program's is lost (a transaction under way keeps
@@ -270,7 +271,7 @@ bool TarvoDocument::upgradeVersion1() {
             return false;
         }
     }
-    if (version() != 2 || stepFails("upgrade:upgraded", mFile) || !completeBackupSwap(info, hold)) {
+    if (version() != 2 || stepFails(platform::FileHooks::kUpgradeUpgraded, mFile) || !completeBackupSwap(info, hold)) {
         abortBackupSwap(info);
         return false;
     }
@@ -289,7 +290,7 @@ void TarvoDocument::convertStringColumnsToText() {
     // One transaction: a failure (a read-only file, another program's lock,
     // a full disk) rolls it all back when the connection is dropped, the
     // document opens as it was, and the next launch tries again.
-    if (needed && !stepFails("rebuild", mFile) && TextColumns::RebuildStringColumnsAsText(*db)) {
+    if (needed && !stepFails(platform::FileHooks::kRebuild, mFile) && TextColumns::RebuildStringColumnsAsText(*db)) {
         db->Commit();
         done = !db->Error();
     }
@@ -366,7 +367,7 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap(SQLDatabase& hol
         return nullptr;
     }
     auto made = info->getBackupReference();
-    if (!made->Exists() || made->Directory() || stepFails("upgrade:copied", made)) {
+    if (!made->Exists() || made->Directory() || stepFails(platform::FileHooks::kUpgradeCopied, made)) {
         removeWithJournals(made);
         return nullptr;
     }
@@ -422,11 +423,11 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
                            platform::DescribeFileError(backup->LastErrorCode()));
         return undo();
     }
-    if (stepFails("upgrade:placed", beside)) return undo();
+    if (stepFails(platform::FileHooks::kUpgradePlaced, beside)) return undo();
 
     if (!removeTrashing(trashing)) return trashFailure(platform::DescribeFileError(trashing->LastErrorCode()));
     if (!hold.CopyFileTo(trashing)) return trashFailure(hold.ErrorCause());
-    if (stepFails("upgrade:trashed", trashing)) return undo();
+    if (stepFails(platform::FileHooks::kUpgradeTrashed, trashing)) return undo();
     if (!beside->RenameOver(document)) {
         noteUpgradeFailure("the updated document cannot take its place: " +
                            platform::DescribeFileError(beside->LastErrorCode()));
@@ -439,7 +440,7 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
     SQLDatabase holdUpdated;
     holdUpdated.SetDatabaseFile(document);
     if (holdUpdated.Connect()) holdUpdated.HoldExclusively();
-    stepFails("upgrade:replaced", document);
+    stepFails(platform::FileHooks::kUpgradeReplaced, document);
     mFile = info->getDocumentReference();
     // Should the name not be given now, the next launch gives it.
     finishTrashing(trashing, document);

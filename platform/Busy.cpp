@@ -19,6 +19,7 @@
 
 #include "platform/Application.h"
 #include "platform/BusyPause.h"
+#include "platform/BusyTick.h"
 #include "platform/InstanceClaim.h"
 #include "platform/Microseconds.h"
 #include "platform/QtRuntime.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/: the rest of the busy state (platform/Busy.h) that
-// other parts of the framework use.
+// other parts of the framework use; the work's tick is in
+// platform/BusyTick.h.
 #include <functional>
 
 namespace platform {
@@ -19,10 +20,6 @@ public:
 private:
     bool mPaused = false;
 };
-
-// The work's way to keep the busy cursor and window up: called often from
-// inside long work; does nothing unless a Busy is alive and not paused.
-void BusyTick();
 
 // Whether the work's tick is handling the window system's events at this
 // moment: the program's code is not to run then (platform::Dispatch declines

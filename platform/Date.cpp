@@ -18,19 +18,6 @@ namespace platform {
 
 namespace {
 
-QLocale locale() {
-    if (const auto& hook = SystemHooks::Installed().locale) {
-        if (const QLocale* chosen = hook()) return *chosen;
-    }
-    return QLocale();
-}
-
-}  // namespace
-
-QLocale UserLocale() { return locale(); }
-
-namespace {
-
 int64_t floorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -64,7 +51,7 @@ const int64_t kEpoch1904 = daysFromCivil(1904, 1, 1);
 
 // The locale's short date format with the year widened to four digits.
 QString shortFormat() {
-    QString format = locale().dateFormat(QLocale::ShortFormat);
+    QString format = UserLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
 }
@@ -142,12 +129,12 @@ void Date::SetTotalSeconds(int64_t seconds) {
     mSecond = int(rest % 60);
 }
 
-std::string Date::ShortDate() const { return locale().toString(toQDate(*this), shortFormat()).toStdString(); }
+std::string Date::ShortDate() const { return UserLocale().toString(toQDate(*this), shortFormat()).toStdString(); }
 
-std::string Date::LongDate() const { return locale().toString(toQDate(*this), QLocale::LongFormat).toStdString(); }
+std::string Date::LongDate() const { return UserLocale().toString(toQDate(*this), QLocale::LongFormat).toStdString(); }
 
 std::string Date::ShortTime() const {
-    return locale().toString(QTime(mHour, mMinute, mSecond), QLocale::ShortFormat).toStdString();
+    return UserLocale().toString(QTime(mHour, mMinute, mSecond), QLocale::ShortFormat).toStdString();
 }
 
 std::string Date::SQLDate() const {
@@ -334,7 +321,7 @@ bool ParseDate(const std::string& text, Date& result) {
             longestRun = std::max(longestRun, run);
         }
         if (longestRun < 4) return false;
-        date = locale().toDate(trimmed, shortFormat());
+        date = UserLocale().toDate(trimmed, shortFormat());
         if (!date.isValid()) return false;
     }
     result.Set(date.year(), date.month(), date.day());

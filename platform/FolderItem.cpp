@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/BusyPause.h"
+#include "platform/BusyTick.h"
 #include "platform/Date.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
@@ -32,24 +32,6 @@ std::string normalise(const std::string& path) {
 }
 
 int errnoOf(const std::error_code& ec) { return ec ? (ec.value() ? ec.value() : EIO) : 0; }
-
-// Percent-encodes a path for a .trashinfo file, keeping "/" and the
-// characters that need no escaping in a URL path.
-std::string encodeTrashPath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::string trashInfoPathFor(const std::string& trashedFile) {
     const fs::path p(trashedFile);
@@ -109,6 +91,18 @@ bool syncFile(int fd, const std::string& path, int& error) {
     return error == 0;
 }
 
+// Writes the folder that holds `path` through to the disk, once a file has
+// taken its name there (by a rename or a link, or made at that name): the
+// file's bytes are on the disk already, and until its folder is too a crash
+// can lose the name and with it the file. A folder that cannot be opened or
+// synced (some file systems refuse it) is left to the system: the file is
+// in place, and nothing is undone for it.
+void syncFolderOf(const std::string& path) {
+    const std::string folderPath = fs::path(path).parent_path().string();
+    const FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) syncToDisk(folder.get(), folderPath);
+}
+
 bool syncAndClose(FileDescriptor& file, const std::string& path, int& error) {
     syncFile(file.get(), path, error);
     // A failed close can be the first word of a failed write (network file
@@ -137,7 +131,7 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
     const std::string folder = fs::path(infoPath).parent_path().string();
     fs::create_directories(folder, ec);
     const std::string text =
-        "[Trash Info]\nPath=" + encodeTrashPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
+        "[Trash Info]\nPath=" + EncodeTrashInfoPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
     if ((error = FileHooks::Before("create", infoPath)) != 0) return false;
     if (fs::exists(fs::symlink_status(infoPath, ec))) {
         error = EEXIST;
@@ -152,6 +146,7 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
             ::unlink(infoPath.c_str());
             ok = false;
         }
+        if (ok) syncFolderOf(infoPath);
         return ok;
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -168,6 +163,8 @@ bool writeTrashInfo(const std::string& target, const std::string& originalPath, 
     if (!ok) {
         named.close();
         ::unlink(infoPath.c_str());
+    } else {
+        syncFolderOf(infoPath);
     }
     return ok;
 }
@@ -248,12 +245,15 @@ bool copyBytes(const FolderItem::ReadAt& read, mode_t mode, const std::string& t
             ::unlink(to.c_str());
             ok = false;
         }
+        if (ok) syncFolderOf(to);
         return ok;
     }
     ok = ok && syncAndClose(out, to, error);
     if (!ok) {
         out.close();
         ::unlink(to.c_str());
+    } else {
+        syncFolderOf(to);
     }
     return ok;
 }
@@ -383,10 +383,7 @@ bool FolderItem::RenameOver(const std::shared_ptr<FolderItem>& destination) {
         mLastError = errno;
         return false;
     }
-    // The new name reaches the disk with its folder.
-    const std::string folderPath = fs::path(destination->mPath).parent_path().string();
-    const FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder) syncToDisk(folder.get(), folderPath);
+    syncFolderOf(destination->mPath);
     return true;
 }
 
@@ -439,6 +436,8 @@ bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {
         if (moved) mLastError = 0;
     } else {
         mLastError = error;
+        // (A copy across file systems has synced its folder itself.)
+        if (moved) syncFolderOf(target);
     }
     if (!moved) {
         if (intoTrash) ::unlink(trashInfoPathFor(target).c_str());
@@ -454,6 +453,22 @@ bool FolderItem::CreateAsFolder() {
     fs::create_directories(mPath, ec);
     mLastError = errnoOf(ec);
     return !ec && Directory();
+}
+
+std::string EncodeTrashInfoPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 void RemoveTrashRecordsWithoutFile(const std::function<bool(const std::string&)>& named,

@@ -3,7 +3,9 @@
 // need not exist: Exists() tells. Operations that change the file system
 // return true on success and leave their error in LastErrorCode (0 = none,
 // otherwise an errno value; DescribeFileError words it). Each change passes
-// the file hook point first (platform/FileHooks.h).
+// the file hook point first (platform/FileHooks.h). A file put in place
+// (copied, moved, renamed over another) reaches the disk with its name: its
+// folder is synced once the name is given.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +92,11 @@ private:
 // An errno value of a failed file operation in plain words for the user
 // ("the disk is full", "permission denied").
 std::string DescribeFileError(int code);
+
+// A path as a record in the Trash's info folder (.trashinfo) writes it:
+// percent-encoded, with "/" and the characters a URL's path needs no escape
+// for left as they are.
+std::string EncodeTrashInfoPath(const std::string& path);
 
 // Removes the records in the Trash's info folder that stand without their
 // file in the Trash (left by a move there that was cut short), taking only

@@ -320,7 +320,7 @@ Asked askRunning(const QByteArray& name, const QStringList& files, const QDeadli
     }
     // A step a test build can stop at: the request is with the running
     // program, its answer not yet read.
-    (void)FileHooks::Before("claim:asked", std::string(name.constData(), size_t(name.size())));
+    (void)FileHooks::Before(FileHooks::kClaimAsked, std::string(name.constData(), size_t(name.size())));
 
     QByteArray answer;
     while (!answer.contains('\n')) {
@@ -503,7 +503,7 @@ void ClaimDocumentIdentity() {
     // A step a test build can stop at: the document is open (and, after an
     // upgrade, a new file), its identity not yet claimed. Nothing changes
     // on the file system here, so the hook's answer is not asked for.
-    (void)FileHooks::Before("claim:identity", claim.documentPath);
+    (void)FileHooks::Before(FileHooks::kClaimIdentity, claim.documentPath);
     const QByteArray name = identityName(claim.documentPath);
     if (name == claim.identity) return;
     // The file this process answered for is no longer the document.

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/BusyPause.h"
+#include "platform/BusyTick.h"
 #include "platform/DatabaseRecord.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
@@ -44,7 +45,7 @@ int waitForLock(void* handle, int count) {
     }
     // A step a test can watch the wait at.
     const char* file = sqlite3_db_filename(static_cast<sqlite3*>(handle), "main");
-    (void)FileHooks::Before("lock:wait", file ? file : "");
+    (void)FileHooks::Before(FileHooks::kLockWait, file ? file : "");
     BusyWaitingForLock(waited);
     sqlite3_sleep(int(std::min<double>(kLockRetry, gBusyTimeout - waited / 1000.0 + 1)));
     return 1;
@@ -512,7 +513,7 @@ bool SQLDatabase::HoldExclusively() {
                 return false;
             }
             // The same step as the connection's own wait (waitForLock).
-            (void)FileHooks::Before("lock:wait", mFile ? mFile->ShellPath() : std::string());
+            (void)FileHooks::Before(FileHooks::kLockWait, mFile ? mFile->ShellPath() : std::string());
             BusyWaitingForLock(waited * 1000.0);
             sqlite3_sleep(20);
         }

@@ -100,7 +100,7 @@ std::unique_ptr<ScratchFile> ScratchFile::makeNamed(const std::shared_ptr<Folder
         // The moment between the making and the hold, where another
         // launch's clean-up may take the file for one left behind (a step a
         // test can act at; its answer is not asked).
-        FileHooks::Before("scratch:made", path);
+        FileHooks::Before(FileHooks::kScratchMade, path);
         const int held = hold(file.get(), F_WRLCK);
         const bool contended = held == EAGAIN || held == EACCES;
         // Used only while it still stands at its name: a file removed before

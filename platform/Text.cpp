@@ -230,37 +230,16 @@ double Val(const std::string& text) {
     return negative ? -result : result;
 }
 
-namespace {
-
-// The first of the locale's own ten digits.
-char32_t zeroDigitOf(const QLocale& locale) {
-    const QList<uint> zero = locale.zeroDigit().toUcs4();
-    return zero.isEmpty() ? U'0' : char32_t(zero.front());
-}
-
-// NumberDigitValue with the locale's zero digit at hand. Every script
-// writes its ten decimal digits as one run of code points, zero first (and
-// Qt reads a locale's digits so).
-int digitValue(char32_t c, char32_t localeZero) {
-    if (c >= U'0' && c <= U'9') return int(c - U'0');
-    return c >= localeZero && c - localeZero <= 9 ? int(c - localeZero) : -1;
-}
-
-}  // namespace
-
-int NumberDigitValue(char32_t c) { return digitValue(c, zeroDigitOf(UserLocale())); }
-
 bool ParseNumber(const std::string& text, double& value) {
     const QLocale locale = UserLocale();
     // The digits are read by NumberDigitValue, whatever the locale makes of
     // them, so that a reading field takes exactly the digits read here: each
     // becomes its ASCII digit, which the locale's reading takes as well as
     // its own, and the plain form below takes alone.
-    const char32_t zero = zeroDigitOf(locale);
     QString cleaned;
     for (const uint c : q(text).toUcs4()) {
         if (QChar::category(c) == QChar::Other_Format) continue;  // direction marks
-        const int digit = digitValue(c, zero);
+        const int digit = NumberDigitValue(c, locale);
         if (digit >= 0) {
             cleaned.append(QChar(u'0' + digit));
         } else {

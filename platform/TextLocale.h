@@ -1,7 +1,8 @@
 #pragma once
 // Private to platform/: the locale in which the user reads and writes dates
 // and numbers. It is the system's unless a hook names another
-// (platform/SystemHooks.h).
+// (platform/SystemHooks.h). Dates (platform/Date.cpp) and numbers
+// (platform/Text.cpp, platform/TextField.cpp) are read and written in it.
 #include <QLocale>
 
 namespace platform {
@@ -16,5 +17,8 @@ QLocale UserLocale();
 // and a text field's mask lets in a digit by it, so a digit the field takes
 // is always read as its value, and one it refuses would not be read.
 int NumberDigitValue(char32_t c);
+// The same in `locale`, for a reading that has taken the user's locale once
+// for all its characters.
+int NumberDigitValue(char32_t c, const QLocale& locale);
 
 }  // namespace platform

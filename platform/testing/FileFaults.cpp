@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/FileHooks.h"
+#include "platform/testing/TestSeams.h"
 
 namespace platform::FileFaults {
 
@@ -20,6 +23,18 @@ Hook& hook() {
 
 int before(const char* operation, const std::string& path) {
     return hook() ? hook()(operation, path) : 0;
+}
+
+// The bridge from the framework's hook point: the name is looked at first.
+int watched(const char* operation, const std::string& path) {
+    if (const std::string failure = UndeclaredStep(operation); !failure.empty()) TestSeams::ReportFailure(failure);
+    return before(operation, path);
+}
+
+bool isFileOperation(const std::string& operation) {
+    static const char* const kOperations[] = {"open",   "create", "write", "sync",    "rename",
+                                              "link",   "remove", "mkdir", "truncate"};
+    return std::find(std::begin(kOperations), std::end(kOperations), operation) != std::end(kOperations);
 }
 
 // The pass-through file layer: each file opened through it carries the real
@@ -165,14 +180,26 @@ void registerShim() {
 void Install(Hook h) {
     registerShim();
     hook() = std::move(h);
-    if (hook()) {
-        FileHooks::Install([](const char* operation, const std::string& path) { return before(operation, path); });
-    } else {
-        FileHooks::Install(nullptr);
-    }
+    WatchStepNames();
 }
 
-bool IsStep(const std::string& operation) { return operation.find(':') != std::string::npos; }
+void WatchStepNames() { FileHooks::Install(watched); }
+
+bool IsStep(const std::string& operation) {
+    for (const char* step : FileHooks::kSteps)
+        if (operation == step) return true;
+    // A numbered creation step: the prefix, then a number from 1 on.
+    const std::string prefix = FileHooks::kCreatePrefix;
+    if (operation.size() <= prefix.size() || operation.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string number = operation.substr(prefix.size());
+    return number[0] != '0' && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string UndeclaredStep(const std::string& operation) {
+    if (isFileOperation(operation) || IsStep(operation)) return std::string();
+    return "The program passed the step \"" + operation +
+           "\", which platform/FileHooks.h does not name: no test can stop at it by name.";
+}
 
 Hook EndProcessBefore(int n, int exitCode) {
     auto seen = std::make_shared<int>(0);

@@ -12,14 +12,16 @@
 namespace platform::FileFaults {
 
 // `operation` is "create", "write", "sync", "rename", "link", "remove",
-// "mkdir", "truncate" or a step name; `path` the file. "sync" stands for the
-// real sync of the file (the framework's fsync, or SQLite's): it is seen
+// "mkdir", "truncate" or one of the program's steps (platform/FileHooks.h,
+// whose constants a test names them by); `path` the file. "sync" stands for
+// the real sync of the file (the framework's fsync, or SQLite's): it is seen
 // only where the file is synced. The hook answers 0 to let the operation go
 // on, or an errno value to make it fail (ENOSPC reads to SQLite as a full
 // disk). SQLite's opening of a file is "open" (then "create" when it may
 // make the file): an answer fails it as the system's would (EACCES:
 // permission denied; for a journal's "create", the folder that refuses it).
-// Installing nil removes the hook.
+// Installing nil removes the hook (the watch on step names stays:
+// WatchStepNames).
 using Hook = std::function<int(const std::string& operation, const std::string& path)>;
 void Install(Hook hook);
 
@@ -27,7 +29,19 @@ void Install(Hook hook);
 // `exitCode`) just before the `n`th one (1 = the first), the way a kill
 // would. Step names and "open" (which changes nothing) are not counted.
 Hook EndProcessBefore(int n, int exitCode);
-// True for the names of the program's steps, which are not file operations.
+// True for the names of the program's steps (platform/FileHooks.h: one of
+// its constants, or a creation step CreateStep gives), which are not file
+// operations; false for any other name, a misspelt one included.
 bool IsStep(const std::string& operation);
+
+// Watches the names the program passes to the hook point, with or without
+// a hook installed: a step that platform/FileHooks.h does not name (nor a
+// file operation) is reported as a test failure (TestSeams::ReportFailure),
+// since no test could stop at it by name. TestSeams::Install puts it in
+// place; Install keeps it.
+void WatchStepNames();
+// What that watch says of `operation`: nothing for a file operation or a
+// step, else the failure's text.
+std::string UndeclaredStep(const std::string& operation);
 
 }  // namespace platform::FileFaults

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/LaunchHooks.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/TestInput.h"
@@ -115,8 +117,19 @@ void Install() {
     // The dialogs' seams record what the report lists; with test mode off
     // they let every dialog show as it would.
     TestSeams::Install();
-    // Each step named stops the process the first time it comes to it.
+    // Each step named stops the process the first time it comes to it. A
+    // name the program does not have would never stop it: the launch ends
+    // here instead, saying so.
     auto stops = std::make_shared<std::vector<std::string>>(list("TARVO_TEST_STOP_AT"));
+    for (const std::string& step : *stops) {
+        if (step == kAlertStop || FileFaults::IsStep(step)) continue;
+        const std::string text = "TARVO_TEST_STOP_AT names \"" + step + "\", which is no step of the program.";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        if (const char* path = env("TARVO_TEST_REPORT")) {
+            std::ofstream(path, std::ios::trunc) << "error " << text << "\nexit " << kUnknownStopExit << "\n";
+        }
+        std::_Exit(kUnknownStopExit);
+    }
     const auto stopAt = [stops](const std::string& step) {
         const auto found = std::find(stops->begin(), stops->end(), step);
         if (found == stops->end()) return;
@@ -125,13 +138,16 @@ void Install() {
     };
     if (!stops->empty()) {
         FileHooks::Install([stopAt](const char* operation, const std::string&) {
+            // As FileFaults' own watch does, in whose place this stands.
+            if (const std::string failure = FileFaults::UndeclaredStep(operation); !failure.empty())
+                TestSeams::ReportFailure(failure);
             stopAt(operation);
             return 0;
         });
-        // "alert": as an alert is shown, before it is answered.
+        // As an alert is shown, before it is answered.
         DialogHooks::Hooks dialogs = DialogHooks::Installed();
         dialogs.alert = [stopAt, answer = dialogs.alert](const std::string& text, const std::string& title) {
-            stopAt("alert");
+            stopAt(kAlertStop);
             return answer ? answer(text, title) : false;
         };
         DialogHooks::Install(std::move(dialogs));

@@ -22,14 +22,16 @@
 // TARVO_QUIT_AFTER_LATER_LAUNCH  quits (exit 0) once the running program
 //                      has answered a later launch on its document.
 // TARVO_TEST_STOP_AT   stops the process (SIGSTOP) at the program's steps of
-//                      those names (comma-separated; platform/FileHooks.h),
-//                      each the first time it comes to it; a test acts
-//                      there, then continues it (SIGCONT).
-//                      "upgrade:replaced": the upgraded document has just
-//                      taken its place, and the launch has not yet claimed
-//                      the new file. "claim:asked": a later launch has handed
-//                      its request to the running program and not yet read
-//                      the answer. "alert": an alert is being shown.
+//                      those names (comma-separated), each the first time it
+//                      comes to it; a test acts there, then continues it
+//                      (SIGCONT). The names are the steps platform/FileHooks.h
+//                      names (a test writes them with its constants), and
+//                      kAlertStop below: an alert is being shown. A name that
+//                      is none of these ends the launch at once with
+//                      kUnknownStopExit, before it does anything, telling
+//                      the name on standard error and in the report
+//                      ("error <text>"): a test never waits for a stop that
+//                      cannot come.
 // TARVO_EMPTY_WINDOW   shows an empty 640 x 430 window instead of running the
 //                      program, and quits once it is drawn: the baseline of
 //                      the launch benchmark, built with the same flags.
@@ -37,6 +39,12 @@
 #include <vector>
 
 namespace platform::LaunchSeam {
+
+// TARVO_TEST_STOP_AT's step for an alert being shown.
+inline constexpr char kAlertStop[] = "alert";
+// The exit code of a launch asked to stop at a step the program does not
+// have.
+inline constexpr int kUnknownStopExit = 2;
 
 // Installs the switches as the launch hooks; the test build's main calls
 // it before the start-up step.

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -86,6 +88,15 @@ std::string PrintDialogDriver::Text(const std::string& name) const {
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
     if (w) TestSeams::ReportFailure("\"" + name + "\" shows no text.");
     return {};
+}
+
+std::string PrintDialogDriver::Folder() const {
+    const auto* files = qobject_cast<const QFileDialog*>(mDialog);
+    if (!files) {
+        TestSeams::ReportFailure("The dialog is no save dialog: it shows no folder.");
+        return {};
+    }
+    return QFile::encodeName(files->directory().absolutePath()).toStdString();
 }
 
 void PrintDialogDriver::Push(const std::string& nameOrText, Script inner) {

@@ -35,6 +35,8 @@ public:
     void Type(const std::string& name, const std::string& text);
     // What the user reads in a line edit or in a combo box's current item.
     std::string Text(const std::string& name) const;
+    // The folder a save dialog shows, as the system names it (its bytes).
+    std::string Folder() const;
     // Pushes a button. When the push opens a dialog of its own (a
     // properties dialog, a question), inner runs inside that dialog's loop.
     void Push(const std::string& nameOrText, Script inner = {});

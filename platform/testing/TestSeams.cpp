@@ -9,6 +9,7 @@
 #include "platform/SystemHooks.h"
 #include "platform/testing/ClockSeam.h"
 #include "platform/testing/DesktopSeam.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/MenuItemSeam.h"
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/ModalSeam.h"
@@ -59,6 +60,8 @@ void Install() {
     SpecialFolderSeam::InstallInto(system);
     DesktopSeam::InstallInto(system);
     SystemHooks::Install(std::move(system));
+    // A step of the program that no test could name is a failure.
+    FileFaults::WatchStepNames();
 }
 
 void EnableTestMode() {
@@ -97,6 +100,8 @@ void ResetAll() {
     DesktopSeam::Reset();
     Application::ResetQuit();
     SQLDatabase::SetDefaultBusyTimeout(startingBusyTimeout());
+    // Back in place should a test have put a hook of its own there.
+    FileFaults::WatchStepNames();
     for (auto& reset : resets()) reset();
 }
 

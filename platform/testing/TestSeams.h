@@ -1,7 +1,8 @@
 #pragma once
 // Test-only: the one switchboard for the framework's test seams. Install puts
 // every seam in place as the framework's hooks (platform/DialogHooks.h,
-// platform/SystemHooks.h); it is idempotent, and each seam's setters call it,
+// platform/SystemHooks.h, and the watch on the step names the program passes
+// to platform/FileHooks.h); it is idempotent, and each seam's setters call it,
 // so a benchmark that only queues an answer needs nothing more. Headless
 // tests turn on test mode (no browser is opened, no beep sounds, a dialog,
 // menu or sheet that nothing answers is an error instead of a hang), route

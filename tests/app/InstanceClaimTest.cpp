@@ -31,9 +31,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/testing/LaunchSeam.h"
 #include "support/VersionOneSchema.h"
 
 extern char** environ;
@@ -576,6 +578,45 @@ TEST_F(InstanceClaimTest, ALaterLaunchBesideARunningProgramThatDoesNotAnswerTell
     EXPECT_TRUE(stillRuns(stopped));
 }
 
+// A stopped running program whose queues of waiting connections are full
+// (connections that came while it took none): a later launch's connection is
+// refused for the full queue (EAGAIN), never as though no program were
+// there. It is told as not answering and does not open the document: two
+// programs would write one document.
+TEST_F(InstanceClaimTest, ARunningProgramWhoseQueueIsFullIsToldAsNotAnsweringNeverAsGone) {
+    const pid_t stopped = startRunning();
+    const std::vector<std::string> names = claimSocketsOf(stopped);
+    ASSERT_EQ(names.size(), 2u);  // the document's identity and its place
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    std::vector<int> waiting;
+    for (const std::string& name : names) {
+        auto [address, length] = abstractAddress(name);
+        int error = 0;
+        // The queue holds a few dozen connections; a thousand is far past it.
+        for (int i = 0; i < 1000 && error == 0; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+                waiting.push_back(fd);
+            } else {
+                error = errno;
+                close(fd);
+            }
+        }
+        ASSERT_EQ(error, EAGAIN) << name << ": the queue never filled";
+    }
+
+    const Run run = launch();
+    for (const int fd : waiting) close(fd);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.report, (std::vector<std::string>{
+                              "alert Tarvo already runs on the document \u201C" + document.string() +
+                                  "\u201D but does not answer. Wait until it answers, or end it, and open Tarvo again.",
+                              "exit 1"}));
+    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    EXPECT_TRUE(stillRuns(stopped));
+}
+
 // Once the running program has upgraded a version-1 document, the upgraded
 // file (a new file at the same path) is the document: a later launch
 // through a hard link to it hands over and ends. So also when, as the
@@ -608,7 +649,7 @@ TEST_F(InstanceClaimTest, TheClaimFollowsTheDocumentToItsUpgradedFile) {
             // upgrade has let go of it, before its identity is claimed.
             const fs::path ready = root / "ready";
             fs::remove(ready);
-            running["TARVO_TEST_STOP_AT"] = "claim:identity";
+            running["TARVO_TEST_STOP_AT"] = platform::FileHooks::kClaimIdentity;
             running["TARVO_TEST_READY"] = ready.string();
             first = start(running);
             int status = 0;
@@ -786,10 +827,12 @@ TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAft
     const fs::path firstReport = root / "first.txt";
     // Stopped as the update works on its copy, then again as it puts the old
     // file into the Trash (still in the middle of it), and at its alert.
+    const std::string stopAt = std::string(platform::FileHooks::kUpgradeCopied) + "," +
+                               platform::FileHooks::kUpgradeTrashed + "," + platform::LaunchSeam::kAlertStop;
     const pid_t first = start({{"TARVO_TEST_ANSWERS", "Action"},
                                {"TARVO_TEST_REPORT", firstReport.string()},
                                {"TARVO_QUIT_AFTER_LATER_LAUNCH", "1"},
-                               {"TARVO_TEST_STOP_AT", "upgrade:copied,upgrade:trashed,alert"}});
+                               {"TARVO_TEST_STOP_AT", stopAt}});
     const auto stops = [this](pid_t pid) {
         int status = 0;
         if (waitpid(pid, &status, WUNTRACED) != pid) return false;
@@ -800,8 +843,9 @@ TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAft
 
     // The later launch has handed its request over and waits for the answer.
     const fs::path secondReport = root / "second.txt";
-    const pid_t second =
-        start({{"TARVO_TEST_REPORT", secondReport.string()}, {"TARVO_TEST_STOP_AT", "claim:asked"}}, {"some.txt"});
+    const pid_t second = start(
+        {{"TARVO_TEST_REPORT", secondReport.string()}, {"TARVO_TEST_STOP_AT", platform::FileHooks::kClaimAsked}},
+        {"some.txt"});
     ASSERT_TRUE(stops(second)) << "the later launch ended before it asked";
     ASSERT_EQ(kill(first, SIGCONT), 0);
     ASSERT_TRUE(stops(first)) << "the update did not go on to the Trash";

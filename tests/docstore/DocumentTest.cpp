@@ -12,12 +12,14 @@
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
+#include "platform/FileHooks.h"
 #include "platform/ScratchFile.h"
 #include "platform/Text.h"
 #include "support/ForeignLog.h"
 
 using platform::DatabaseException;
 using platform::NilObjectException;
+namespace FileHooks = platform::FileHooks;
 
 namespace {
 std::shared_ptr<TRVTrip> makeTrip(int32_t vehicle, int y, int m, int d, int32_t start, int32_t end,
@@ -131,14 +133,14 @@ TEST_F(DocumentTest, RemovedFileIsNotMadeAgainAndFolderErrorsRaise) {
 
 TEST_F(DocumentTest, HalfMadeDocumentIsRemovedSoTheNextOperationStartsOver) {
     struct Case {
-        const char* failing;
+        std::string failing;
         int error;
         std::string cause;
     };
     const Case cases[] = {
-        {"create:3", EIO, "its tables could not be made"},
-        {"create:6", EIO, "its tables could not be made"},
-        {"create:commit", EIO, "its tables could not be made"},
+        {FileHooks::CreateStep(3), EIO, "its tables could not be made"},
+        {FileHooks::CreateStep(6), EIO, "its tables could not be made"},
+        {FileHooks::kCreateCommit, EIO, "its tables could not be made"},
         // The finished document cannot take its name (a full disk can
         // refuse a rename).
         {"rename", ENOSPC, "the disk is full"},
@@ -661,7 +663,7 @@ TEST_F(DocumentTest, ALaunchRacingACreationNeitherRemovesNorPlacesItsFile) {
     std::string building;  // this launch's file, half made
     bool otherOpened = false, buildingStayed = false, leftStayed = true;
     platform::FileFaults::Install([&](const std::string& operation, const std::string& path) {
-        if (operation != "create:3" || !building.empty()) return 0;
+        if (operation != FileHooks::CreateStep(3) || !building.empty()) return 0;
         building = path;
         try {
             TarvoDocument other;
@@ -705,11 +707,11 @@ TEST_F(DocumentTest, ANewFileRemovedBeforeItIsHeldIsNotBuiltIn) {
     };
     std::vector<std::string> made, removedBeforeTheHold, removedWhileBuilt;
     platform::FileFaults::Install([&](const std::string& operation, const std::string& path) {
-        if (operation == "scratch:made") {
+        if (operation == FileHooks::kScratchMade) {
             made.push_back(path);
             if (made.size() == 1) cleanUp(removedBeforeTheHold);
         }
-        if (operation == "create:3") cleanUp(removedWhileBuilt);
+        if (operation == FileHooks::CreateStep(3)) cleanUp(removedWhileBuilt);
         return 0;
     });
     TarvoDocument creating;
@@ -735,8 +737,10 @@ TEST_F(DocumentTest, TheCreationNamesEachOfItsStepsOnceInOrder) {
     });
     EXPECT_EQ(doc.version(), 2);
     platform::FileFaults::Install(nullptr);
-    EXPECT_EQ(steps, (std::vector<std::string>{"create:1", "create:2", "create:3", "create:4", "create:5", "create:6",
-                                               "create:commit"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{FileHooks::CreateStep(1), FileHooks::CreateStep(2),
+                                               FileHooks::CreateStep(3), FileHooks::CreateStep(4),
+                                               FileHooks::CreateStep(5), FileHooks::CreateStep(6),
+                                               FileHooks::kCreateCommit}));
 }
 
 // Earlier builds made a new document under one fixed name beside it: the

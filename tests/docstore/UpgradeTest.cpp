@@ -12,6 +12,7 @@
 
 #include "platform/Application.h"
 #include "platform/Date.h"
+#include "platform/FileHooks.h"
 #include "platform/SpecialFolder.h"
 #include "platform/testing/ClockSeam.h"
 #include "support/AnotherProgram.h"
@@ -19,6 +20,7 @@
 #include "support/ForeignLog.h"
 
 namespace fs = std::filesystem;
+namespace FileHooks = platform::FileHooks;
 
 namespace {
 
@@ -319,7 +321,8 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
 }
 
 TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
-    for (const char* failing : {"upgrade:upgraded", "upgrade:placed", "upgrade:trashed"}) {
+    for (const char* failing :
+         {FileHooks::kUpgradeUpgraded, FileHooks::kUpgradePlaced, FileHooks::kUpgradeTrashed}) {
         SCOPED_TRACE(failing);
         file->Delete();
         makeVersion1(2);
@@ -342,7 +345,8 @@ TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
 
 TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) {
     for (const char* step :
-         {"upgrade:copied", "upgrade:upgraded", "upgrade:placed", "upgrade:trashed", "upgrade:replaced"}) {
+         {FileHooks::kUpgradeCopied, FileHooks::kUpgradeUpgraded, FileHooks::kUpgradePlaced,
+          FileHooks::kUpgradeTrashed, FileHooks::kUpgradeReplaced}) {
         SCOPED_TRACE(step);
         file->Delete();
         fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
@@ -396,7 +400,7 @@ TEST_F(UpgradeTest, TwoDocumentsUpgradedSideBySideKeepTheirOwnCopies) {
     bool otherRan = false, otherUpgraded = false;
     TarvoDocument otherDoc;
     platform::FileFaults::Install([&](const std::string& op, const std::string&) {
-        if (op != "upgrade:copied" || otherRan) return 0;
+        if (op != FileHooks::kUpgradeCopied || otherRan) return 0;
         otherRan = true;
         TarvoDocument::SetDocumentsFolderProvider([&] { return otherFolder; });
         answerUpgrade(true);
@@ -506,7 +510,7 @@ TEST_F(UpgradeTest, FailuresOnTheCopyDeleteItAndLeaveTheDocument) {
         makeVersion1(2);
         const std::string before = fileBytes();
         platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-            if (step == "upgrade:copied") c.spoil(copyPath());
+            if (step == FileHooks::kUpgradeCopied) c.spoil(copyPath());
             return 0;
         });
         TarvoDocument fresh;
@@ -731,7 +735,7 @@ TEST_F(UpgradeTest, TheUpgradeHoldsTheDocumentFromItsCopyToTheSwap) {
     const std::string path = file->ShellPath();
     std::vector<std::string> refused, written;
     platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-        if (step.rfind("upgrade:", 0) != 0 || step == "upgrade:confirmed") return 0;
+        if (step.rfind("upgrade:", 0) != 0 || step == FileHooks::kUpgradeConfirmed) return 0;
         const auto outcome = testsupport::WriteFromAnotherProgram(
             path, "INSERT INTO settings ( key, value ) VALUES ( 'other', 'program' )");
         (outcome == testsupport::OtherWrite::Busy ? refused : written).push_back(step);
@@ -740,8 +744,9 @@ TEST_F(UpgradeTest, TheUpgradeHoldsTheDocumentFromItsCopyToTheSwap) {
     answerUpgrade(true);
     EXPECT_TRUE(doc.checkOrUpdateVersion());
     platform::FileFaults::Install(nullptr);
-    EXPECT_EQ(refused, (std::vector<std::string>{"upgrade:copied", "upgrade:upgraded", "upgrade:placed",
-                                                 "upgrade:trashed", "upgrade:replaced"}));
+    EXPECT_EQ(refused, (std::vector<std::string>{FileHooks::kUpgradeCopied, FileHooks::kUpgradeUpgraded,
+                                                 FileHooks::kUpgradePlaced, FileHooks::kUpgradeTrashed,
+                                                 FileHooks::kUpgradeReplaced}));
     EXPECT_TRUE(written.empty()) << ::testing::PrintToString(written);
     EXPECT_EQ(scalar("SELECT group_concat(key) FROM settings"), "version");
     EXPECT_EQ(doc.version(), 2);
@@ -758,7 +763,7 @@ TEST_F(UpgradeTest, ALogFileThatIsNotTheDocumentsStopsTheUpgradeAndIsNotApplied)
     const std::string log = file->ShellPath() + "-wal";
     std::string logged;
     platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-        if (step == "upgrade:confirmed") logged = testsupport::PutForeignLog(folder->ShellPath(), log);
+        if (step == FileHooks::kUpgradeConfirmed) logged = testsupport::PutForeignLog(folder->ShellPath(), log);
         return 0;
     });
     answerUpgrade(true);
@@ -848,7 +853,7 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         const std::string before = fileBytes();
         copied = false;
         platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
-            if (op == "upgrade:copied") copied = true;
+            if (op == FileHooks::kUpgradeCopied) copied = true;
             return c.fault ? c.fault(op, path) : 0;
         });
         TarvoDocument fresh;
@@ -896,7 +901,7 @@ TEST_F(UpgradeTest, ACopyTheTemporaryFolderCannotTakeIsToldInTheSystemsWords) {
         const std::string before = fileBytes();
         std::shared_ptr<void> condition;
         platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-            if (step == "upgrade:confirmed") condition = c.start();
+            if (step == FileHooks::kUpgradeConfirmed) condition = c.start();
             return 0;
         });
         TarvoDocument fresh;
@@ -928,7 +933,7 @@ TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
         bool copied = false;
         const std::string copy = copyPath();
         platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
-            if (op == "upgrade:copied") copied = true;
+            if (op == FileHooks::kUpgradeCopied) copied = true;
             // The journal is written and synced: the copy's own pages change next.
             if (copied && op == "write" && path == copy) _exit(0);
             return 0;
@@ -1019,7 +1024,7 @@ TEST_F(UpgradeTest, ADocumentAnotherProgramIsUsingIsToldBusyAndKeepsItsWork) {
         makeVersion1(3);
         other = std::make_unique<OtherProgram>(file->ShellPath());
         platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-            if (step == "upgrade:confirmed") c.take();
+            if (step == FileHooks::kUpgradeConfirmed) c.take();
             return 0;
         });
         TarvoDocument fresh;
@@ -1135,24 +1140,6 @@ TEST_F(UpgradeTest, AnOldVersionThatCannotTakeItsTrashNameLeavesNoRecordOfThatNa
     EXPECT_TRUE(readAll(files + stamped) == old);
 }
 
-namespace {
-// A path as a .trashinfo records it: percent-encoded, "/" kept.
-std::string trashInfoPath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-}  // namespace
-
 // A run cut short while the old version's copy took its Trash name leaves
 // the record of that name without its file. The names are of the
 // document's own making: its name and the seconds, and "-2", "-3"... after
@@ -1194,7 +1181,7 @@ TEST_F(UpgradeTest, ALaunchRemovesARecordLeftWithoutItsFileUnderAnyTrashNameOfTh
     };
     for (const auto& r : records) {
         std::ofstream(trash + "/info/" + r.name + ".trashinfo")
-            << "[Trash Info]\nPath=" << trashInfoPath(r.origin) << "\nDeletionDate=2026-12-14T06:00:00\n";
+            << "[Trash Info]\nPath=" << platform::EncodeTrashInfoPath(r.origin) << "\nDeletionDate=2026-12-14T06:00:00\n";
         if (r.withFile) std::ofstream(trash + "/files/" + r.name) << "an old version";
     }
 

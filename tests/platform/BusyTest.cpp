@@ -188,7 +188,7 @@ TEST_F(BusyTest, ALockWaitLongerThanAMomentShowsTheBusyCursor) {
         ASSERT_FALSE(holder.Error());
         std::vector<bool> cursor;  // at each retry of the wait
         FileHooks::Install([&](const char* operation, const std::string&) {
-            if (std::string(operation) != "lock:wait") return 0;
+            if (std::string(operation) != FileHooks::kLockWait) return 0;
             cursor.push_back(TestGrab::BusyCursorShown());
             if ((c.release == Release::AtOnce) || (c.release == Release::OnceShown && cursor.back()))
                 holder.SQLExecute("ROLLBACK");

@@ -429,6 +429,52 @@ TEST(FolderItemTest, AFileWhoseSyncFailsIsNeverPutInPlace) {
     }
 }
 
+// A file put in place reaches the disk with its name: after the step that
+// gives the name (a rename, the link of a nameless copy, a copy made at its
+// name) the folder that holds it is synced, whichever way the file goes
+// there; so is the Trash's record of a file put into the Trash.
+TEST(FolderItemTest, EveryPlacingSyncsTheFolderAfterTheNameIsGiven) {
+    struct Case {
+        Way way;
+        bool intoTrash;
+    };
+    const Case cases[] = {
+        {kWays[0], false}, {kWays[1], false}, {kWays[2], false}, {kWays[3], false}, {kWays[4], false},
+        {kWays[0], true},  {kWays[2], true},  {{"rename over", Placing::RenameOver, "", 0, "rename"}, false},
+    };
+    auto trash = SpecialFolder::Trash();
+    ASSERT_NE(trash, nullptr);
+    const auto folderOf = [](const std::string& path) { return fs::path(path).parent_path().string(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.way.what) + (c.intoTrash ? " into the Trash" : ""));
+        auto [folder, source] = freshFolderWithSource("durable");
+        auto target = (c.intoTrash ? trash : folder)->Child("Tarvo Database.tarvo");
+        fs::remove(target->ShellPath());
+        if (c.way.how == Placing::RenameOver) writeFile(target->ShellPath(), "old");
+        const std::string record = folderOf(trash->ShellPath()) + "/info/" + target->Name() + ".trashinfo";
+        fs::remove(record);
+        std::vector<std::pair<std::string, std::string>> events;
+        auto steered = steer(c.way, target->ShellPath(), nullptr);
+        FileFaults::Install([&](const std::string& op, const std::string& path) {
+            events.emplace_back(op, path);
+            return steered(op, path);
+        });
+        ASSERT_TRUE(place(c.way.how, source, target));
+        FileFaults::Install(nullptr);
+
+        std::vector<std::pair<std::string, std::string>> named = {{c.way.lastStep, target->ShellPath()}};
+        if (c.intoTrash) named.emplace_back("link", record);
+        for (const auto& naming : named) {
+            SCOPED_TRACE(naming.first + " " + naming.second);
+            const auto given = std::find(events.rbegin(), events.rend(), naming);
+            ASSERT_NE(given, events.rend()) << "the name was never given";
+            const auto synced = std::find(events.rbegin(), given, std::make_pair(std::string("sync"),
+                                                                                   folderOf(naming.second)));
+            EXPECT_NE(synced, given) << "its folder was not synced after";
+        }
+    }
+}
+
 namespace {
 // What the Trash holds: every file of its files and info folders ("files/x",
 // "info/x.trashinfo") with its bytes.

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
@@ -21,13 +23,16 @@
 #include "platform/PrintDialog.h"
 #include "platform/testing/PrintDialogDriver.h"
 #include "platform/PrinterSetup.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/ScratchFile.h"
 #include "platform/FolderItem.h"
 #include "platform/TextOutputStream.h"
 #include "platform/testing/FileFaults.h"
 #include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/PathTextProbe.h"
 #include "platform/testing/PrintDialogSeam.h"
 #include "platform/testing/PrinterSetupSeam.h"
+#include "platform/testing/SaveFileDialogSeam.h"
 #include "support/FileLimits.h"
 #include "support/PdfWords.h"
 #include "support/FileBytes.h"
@@ -508,4 +513,122 @@ TEST(PrintDialog, RealDialogOffersTheFileLastPrintedTo) {
     });
     platform::OpenPrinterDialog(other);
     EXPECT_EQ(offered, firstOffer);
+}
+
+namespace {
+// Sets an environment variable for the scope, restoring what it was.
+class EnvScope {
+public:
+    EnvScope(const char* name, const std::string& value) : mName(name) {
+        const char* was = std::getenv(name);
+        mWas = was ? std::optional<std::string>(was) : std::nullopt;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvScope() {
+        if (mWas)
+            setenv(mName.c_str(), mWas->c_str(), 1);
+        else
+            unsetenv(mName.c_str());
+    }
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+    std::string mName;
+    std::optional<std::string> mWas;
+};
+
+// The folder the real save dialog opens in and the file the real print
+// dialog offers, each cancelled once read.
+struct Offered {
+    std::string saveFolder, saveName, pdf;
+};
+Offered offeredByTheRealDialogs() {
+    Offered offered;
+    platform::SaveFileDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        offered.saveFolder = d.Folder();
+        offered.saveName = d.Text("fileNameEdit");
+        d.Push("Cancel");
+    });
+    EXPECT_EQ(platform::SaveFileDialog::Show("????", "Tarvo Export.txt"), std::nullopt);
+    platform::PrinterSetup settings;
+    platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+        offered.pdf = d.Text("filename");
+        d.Push("Cancel");
+    });
+    EXPECT_EQ(platform::OpenPrinterDialog(settings), nullptr);
+    return offered;
+}
+}  // namespace
+
+// Export's save dialog and the print dialog's PDF file start in the user's
+// Documents folder, the one the user's XDG folders name (made when
+// missing), never in the folder the program was started from.
+TEST(PrintDialog, TheRealDialogsStartInTheDocumentsFolderTheUserNames) {
+    const std::string home = std::getenv("HOME");
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    ASSERT_NE(fs::current_path(), fs::path(home + "/Papers"));
+    const Offered offered = offeredByTheRealDialogs();
+    EXPECT_EQ(offered.saveFolder, home + "/Papers");
+    EXPECT_EQ(offered.saveName, "Tarvo Export.txt");
+    EXPECT_EQ(offered.pdf, home + "/Papers/Tarvo Trips.pdf");
+    EXPECT_TRUE(fs::is_directory(home + "/Papers"));
+    EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
+}
+
+// A home whose name is not UTF-8 cannot be shown by the dialogs, which hold
+// names as text: the save dialog says so and opens elsewhere, and neither
+// dialog offers, or makes, a folder whose name has U+FFFD in that byte's
+// place (another folder than the user's).
+TEST(PrintDialog, AHomeWhoseNameIsNotUTF8IsToldAndNoFolderIsMadeInItsStead) {
+    const std::string root = std::getenv("TARVO_TEST_ROOT");
+    const std::string home = root + "/ho\xFFme";
+    fs::create_directories(home);
+    const EnvScope scope("HOME", home);
+    const Offered offered = offeredByTheRealDialogs();
+    // (The alert, being text, shows the byte as U+FFFD.)
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              std::vector<std::string>{"Your Documents folder \u201C" + root +
+                                       "/ho\uFFFDme/Documents\u201D has a name that the save dialog cannot show, so "
+                                       "the dialog opens in another folder."});
+    for (const std::string& shown : {offered.saveFolder, offered.pdf}) {
+        EXPECT_EQ(shown.find("\uFFFD"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(home), std::string::npos) << shown;
+    }
+    EXPECT_FALSE(fs::exists(root + "/ho\uFFFDme"));
+}
+
+// A path goes to Qt only when its bytes come back from Qt's text unchanged:
+// a byte that is not UTF-8 (Qt would read it as U+FFFD, another name), a
+// form of UTF-8 that Qt writes back otherwise, or a NUL (which Qt keeps, and
+// the system reads as the path's end) is refused.
+TEST(PathAsText, GivesOnlyPathsWhoseBytesSurviveTheRoundTrip) {
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string path;
+        bool carried;
+    } cases[] = {
+        {"ASCII", "/home/ann/Documents", true},
+        {"UTF-8 beyond ASCII", "/home/\xC3\xA5sa/Dokument/\xF0\x9F\x9A\x97", true},
+        {"U+FFFD itself, as UTF-8", "/home/a\xEF\xBF\xBD" "b", true},
+        {"empty", "", true},
+        {"a byte that is not UTF-8", "/home/a\xFF" "b", false},
+        {"a Latin-1 name", "/home/j\xF6rg", false},
+        {"a sequence cut short", "/home/a\xE2\x82", false},
+        {"an overlong form of '/'", "/home/a\xC0\xAF" "b", false},
+        {"a surrogate written as UTF-8", "/home/a\xED\xA0\x80" "b", false},
+        {"a NUL inside", "/home/a\0b"s, false},
+        {"a NUL at the end", "/home/ab\0"s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto text = platform::PathTextProbe::PathAsText(c.path);
+        ASSERT_EQ(text.has_value(), c.carried);
+        if (text) {
+            EXPECT_EQ(*text, c.path);
+        }
+    }
 }

@@ -423,7 +423,7 @@ TEST(SQLDatabaseTest, ConnectionsWaitForLocksAndTellBusyFromDamaged) {
     db.SetDamageHandler([&] { ++damage; });
     int retries = 0;
     platform::FileHooks::Install([&](const char* operation, const std::string&) {
-        retries += std::string(operation) == "lock:wait";
+        retries += std::string(operation) == platform::FileHooks::kLockWait;
         return 0;
     });
     EXPECT_FALSE(db.Connect());
@@ -692,7 +692,7 @@ TEST(SQLDatabaseTest, ALockLetGoWithinTheBusyTimeoutIsWaitedForAndOneHeldPastItI
         double waited = 0;
         bool endless = false;
         FileHooks::Install([&](const char* operation, const std::string&) {
-            if (std::string(operation) != "lock:wait") return 0;
+            if (std::string(operation) != FileHooks::kLockWait) return 0;
             if (!firstRetry) firstRetry = Clock::now();
             waited = msSince(*firstRetry);
             // A wait that would never end is ended here, and fails the test.
