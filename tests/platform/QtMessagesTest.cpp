@@ -164,6 +164,7 @@ TEST(QtMessages, OnlyTheLinesDroppedOnPurposeAreKeptFromStandardError) {
         {"the page setup line within its scope", kPageSetupLine, kPageSetupLine, false},
         {"the page setup line after its scope", kPageSetupLine, "", true},
         {"another text within the scope", "QPageSetupDialog: something else", kPageSetupLine, true},
+        {"a longer text within the scope", kPageSetupLine + " (and more)", kPageSetupLine, true},
         {"the browser line within its scope", browserLine, browserLine, false},
         {"the browser line after its scope", browserLine, "", true},
         {"the browser line for another address", browserLine, kNoBrowserLine + " 'https://example.com/'", true},
