@@ -772,7 +772,10 @@ TEST_F(MainCommands, DeleteQuestionsTakeReturnAsDeleteAndEscapeOrClosingAsCancel
         MessageDialogSeam::SetNextGesture(c.gesture);
         command(c.command);
         ASSERT_FALSE(MessageDialogSeam::ShownDialogs().empty());
-        EXPECT_EQ(MessageDialogSeam::ShownDialogs().back().message, c.asked);
+        const auto& shown = MessageDialogSeam::ShownDialogs().back();
+        EXPECT_EQ(shown.message, c.asked);
+        EXPECT_EQ(shown.defaultButton, "Delete");
+        EXPECT_EQ(shown.cancelButton, "Cancel");
         EXPECT_EQ(doc->tripWithID(tripId) == nullptr, c.deleted);
         EXPECT_EQ(doc->trips(truck).empty(), c.deleted);
         const auto stored = doc->vehicles();
