@@ -2,6 +2,7 @@
 // sheets driven through their real controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -728,6 +729,71 @@ TEST_F(MainCommands, TheOnlyVehicleCannotBeDeleted) {
               "You cannot delete your only vehicle. You can add a new vehicle and then delete this one.");
     EXPECT_EQ(MessageDialogSeam::ShownDialogs().size(), 2u);  // no question the last time
     EXPECT_EQ(doc->vehicles().size(), 1u);
+}
+
+// The two delete questions shown for real over the main window and answered
+// from the keyboard or their window: Return takes "Delete", the default
+// button; Escape and the close box take "Cancel", so the trip, or the
+// vehicle with its trips, stays in the document and in the window.
+TEST_F(MainCommands, DeleteQuestionsTakeReturnAsDeleteAndEscapeOrClosingAsCancel) {
+    using Gesture = MessageDialogSeam::Gesture;
+    const struct {
+        const char* what;
+        const char* command;
+        const char* asked;
+        Gesture gesture;
+        bool deleted;
+    } cases[] = {
+        {"trip, Escape", "EditDeleteTrip", "Are you sure you want to delete this item?", Gesture::Escape, false},
+        {"trip, close box", "EditDeleteTrip", "Are you sure you want to delete this item?", Gesture::CloseBox, false},
+        {"trip, Return", "EditDeleteTrip", "Are you sure you want to delete this item?", Gesture::Return, true},
+        {"vehicle, Escape", "EditDeleteVehicle", "Are you sure you want to delete this vehicle?", Gesture::Escape,
+         false},
+        {"vehicle, close box", "EditDeleteVehicle", "Are you sure you want to delete this vehicle?",
+         Gesture::CloseBox, false},
+        {"vehicle, Return", "EditDeleteVehicle", "Are you sure you want to delete this vehicle?", Gesture::Return,
+         true},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("Truck: ") + c.what;
+        const int32_t truck = addVehicle(name);
+        const int32_t tripId = addTrip(truck, "Errand");
+        w->RefreshVehicleMenu();
+        const auto rows = popupRows();
+        const auto row = std::find(rows.begin(), rows.end(), name);
+        ASSERT_NE(row, rows.end());
+        w->VehicleMenu->ListIndex(int(row - rows.begin()));
+        ASSERT_EQ(w->TripList->ListCount(), 1);
+        w->TripList->ListIndex(0);
+        const bool vehicle = std::string(c.command) == "EditDeleteVehicle";
+
+        MessageDialogSeam::SetNextGesture(c.gesture);
+        command(c.command);
+        ASSERT_FALSE(MessageDialogSeam::ShownDialogs().empty());
+        const auto& shown = MessageDialogSeam::ShownDialogs().back();
+        EXPECT_EQ(shown.message, c.asked);
+        EXPECT_EQ(shown.defaultButton, "Delete");
+        EXPECT_EQ(shown.cancelButton, "Cancel");
+        EXPECT_EQ(doc->tripWithID(tripId) == nullptr, c.deleted);
+        EXPECT_EQ(doc->trips(truck).empty(), c.deleted);
+        const auto stored = doc->vehicles();
+        EXPECT_EQ(std::any_of(stored.begin(), stored.end(), [&](const auto& v) { return v->id == truck; }),
+                  !(vehicle && c.deleted));
+        const auto now = popupRows();
+        const bool vehicleListed = std::find(now.begin(), now.end(), name) != now.end();
+        EXPECT_EQ(vehicleListed, !(vehicle && c.deleted));
+        if (!c.deleted) {
+            EXPECT_EQ(selectedVehicleName(), name);
+            EXPECT_EQ(listedTrips(), std::vector<std::string>{"Errand"});
+        } else if (!vehicle) {
+            EXPECT_EQ(selectedVehicleName(), name);
+            EXPECT_TRUE(listedTrips().empty());
+        }
+    }
+    EXPECT_EQ(MessageDialogSeam::UnansweredCount(), 0);
+    EXPECT_TRUE(platform::MsgBoxSeam::Texts().empty());
 }
 
 TEST_F(MainCommands, NewLocationAndTheLocationManagerLookup) {

@@ -272,6 +272,14 @@ TEST(Export, TabsAndLineBreaksInFieldsAreWrittenAsSpacesOneLinePerTrip) {
         {"look-alikes", "\u00A0\u00C5\u2026\u2027\u202F\u2030", "\u00A0\u00C5\u2026\u2027\u202F\u2030"},
         {"cut-off characters", "a\xE2\x80", "a\xE2\x80"},
         {"plain", "Café Zürich", "Café Zürich"},
+        // A break as a field's very last character, where no byte follows
+        // it; the purpose is the last text field of its line, and the last
+        // row is the file's last line.
+        {"next line last", "ab\u0085", "ab "},
+        {"line separator last", "ab\u2028", "ab "},
+        {"paragraph separator last", "ab\u2029", "ab "},
+        {"only separators", "\u2029\u2028", "  "},
+        {"carriage return alone", "\r", " "},
     };
     TripExport::TripList list;
     for (size_t i = 0; i < cases.size(); ++i) {

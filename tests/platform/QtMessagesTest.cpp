@@ -15,11 +15,13 @@
 #include <string>
 
 #include "platform/PrinterSetup.h"
+#include "platform/QtRuntime.h"
 #include "platform/URL.h"
 #include "platform/testing/DesktopSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/PrintDialogDriver.h"
 #include "platform/testing/PrinterSetupSeam.h"
+#include "platform/testing/TestQtMessage.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -141,4 +143,49 @@ TEST(QtMessages, OnAScreenPageSetupAndAnAddressWithoutBrowserPrintNothing) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(out) << readFile(err);
     ASSERT_NE(readFile(out).find("[  PASSED  ] 1 test"), std::string::npos) << readFile(out);
     EXPECT_EQ(readFile(err), "");
+}
+
+// The message handler drops only what it drops on purpose: the line about a
+// missing runtime folder where it begins a warning, and a quietened text
+// word for word while its QuietQtWarning lives. Any other warning, and the
+// quietened texts before and after their scope or with a word changed, is
+// printed in full. In order: each scope has ended before the next case.
+TEST(QtMessages, OnlyTheLinesDroppedOnPurposeAreKeptFromStandardError) {
+    const std::string runtimeLine = "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-tarvo'";
+    const std::string browserLine = kNoBrowserLine + " 'https://example.com/?q=100%25'";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string quietened;  // the text quietened meanwhile, if any
+        bool printed;
+    } cases[] = {
+        {"any warning", "Tarvo's own test warning: 100% of it, \u00E9t\u00E9 included", "", true},
+        {"the page setup line unquietened", kPageSetupLine, "", true},
+        {"the page setup line within its scope", kPageSetupLine, kPageSetupLine, false},
+        {"the page setup line after its scope", kPageSetupLine, "", true},
+        {"another text within the scope", "QPageSetupDialog: something else", kPageSetupLine, true},
+        {"a longer text within the scope", kPageSetupLine + " (and more)", kPageSetupLine, true},
+        {"the browser line within its scope", browserLine, browserLine, false},
+        {"the browser line after its scope", browserLine, "", true},
+        {"the browser line for another address", browserLine, kNoBrowserLine + " 'https://example.com/'", true},
+        {"the runtime folder line", runtimeLine, "", false},
+        {"the runtime folder line within another", "Note: " + runtimeLine, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string printed;
+        {
+            CapturedStderr err;
+            std::unique_ptr<QuietQtWarning> quiet;
+            if (!c.quietened.empty()) quiet = std::make_unique<QuietQtWarning>(c.quietened);
+            TestQtMessage::Warn(c.text);
+            quiet.reset();
+            printed = err.Text();
+        }
+        if (c.printed) {
+            EXPECT_NE(printed.find(c.text + "\n"), std::string::npos) << printed;
+        } else {
+            EXPECT_EQ(printed, "");
+        }
+    }
 }
