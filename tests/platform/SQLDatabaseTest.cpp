@@ -620,7 +620,8 @@ TEST(SQLDatabaseTest, AFileRefusedAtConnectKeepsTheLocksOfTheProcesssOtherConnec
 
 // Every opening starts afresh: one refused before SQLite is asked (a
 // folder where the file should be) leaves no connection to the file opened
-// before, nor that file's words on an earlier failure.
+// before, nor that file's words on an earlier failure (a cause, a log
+// told as another database's).
 TEST(SQLDatabaseTest, AnOpeningRefusedOutrightLeavesNoConnectionOrCauseFromBefore) {
     auto db = created("before.db");
     ASSERT_TRUE(db->IsConnected());
@@ -636,6 +637,10 @@ TEST(SQLDatabaseTest, AnOpeningRefusedOutrightLeavesNoConnectionOrCauseFromBefor
     db->SetDatabaseFile(dbFile("words.db"));
     EXPECT_FALSE(db->Connect());
     ASSERT_EQ(db->ErrorCause(), "the file is not a database at all");
+    // With a log beside it, the log is told as another database's.
+    std::ofstream(dbFile("words.db")->ShellPath() + "-wal") << "Some log.\n";
+    EXPECT_FALSE(db->Connect());
+    ASSERT_TRUE(db->ErrorIsForeignLog());
     for (const bool create : {false, true}) {
         SCOPED_TRACE(create ? "CreateDatabaseFile" : "Connect");
         db->SetDatabaseFile(create ? FolderItem::FromShellPath(std::getenv("TARVO_TEST_ROOT")) : dbFile("gone.db"));
