@@ -243,6 +243,34 @@ TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
     }
 }
 
+// A write the system refuses is told by its cause, which the export's alert
+// names: no room (a full disk or the user's quota used up), a file too large,
+// no permission, or anything else in the system's words.
+TEST(TextOutputStream, AFailedWriteIsToldByItsCause) {
+    using Failure = platform::TextOutputStream::Failure;
+    const struct {
+        int code;
+        Failure told;
+    } cases[] = {
+        {ENOSPC, Failure::DiskFull},     {EDQUOT, Failure::DiskFull}, {EFBIG, Failure::FileTooLarge},
+        {EACCES, Failure::Permission},   {EPERM, Failure::Permission}, {EROFS, Failure::Permission},
+        {EIO, Failure::Other},
+    };
+    const fs::path path = scratch("told.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto s = platform::TextOutputStream::Create(path.string());
+        ASSERT_TRUE(s);
+        platform::FileFaults::Install(
+            [&](const std::string& operation, const std::string&) { return operation == "write" ? c.code : 0; });
+        s->Write("a line of the export");
+        s->Close();
+        platform::FileFaults::Install(nullptr);
+        EXPECT_TRUE(s->WriteError());
+        EXPECT_EQ(s->WhatFailed(), c.told);
+    }
+}
+
 // A print to a PDF file removes what earlier jobs for that very file, ended
 // before they finished, left beside it under the writer's marked naming,
 // and only that: not a file of the user's named like a temporary file, not

@@ -21,6 +21,7 @@
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/SQLStatement.h"
 #include "support/AnotherProgram.h"
 #include "support/FileBytes.h"
 #include "support/FileLimits.h"
@@ -803,6 +804,30 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
 // A reading another program stored as text reads as its leading integer, as
 // SQL reads text as a number: the sign, then the digits up to the first
 // character that is not one; nothing of the kind reads as 0.
+// A document that cannot be made or opened is told by its path's length
+// only when that path is longer than SQLite takes; one exactly as long is
+// told by what went wrong (here: its folder is not there).
+TEST(SQLDatabaseTest, OnlyAPathLongerThanSQLiteTakesIsToldByItsLength) {
+    const int longest = platform::detail::longestDatabasePath();
+    const std::string folder = std::string(std::getenv("TARVO_TEST_ROOT")) + "/gone/" + std::string(200, 'f') + "/";
+    for (const int length : {longest, longest + 1}) {
+        SCOPED_TRACE(length);
+        const std::string path = folder + std::string(size_t(length) - folder.size() - 3, 'n') + ".db";
+        ASSERT_EQ(int(path.size()), length);
+        SQLDatabase db;
+        db.SetDatabaseFile(FolderItem::FromShellPath(path));
+        EXPECT_FALSE(db.CreateDatabaseFile());
+        const std::string byLength = "its path is " + std::to_string(length) + " characters long, longer than the " +
+                                     std::to_string(longest) +
+                                     " that the database library can open; move it to a folder with a shorter path";
+        if (length > longest) {
+            EXPECT_EQ(db.ErrorCause(), byLength);
+        } else {
+            EXPECT_EQ(db.ErrorCause(), "it does not exist");
+        }
+    }
+}
+
 TEST(SQLDatabaseTest, TextReadAsANumberGivesItsLeadingInteger) {
     const struct {
         const char* text;
