@@ -540,6 +540,17 @@ TEST_F(LaunchTest, ARefusedDocumentKeepsItsFileAndItsLogByteForByte) {
           "\u201D: it holds pages of 1024 bytes where the document's are 4096 bytes, so another database left that "
           "file there. Nothing of the log is applied and neither file is changed; move the log file out of the "
           "folder to use the document."}},
+        {"another database's log whose pages are larger",
+         [&] {
+             current();
+             ASSERT_TRUE(leaveInALog(document, "", true));
+             ASSERT_FALSE(testsupport::PutForeignLog(root, log, 8192).empty());
+         },
+         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {named + "cannot be opened: a log file that does not belong to it lies beside it, \u201C" + log.string() +
+          "\u201D: it holds pages of 8192 bytes where the document's are 4096 bytes, so another database left that "
+          "file there. Nothing of the log is applied and neither file is changed; move the log file out of the "
+          "folder to use the document."}},
         {"a version this program cannot use",
          [&] {
              makeVersion(3);
