@@ -188,6 +188,16 @@ TEST(SQLDatabaseTest, EditAndUpdateChangeTheRowByItsKey) {
     ASSERT_TRUE(rs->AtEOF());
     rs->Edit();
     EXPECT_TRUE(db->Error());
+    // Nor once the row has gone meanwhile: the update changes nothing, and
+    // says so.
+    rs = db->SQLSelect("SELECT id, name FROM t WHERE id = 1 LIMIT 1");
+    rs->Edit();
+    rs->Field("name")->SetStringValue("a2");
+    db->SQLExecute("DELETE FROM t WHERE id = 1");
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    rs->Update();
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(db->ErrorMessage(), "The row to update no longer exists.");
 }
 
 TEST(SQLDatabaseTest, RecordSetOutlivesItsDatabaseObject) {
