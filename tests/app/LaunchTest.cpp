@@ -558,6 +558,16 @@ TEST_F(LaunchTest, ARefusedDocumentKeepsItsFileAndItsLogByteForByte) {
          },
          "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
          {version + "is at version 3 of the format, a later one than this version of Tarvo can read" + readWithLog}},
+        // A log of its header alone holds no page: nothing in it to name.
+        {"a version this program cannot use, with a log of a header alone",
+         [&] {
+             makeVersion(3);
+             ASSERT_TRUE(leaveInALog(document, logged));
+             fs::resize_file(log, 32);
+         },
+         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {version + "is at version 3 of the format, a later one than this version of Tarvo can read.  The "
+                    "application cannot continue."}},
         {"an update declined",
          [&] {
              makeVersion(1);
