@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -241,6 +244,44 @@ TEST(TextOutputStream, AFailedWriteIsReportedAndLeavesTheEarlierFileWhole) {
                 EXPECT_EQ(entry.path().filename().string().find(".tarvo-tmp"), std::string::npos) << entry.path();
         }
     }
+}
+
+// A file the user may not write is not replaced, even in a folder where a
+// new file could take its name: the writer refuses it, as writing into it
+// would be refused, and the file stays as it was. Run as another user,
+// since root may write any file.
+TEST(TextOutputStream, AFileTheUserMayNotWriteIsLeftAsItIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the writer runs as another user, which only root can arrange";
+    constexpr uid_t kOtherUser = 65534;
+    const fs::path root = std::getenv("TARVO_TEST_ROOT");
+    const fs::path dir = root / "open-folder";
+    fs::create_directories(dir);
+    // The other user reaches the folder and may make files in it.
+    for (const fs::path& above : {root.parent_path(), root})
+        fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
+    const fs::path file = dir / "export.txt";
+    std::ofstream(file) << "the user's protected text";
+    ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherUser), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(120);
+        auto stream = platform::TextOutputStream::Create(file.string());
+        if (stream) {
+            stream->Write("replaced");
+            stream->Close();
+        }
+        ::_exit(stream ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::permissions(root.parent_path(), fs::perms::others_exec, fs::perm_options::remove);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was opened for writing";
+    EXPECT_EQ(testsupport::ReadBytes(file), "the user's protected text");
 }
 
 // A write the system refuses is told by its cause, which the export's alert
