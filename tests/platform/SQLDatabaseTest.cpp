@@ -188,6 +188,21 @@ TEST(SQLDatabaseTest, EditAndUpdateChangeTheRowByItsKey) {
     ASSERT_TRUE(rs->AtEOF());
     rs->Edit();
     EXPECT_TRUE(db->Error());
+    // Columns are found by name in any letter case, whichever way the table
+    // spells them.
+    db->SQLExecute("CREATE TABLE upper ( ID integer PRIMARY KEY, LABEL text, odo integer )");
+    db->SQLExecute("INSERT INTO upper ( LABEL, odo ) VALUES ( 'Work', 7 )");
+    rs = db->SQLSelect("SELECT id, label, ODO FROM upper");
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    ASSERT_NE(rs->Field("label"), nullptr);
+    EXPECT_EQ(rs->Field("label")->StringValue(), "Work");
+    ASSERT_NE(rs->Field("Odo"), nullptr);
+    EXPECT_EQ(rs->Field("Odo")->IntegerValue(), 7);
+    rs->Edit();
+    rs->Field("label")->SetStringValue("Errand");
+    rs->Update();
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    EXPECT_EQ(db->SQLSelect("SELECT LABEL FROM upper")->IdxField(1)->StringValue(), "Errand");
     // Nor once the row has gone meanwhile: the update changes nothing, and
     // says so.
     rs = db->SQLSelect("SELECT id, name FROM t WHERE id = 1 LIMIT 1");
