@@ -817,6 +817,15 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
          named + "cannot be opened: \u201C" + document.string() + "-wal\u201D, where SQLite keeps the document's "
                  "log file, is a folder, not a log file, and SQLite cannot open the document while it is there. "
                  "Nothing is changed; move or rename it to use the document."},
+        {"a symbolic link where its log would be",
+         [&] {
+             makeVersion(2);
+             fs::create_symlink(nowhere, document.string() + "-wal");
+         },
+         "",
+         named + "cannot be opened: \u201C" + document.string() + "-wal\u201D, where SQLite keeps the document's "
+                 "log file, is a symbolic link, not a log file, and SQLite cannot open the document while it is "
+                 "there. Nothing is changed; move or rename it to use the document."},
         {"a Trash that cannot take the old file",
          [&] {
              makeVersion(1);
