@@ -56,10 +56,11 @@ bool isDamageCode(int code) {
 }
 
 int longestDatabasePath() {
-    // SQLite builds the full path in a buffer of its limit plus one, which
-    // must keep room for a separator and the final zero.
+    // SQLite opens a database only when the name of its journal (the full
+    // path and "-journal") fits within its limit: it refuses a longer path
+    // outright, since it could not look for a journal left beside the file.
     const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    return (vfs ? vfs->mxPathname : 512) - 2;
+    return (vfs ? vfs->mxPathname : 512) - int(sizeof "-journal" - 1);
 }
 
 int longestPathLength(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "support/DocFixture.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1107,27 +1108,38 @@ TEST_F(DocumentTest, AFileSwappedInWhileTheDocumentIsBeingConnectedIsNotUsed) {
     EXPECT_TRUE(fileBytes() == swapped);
 }
 
-// SQLite opens no path longer than its own limit (about 510 characters):
-// such a document is made and opened through a shorter name of its folder,
-// its journal included, and leaves nothing else beside it.
+// SQLite opens no path longer than its limit less the room for the
+// journal's name (about 500 characters): such a document is made and opened
+// through a shorter name of its folder,
+// its journal included, and leaves nothing else beside it. So is every
+// document whose path is about as long as SQLite takes, on either side of
+// the limit.
 TEST_F(DocumentTest, ADocumentWhosePathIsLongerThanSQLiteTakesIsMadeAndOpened) {
-    std::string deep = folder->ShellPath();
-    while (deep.size() < 530) deep += "/" + std::string(60, 'd');
-    const auto longFolder = platform::FolderItem::FromShellPath(deep);
-    ASSERT_TRUE(longFolder->CreateAsFolder());
-    TarvoDocument::SetDocumentsFolderProvider([longFolder] { return longFolder; });
-    {
-        TarvoDocument made;
-        EXPECT_TRUE(made.checkOrUpdateVersion());
-        made.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 7, "", "", "far"));
-        made.SetOption("lastfilter", "All");
+    const std::string name = "/Tarvo Database.tarvo";
+    const int limit = sqlite3_vfs_find(nullptr)->mxPathname;
+    for (const int length : {limit - 3, limit - 2, limit - 1, limit, limit + 1, limit + 40}) {
+        SCOPED_TRACE(length);
+        // Folders of up to 60 characters down to the length asked.
+        std::string deep = folder->ShellPath() + "/" + std::to_string(length);
+        while (deep.size() + name.size() < size_t(length))
+            deep += "/" + std::string(std::min<size_t>(60, length - name.size() - deep.size() - 1), 'd');
+        ASSERT_EQ(deep.size() + name.size(), size_t(length));
+        const auto longFolder = platform::FolderItem::FromShellPath(deep);
+        ASSERT_TRUE(longFolder->CreateAsFolder());
+        TarvoDocument::SetDocumentsFolderProvider([longFolder] { return longFolder; });
+        {
+            TarvoDocument made;
+            EXPECT_TRUE(made.checkOrUpdateVersion());
+            made.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 7, "", "", "far"));
+            made.SetOption("lastfilter", "All");
+        }
+        TarvoDocument opened;
+        EXPECT_TRUE(opened.checkOrUpdateVersion());
+        ASSERT_EQ(opened.trips(1).size(), 1u);
+        EXPECT_EQ(opened.trips(1)[0]->label, "far");
+        EXPECT_EQ(opened.GetOption("lastfilter", ""), "All");
+        EXPECT_TRUE(opened.DeleteTripWithID(opened.trips(1)[0]->id));
+        EXPECT_TRUE(opened.trips(1).empty());
+        EXPECT_EQ(namesIn(deep), std::vector<std::string>{"Tarvo Database.tarvo"});
     }
-    TarvoDocument opened;
-    EXPECT_TRUE(opened.checkOrUpdateVersion());
-    ASSERT_EQ(opened.trips(1).size(), 1u);
-    EXPECT_EQ(opened.trips(1)[0]->label, "far");
-    EXPECT_EQ(opened.GetOption("lastfilter", ""), "All");
-    EXPECT_TRUE(opened.DeleteTripWithID(opened.trips(1)[0]->id));
-    EXPECT_TRUE(opened.trips(1).empty());
-    EXPECT_EQ(namesIn(deep), std::vector<std::string>{"Tarvo Database.tarvo"});
 }
