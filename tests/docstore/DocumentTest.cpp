@@ -1110,10 +1110,9 @@ TEST_F(DocumentTest, AFileSwappedInWhileTheDocumentIsBeingConnectedIsNotUsed) {
 
 // SQLite opens no path longer than its limit less the room for the
 // journal's name (about 500 characters): such a document is made and opened
-// through a shorter name of its folder,
-// its journal included, and leaves nothing else beside it. So is every
-// document whose path is about as long as SQLite takes, on either side of
-// the limit.
+// through a shorter name of its folder, its journal included, and leaves
+// nothing else beside it. So is every document whose path is about as long
+// as SQLite takes, on either side of the limit.
 TEST_F(DocumentTest, ADocumentWhosePathIsLongerThanSQLiteTakesIsMadeAndOpened) {
     const std::string name = "/Tarvo Database.tarvo";
     const int limit = sqlite3_vfs_find(nullptr)->mxPathname;
