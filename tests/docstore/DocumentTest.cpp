@@ -163,6 +163,16 @@ TEST_F(DocumentTest, HalfMadeDocumentIsRemovedSoTheNextOperationStartsOver) {
         EXPECT_EQ(fresh.vehicles().size(), 1u);
         ASSERT_TRUE(file->Delete());
     }
+    // SQLite cannot open the new file at all: the folder's refusal is told,
+    // and the new file goes too.
+    TarvoDocument refused;
+    platform::FileFaults::Install([](const std::string& s, const std::string&) { return s == "open" ? EACCES : 0; });
+    EXPECT_THROW(refused.version(), NilObjectException);
+    platform::FileFaults::Install(nullptr);
+    EXPECT_EQ(refused.CheckProblem().kind, TarvoDocument::Problem::Kind::Create);
+    EXPECT_EQ(refused.CheckProblem().cause,
+              "its folder \u201C" + folder->ShellPath() + "\u201D cannot take a new file: permission was denied");
+    EXPECT_TRUE(std::filesystem::is_empty(folder->ShellPath()));
 }
 
 TEST_F(DocumentTest, FileThatIsNotADatabaseGivesFailureResultsAndIsNotTouched) {
