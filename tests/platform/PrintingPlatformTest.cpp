@@ -28,6 +28,7 @@
 #include "platform/PrinterSetup.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScratchFile.h"
+#include "platform/FileIdentity.h"
 #include "platform/FolderItem.h"
 #include "platform/TextOutputStream.h"
 #include "platform/testing/FileFaults.h"
@@ -282,6 +283,34 @@ TEST(TextOutputStream, AFileTheUserMayNotWriteIsLeftAsItIs) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was opened for writing";
     EXPECT_EQ(testsupport::ReadBytes(file), "the user's protected text");
+}
+
+// A document reached through a symbolic link keeps its journal and log
+// beside the file the link leads to: a save target there is refused as
+// part of the document, as it is beside the link; another name is not.
+TEST(SaveFileDialog, RefusesWhatSQLiteKeepsBesideTheFileADocumentLinkLeadsTo) {
+    const fs::path root = std::getenv("TARVO_TEST_ROOT");
+    const fs::path synced = root / "synced";
+    const fs::path documents = root / "Documents";
+    fs::create_directories(synced);
+    fs::create_directories(documents);
+    const fs::path real = synced / "trips.tarvo";
+    std::ofstream(real) << "the document";
+    const fs::path link = documents / "Tarvo Database.tarvo";
+    fs::create_symlink(real, link);
+    const platform::SaveFileDialog::Document document{link.string(),
+                                                      platform::FileIdentity::Of(link.string())};
+    for (const fs::path& target :
+         {fs::path(real.string() + "-journal"), fs::path(real.string() + "-wal"), fs::path(real.string() + "-shm"),
+          fs::path(link.string() + "-journal")}) {
+        SCOPED_TRACE(target.string());
+        const auto refusal = platform::SaveFileDialog::Refusal(target.string(), document);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(*refusal, "\u201C" + target.string() + "\u201D is part of Tarvo's document \u201C" + link.string() +
+                                "\u201D: SQLite keeps it beside the document, which holds your trips. Nothing was "
+                                "saved: choose another name.");
+    }
+    EXPECT_FALSE(platform::SaveFileDialog::Refusal((synced / "trips.txt").string(), document).has_value());
 }
 
 // A write the system refuses is told by its cause, which the export's alert
