@@ -349,6 +349,13 @@ TEST(SQLDatabaseTest, LockedDatabaseWaitsThenFails) {
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     EXPECT_TRUE(db.Connect());
 
+    // A read that cannot start within the timeout fails as busy: it is not
+    // taken for a read that found no rows.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(db.SQLSelect("SELECT id FROM t"), nullptr);
+    EXPECT_TRUE(db.ErrorIsBusy());
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+
     // A writer that holds its lock past the timeout: Commit fails and the
     // change is not kept.
     ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
