@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -426,6 +432,44 @@ TEST(FolderItemTest, AFileWhoseSyncFailsIsNeverPutInPlace) {
         }
         EXPECT_EQ(namesIn(folder->ShellPath()).size(), c.way.how == Placing::RenameOver ? 2u : 1u);
         EXPECT_TRUE(!fs::exists(trashInfo) || fs::is_empty(trashInfo));
+    }
+}
+
+// The system's own refusal to sync a file (fsync failing, as a disk that
+// reports an error does; here through a system-call filter in a child
+// process) keeps the file out of place, as a refusal the hook answers does.
+TEST(FolderItemTest, ASyncTheSystemRefusesKeepsTheFileOutOfPlace) {
+    for (const Placing how : {Placing::Copy, Placing::RenameOver}) {
+        SCOPED_TRACE(how == Placing::Copy ? "copy" : "rename over");
+        auto [folder, source] = freshFolderWithSource("system-sync");
+        auto target = folder->Child("Tarvo Database.tarvo");
+        if (how == Placing::RenameOver) writeFile(target->ShellPath(), "old");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+                ::_exit(2);
+            const bool placed = place(how, source, target);
+            ::_exit(placed ? 1 : source->LastErrorCode() == EIO ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "this system lets no process filter its system calls";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: put in place; 3: failed otherwise";
+        EXPECT_EQ(testsupport::ReadBytes(source->ShellPath()), "ours");
+        if (how == Placing::RenameOver) {
+            EXPECT_EQ(testsupport::ReadBytes(target->ShellPath()), "old");
+        } else {
+            EXPECT_FALSE(target->Exists());
+        }
     }
 }
 
