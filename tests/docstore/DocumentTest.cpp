@@ -1125,8 +1125,9 @@ TEST_F(DocumentTest, AFileSwappedInWhileTheDocumentIsBeingConnectedIsNotUsed) {
 // as SQLite takes, on either side of the limit.
 TEST_F(DocumentTest, ADocumentWhosePathIsLongerThanSQLiteTakesIsMadeAndOpened) {
     const std::string name = "/Tarvo Database.tarvo";
+    // SQLite's own limit; it opens paths of up to 8 characters less.
     const int limit = sqlite3_vfs_find(nullptr)->mxPathname;
-    for (const int length : {limit - 3, limit - 2, limit - 1, limit, limit + 1, limit + 40}) {
+    for (const int length : {limit - 9, limit - 8, limit - 7, limit - 2, limit, limit + 40}) {
         SCOPED_TRACE(length);
         // Folders of up to 60 characters down to the length asked.
         std::string deep = folder->ShellPath() + "/" + std::to_string(length);
