@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -670,10 +671,18 @@ TEST(SQLDatabaseTest, AnOpeningRefusedOutrightLeavesNoConnectionOrCauseFromBefor
     db->SetDatabaseFile(dbFile("words.db"));
     EXPECT_FALSE(db->Connect());
     ASSERT_EQ(db->ErrorCause(), "the file is not a database at all");
-    // With a log beside it, the log is told as another database's.
+    // With a log beside it, the log is told as another database's; neither
+    // file is a damaged database, nor is one with a folder at its log's name.
     std::ofstream(dbFile("words.db")->ShellPath() + "-wal") << "Some log.\n";
     EXPECT_FALSE(db->Connect());
     ASSERT_TRUE(db->ErrorIsForeignLog());
+    EXPECT_FALSE(db->ErrorIsDamage());
+    created("folder-at-log.db").reset();
+    ASSERT_EQ(::mkdir((dbFile("folder-at-log.db")->ShellPath() + "-wal").c_str(), 0700), 0);
+    db->SetDatabaseFile(dbFile("folder-at-log.db"));
+    EXPECT_FALSE(db->Connect());
+    EXPECT_NE(db->ErrorCause().find("is a folder, not a log file"), std::string::npos) << db->ErrorCause();
+    EXPECT_FALSE(db->ErrorIsDamage());
     for (const bool create : {false, true}) {
         SCOPED_TRACE(create ? "CreateDatabaseFile" : "Connect");
         db->SetDatabaseFile(create ? FolderItem::FromShellPath(std::getenv("TARVO_TEST_ROOT")) : dbFile("gone.db"));
