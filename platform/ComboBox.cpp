@@ -24,6 +24,29 @@ QString toQ(const std::string& text) {
 
 std::string fromQ(const QString& text) { return text.toUtf8().toStdString(); }
 
+// Where the cursor and the selection of a line edit stand, to be put back
+// after its text is set anew (setText moves the cursor to the end). A
+// selection keeps the end the cursor was at.
+struct Caret {
+    int cursor = 0;
+    int selectionStart = -1;
+    int selectionLength = 0;
+
+    static Caret Of(const QLineEdit& edit) {
+        return {edit.cursorPosition(), edit.selectionStart(), static_cast<int>(edit.selectedText().size())};
+    }
+    void PutBack(QLineEdit& edit) const {
+        if (selectionStart >= 0 && selectionLength > 0) {
+            if (selectionStart + selectionLength == cursor)
+                edit.setSelection(selectionStart, selectionLength);
+            else
+                edit.setSelection(selectionStart + selectionLength, -selectionLength);
+        } else {
+            edit.setCursorPosition(cursor);
+        }
+    }
+};
+
 }  // namespace
 
 struct ComboBox::Impl {
@@ -107,18 +130,9 @@ struct ComboBox::Impl {
         if (typed == now) return false;
         // Same length: the cursor and the selection stay where the edit
         // left them.
-        const int cursor = edit->cursorPosition();
-        const int selStart = edit->selectionStart();
-        const auto selLength = static_cast<int>(edit->selectedText().size());
+        const Caret caret = Caret::Of(*edit);
         edit->setText(typed);
-        if (selStart >= 0 && selLength > 0) {
-            if (selStart + selLength == cursor)
-                edit->setSelection(selStart, selLength);
-            else
-                edit->setSelection(selStart + selLength, -selLength);
-        } else {
-            edit->setCursorPosition(cursor);
-        }
+        caret.PutBack(*edit);
         return true;
     }
 
@@ -128,23 +142,14 @@ struct ComboBox::Impl {
     template <class Change>
     void keepingText(Change change) {
         const QString text = edit->text();
-        const int cursor = edit->cursorPosition();
-        const int selStart = edit->selectionStart();
-        const int selLength = static_cast<int>(edit->selectedText().size());
+        const Caret caret = Caret::Of(*edit);
         const int index = combo->currentIndex();
         QSignalBlocker blockCombo(combo.data());
         QSignalBlocker blockEdit(edit.data());
         change();
         if (combo->currentIndex() != index && index < combo->count()) combo->setCurrentIndex(index);
         if (edit->text() != text) edit->setText(text);
-        if (selStart >= 0 && selLength > 0) {
-            if (selStart + selLength == cursor)
-                edit->setSelection(selStart, selLength);
-            else
-                edit->setSelection(selStart + selLength, -selLength);
-        } else {
-            edit->setCursorPosition(cursor);
-        }
+        caret.PutBack(*edit);
     }
 };
 

@@ -774,6 +774,44 @@ TEST_F(ListControls, ComboBoxKeepsWhatWasTypedOnceItLeavesTheRows) {
     }
 }
 
+// Rows added or removed while the user types leave the text, the cursor and
+// a selection, whichever way it was made, where they were.
+TEST_F(ListControls, ComboBoxRowChangesKeepTheCaretWhereItWas) {
+    auto& combo = *window->Combo;
+    combo.SetFocus();
+    const auto type = [&](const std::string& keys) {
+        for (const char k : keys) TestInput::Key(combo, std::string(1, k));
+    };
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "a row added" : "the rows removed");
+        const auto change = [&] {
+            if (adding) {
+                combo.AddRow("Office");
+            } else {
+                combo.DeleteAllRows();
+            }
+        };
+        combo.DeleteAllRows();
+        combo.Text("");
+        type("Home");
+        TestInput::Shortcut(*window, "Left");
+        TestInput::Shortcut(*window, "Left");
+        change();
+        type("X");
+        EXPECT_EQ(combo.Text(), "HoXme");
+
+        combo.Text("");
+        type("Home");
+        // Selected towards the start: a further Shift+Left widens it.
+        TestInput::Shortcut(*window, "Shift+Left");
+        TestInput::Shortcut(*window, "Shift+Left");
+        change();
+        EXPECT_EQ(combo.SelText(), "me");
+        TestInput::Shortcut(*window, "Shift+Left");
+        EXPECT_EQ(combo.SelText(), "ome");
+    }
+}
+
 TEST_F(ListControls, StaticTextIsPlainAndTracksItsPress) {
     auto& label = *window->Label;
     label.Text("<b>Total:</b> 5");
