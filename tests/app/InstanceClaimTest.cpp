@@ -78,6 +78,14 @@ protected:
         program = fs::path(std::getenv("TARVO_BUILD_DIR")) / "tarvo_test";
     }
 
+    // What a later launch reports beside a running program that does not
+    // answer: the alert, then its failure status.
+    std::vector<std::string> notAnswering() const {
+        return {"alert Tarvo already runs on the document \u201C" + document.string() +
+                    "\u201D but does not answer. Wait until it answers, or end it, and open Tarvo again.",
+                "exit 1"};
+    }
+
     void TearDown() override {
         for (pid_t pid : started) {
             kill(pid, SIGKILL);
@@ -565,10 +573,7 @@ TEST_F(InstanceClaimTest, ALaterLaunchBesideARunningProgramThatDoesNotAnswerTell
     ASSERT_EQ(kill(stopped, SIGSTOP), 0);
     const Run run = launch();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.report, (std::vector<std::string>{
-                              "alert Tarvo already runs on the document \u201C" + document.string() +
-                                  "\u201D but does not answer. Wait until it answers, or end it, and open Tarvo again.",
-                              "exit 1"}));
+    EXPECT_EQ(run.report, notAnswering());
 
     // Going on, it answers again.
     ASSERT_EQ(kill(stopped, SIGCONT), 0);
@@ -609,10 +614,7 @@ TEST_F(InstanceClaimTest, ARunningProgramWhoseQueueIsFullIsToldAsNotAnsweringNev
     const Run run = launch();
     for (const int fd : waiting) close(fd);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.report, (std::vector<std::string>{
-                              "alert Tarvo already runs on the document \u201C" + document.string() +
-                                  "\u201D but does not answer. Wait until it answers, or end it, and open Tarvo again.",
-                              "exit 1"}));
+    EXPECT_EQ(run.report, notAnswering());
     ASSERT_EQ(kill(stopped, SIGCONT), 0);
     EXPECT_TRUE(stillRuns(stopped));
 }
