@@ -487,6 +487,22 @@ TEST_F(LaunchTest, ARefusedDocumentKeepsItsFileAndItsLogByteForByte) {
         std::fstream file(document, std::ios::binary | std::ios::in | std::ios::out);
         file.write(bytes.data(), std::streamsize(bytes.size()));
     };
+    // A document kept in a log, with another database's log of pages of
+    // `size` bytes beside it, and what it is told.
+    const auto foreignPages = [&](int size) {
+        return [&, size] {
+            current();
+            ASSERT_TRUE(leaveInALog(document, "", true));
+            ASSERT_FALSE(testsupport::PutForeignLog(root, log, size).empty());
+        };
+    };
+    const auto foreignPagesAlert = [&](int size) {
+        return named + "cannot be opened: a log file that does not belong to it lies beside it, \u201C" +
+               log.string() + "\u201D: it holds pages of " + std::to_string(size) +
+               " bytes where the document's are 4096 bytes, so another database left that file there. Nothing of "
+               "the log is applied and neither file is changed; move the log file out of the folder to use the "
+               "document.";
+    };
     struct Case {
         const char* what;
         std::function<void()> make;
@@ -529,28 +545,10 @@ TEST_F(LaunchTest, ARefusedDocumentKeepsItsFileAndItsLogByteForByte) {
          },
          "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
          {version + "holds no settings, where the version of its format is kept" + readWithLog}},
-        {"another database's log whose pages are of another size",
-         [&] {
-             current();
-             ASSERT_TRUE(leaveInALog(document, "", true));
-             ASSERT_FALSE(testsupport::PutForeignLog(root, log, 1024).empty());
-         },
-         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
-         {named + "cannot be opened: a log file that does not belong to it lies beside it, \u201C" + log.string() +
-          "\u201D: it holds pages of 1024 bytes where the document's are 4096 bytes, so another database left that "
-          "file there. Nothing of the log is applied and neither file is changed; move the log file out of the "
-          "folder to use the document."}},
-        {"another database's log whose pages are larger",
-         [&] {
-             current();
-             ASSERT_TRUE(leaveInALog(document, "", true));
-             ASSERT_FALSE(testsupport::PutForeignLog(root, log, 8192).empty());
-         },
-         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
-         {named + "cannot be opened: a log file that does not belong to it lies beside it, \u201C" + log.string() +
-          "\u201D: it holds pages of 8192 bytes where the document's are 4096 bytes, so another database left that "
-          "file there. Nothing of the log is applied and neither file is changed; move the log file out of the "
-          "folder to use the document."}},
+        {"another database's log whose pages are smaller", foreignPages(1024), "TARVO_QUIT_AFTER_LAUNCH=1", 1,
+         false, {foreignPagesAlert(1024)}},
+        {"another database's log whose pages are larger", foreignPages(8192), "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {foreignPagesAlert(8192)}},
         {"a version this program cannot use",
          [&] {
              makeVersion(3);
