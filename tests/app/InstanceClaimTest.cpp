@@ -854,8 +854,10 @@ TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAft
 
     // The running program, stopped in the middle of its update, has taken
     // the later launch: it ends as soon as it goes on.
+    // (Not handed over, the running program would wait for a later launch
+    // that never comes: the test ends here instead.)
     ASSERT_EQ(kill(second, SIGCONT), 0);
-    EXPECT_EQ(finish(second), 0);
+    ASSERT_EQ(finish(second), 0);
     EXPECT_EQ(lines(secondReport), kHandedOver);
 
     // The refusal comes after the update: the document is at version 2.
