@@ -475,12 +475,14 @@ std::string pragmaText(detail::SQLConnection& connection, const char* sql) {
 // SQLite would create it with the process's default ones (readable by
 // everyone under the usual mask), and a copy of a private document must be
 // as private. An existing `to`, or a `from` that cannot be read, is left to
-// SQLite.
-void createWithPermissionsOf(const std::string& from, const std::string& to) {
+// SQLite. Answers the system's refusal of the new file, or 0.
+int createWithPermissionsOf(const std::string& from, const std::string& to) {
     struct stat source {};
-    if (from.empty() || ::stat(from.c_str(), &source) != 0) return;
+    if (from.empty() || ::stat(from.c_str(), &source) != 0) return 0;
     const FileDescriptor made(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (made) ::fchmod(made.get(), source.st_mode & 0777);
+    if (!made) return errno == EEXIST ? 0 : errno;
+    ::fchmod(made.get(), source.st_mode & 0777);
+    return 0;
 }
 }  // namespace
 
@@ -555,7 +557,7 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
         mConnection->setError(SQLITE_CANTOPEN, "There is no file to copy into.");
         return false;
     }
-    createWithPermissionsOf(mFile ? mFile->ShellPath() : std::string(), destination->ShellPath());
+    const int refused = createWithPermissionsOf(mFile ? mFile->ShellPath() : std::string(), destination->ShellPath());
     sqlite3* target = nullptr;
     int rc = sqlite3_open_v2(destination->ShellPath().c_str(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -569,7 +571,10 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
     };
     if (rc != SQLITE_OK) {
         fail(rc, target);
-        if (const int refused = folderRefusal(*destination)) mConnection->systemError = refused;
+        // SQLite's last try opens the file to read, which answers that it
+        // does not exist: the creation's own refusal tells why, where there
+        // was one (a rule of the system that permission bits do not show).
+        if (const int folder = refused ? refused : folderRefusal(*destination)) mConnection->systemError = folder;
         return false;
     }
     sqlite3_extended_result_codes(target, 1);

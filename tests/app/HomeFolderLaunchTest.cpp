@@ -58,10 +58,11 @@ protected:
         std::vector<std::string> alerts() const { return testsupport::AlertsOf(report); }
     };
 
-    // Runs the test build with the seams given; with `setup`, inside a
-    // user and mount namespace of its own after those shell commands.
-    Run launch(const std::string& seams, const std::string& setup = "") {
-        return {testsupport::RunTestProgram(root, seams, setup, "", !setup.empty())};
+    // Runs the test build with the seams given, after the shell commands of
+    // `setup`; with `inNamespace`, all of it inside a user and mount
+    // namespace of its own (for a mount that only this launch sees).
+    Run launch(const std::string& seams, const std::string& setup = "", bool inNamespace = false) {
+        return {testsupport::RunTestProgram(root, seams, setup, "", inNamespace)};
     }
 
     static bool namespaces() { return testsupport::MountNamespaces(); }
@@ -185,7 +186,8 @@ TEST_F(HomeFolderLaunch, WithoutHOMETheAccountsHomeHoldsTheDocument) {
     const bool rootDocumentsBefore = fs::exists("/Documents");
     homeAt(root / "unused");
     const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1", "mount --bind '" + standIn.string() + "' '" +
-                                                             accountHome.string() + "'\nunset HOME");
+                                                             accountHome.string() + "'\nunset HOME",
+                           true);
     expectNothingAtRootDocuments(rootDocumentsBefore);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.report, (std::vector<std::string>{"window Tarvo", "exit 0"}));

@@ -879,41 +879,71 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
 // new file, or the disk takes no more of it.
 TEST_F(UpgradeTest, ACopyTheTemporaryFolderCannotTakeIsToldInTheSystemsWords) {
     const std::string temporary = platform::SpecialFolder::Temporary()->ShellPath();
+    // Each condition starts when the user has agreed and lasts to the end of
+    // the attempt, which runs in a child process: the folder's refusal
+    // cannot be taken back by anyone (the program sets its temporary
+    // folder's mode itself), and it ends with the child.
     const struct {
         const char* what;
-        std::function<std::shared_ptr<void>()> start;  // lasts until the check is done
+        std::function<std::shared_ptr<void>()> start;  // nullptr: the condition cannot be had here
         std::string cause;
     } cases[] = {
-        {"the temporary folder takes no new file",
-         [&] {
-             auto refusing = std::make_shared<RefusingFolder>(temporary);
-             EXPECT_TRUE(refusing->refuses);
-             return refusing;
-         },
-         "permission was denied"},
         {"the disk takes no more bytes", [] { return std::make_shared<FileSizeLimit>(1024); },
          "the file is too large"},
+        {"the temporary folder takes no new file",
+         [&]() -> std::shared_ptr<void> {
+             // The document's folder and the Trash's stay open to new files.
+             const fs::path data = std::getenv("XDG_DATA_HOME");
+             fs::create_directories(data);
+             if (!AllowNewFilesOnlyIn({folder->ShellPath(), data})) return nullptr;
+             return std::make_shared<int>(0);
+         },
+         "permission was denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         file->Delete();
         makeVersion1(2);
         const std::string before = fileBytes();
-        std::shared_ptr<void> condition;
-        platform::FileFaults::Install([&](const std::string& step, const std::string&) {
-            if (step == FileHooks::kUpgradeConfirmed) condition = c.start();
-            return 0;
-        });
-        TarvoDocument fresh;
-        answerUpgrade(true);
-        EXPECT_FALSE(fresh.checkOrUpdateVersion());
-        condition.reset();
-        platform::FileFaults::Install(nullptr);
-        EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
-        EXPECT_EQ(fresh.CheckProblem().cause,
-                  "it could not be copied to the temporary folder \u201C" + temporary + "\u201D: " + c.cause);
-        EXPECT_FALSE(fresh.IsBusy());
-        EXPECT_FALSE(fresh.IsDamaged());
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe[0]);
+            bool had = true;
+            std::shared_ptr<void> condition;
+            platform::FileFaults::Install([&](const std::string& step, const std::string&) {
+                if (step == FileHooks::kUpgradeConfirmed) had = (condition = c.start()) != nullptr;
+                return 0;
+            });
+            TarvoDocument fresh;
+            answerUpgrade(true);
+            const bool done = fresh.checkOrUpdateVersion();
+            condition.reset();
+            if (!had) _exit(77);
+            const auto& problem = fresh.CheckProblem();
+            const std::string said = std::string(done ? "done" : "refused") +
+                                     (problem.kind == TarvoDocument::Problem::Kind::Upgrade ? " upgrade" : " other") +
+                                     (fresh.IsBusy() ? " busy" : "") + (fresh.IsDamaged() ? " damaged" : "") + "\n" +
+                                     problem.cause;
+            const bool written = ::write(pipe[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+            _exit(written ? 0 : 1);
+        }
+        ::close(pipe[1]);
+        std::string said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+        ::close(pipe[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        // Last in the table, so that a skip leaves no case untried.
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "no folder can refuse new files to its owner here (the system has no Landlock)";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(said, "refused upgrade\nit could not be copied to the temporary folder \u201C" + temporary +
+                            "\u201D: " + c.cause);
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
         EXPECT_EQ(inTrash(), std::vector<std::string>{});

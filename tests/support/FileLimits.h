@@ -1,13 +1,18 @@
 #pragma once
 // Conditions of the file system that make writes fail as a user meets them,
 // each lasting as long as the object that started it.
+#include <linux/landlock.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Files may not grow past the limit while this lives: a write past it fails
 // as on a full disk (the signal the kernel would send is ignored).
@@ -60,3 +65,28 @@ struct RefusingFolder {
     RefusingFolder(const RefusingFolder&) = delete;
     RefusingFolder& operator=(const RefusingFolder&) = delete;
 };
+
+// Refuses new files to this process for the rest of its life (Landlock),
+// anywhere but beneath `allowed`: unlike permission bits, nothing the
+// process does, a chmod of its own folders included, can lift it, so it
+// holds for an ordinary user as `chattr +i` does for root. Call it in a
+// child process only. False where the system has no Landlock.
+inline bool AllowNewFilesOnlyIn(const std::vector<std::filesystem::path>& allowed) {
+    struct landlock_ruleset_attr attr {};
+    attr.handled_access_fs = LANDLOCK_ACCESS_FS_MAKE_REG;
+    const int ruleset = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+    if (ruleset < 0) return false;
+    bool ruled = true;
+    for (const auto& folder : allowed) {
+        struct landlock_path_beneath_attr rule {};
+        rule.allowed_access = LANDLOCK_ACCESS_FS_MAKE_REG;
+        rule.parent_fd = ::open(folder.c_str(), O_PATH | O_CLOEXEC | O_DIRECTORY);
+        ruled = ruled && rule.parent_fd >= 0 &&
+                ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) == 0;
+        if (rule.parent_fd >= 0) ::close(rule.parent_fd);
+    }
+    const bool restricted = ruled && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                            ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    ::close(ruleset);
+    return restricted;
+}
