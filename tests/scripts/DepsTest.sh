@@ -18,7 +18,15 @@ printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"
 cat >"$work/bin/apt-get" <<EOF
 #!/bin/sh
 echo "apt-get \$*" >>"$work/calls"
-case " \$* " in *" -s "*) for p in "\$@"; do case "\$p" in -*|install) ;; *) echo "Inst \$p";; esac; done;; esac
+case " \$* " in *" -s "*)
+  for p in "\$@"; do case "\$p" in -*|install) ;; *) echo "Inst \$p (1.0 Debian:12/stable [amd64])";; esac; done
+  # With MORE=1, as on a fresh machine: two packages they depend on, and two
+  # installed ones upgraded for them.
+  if [ "\${MORE:-0}" = 1 ]; then
+    echo "Inst libdep1 (1.0 Debian:12/stable [amd64])"; echo "Inst libdep2 (1.0 Debian:12/stable [amd64])"
+    echo "Inst libold1 [0.9] (1.0 Debian:12/stable [amd64])"; echo "Inst libold2 [0.9] (1.0 Debian:12/stable [amd64])"
+  fi;;
+esac
 exit 0
 EOF
 # sudo: -v agrees or refuses as SUDO_AGREES says; a command runs as it is.
@@ -80,6 +88,13 @@ grep -q '^scripts/deps: installing .* Debian packages; ' "$work/out" || fail agr
 [ "$(head -n 1 "$work/calls")" = "sudo -v" ] || fail agreed "sudo was not asked first"
 grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get -y --no-install-recommends install ' "$work/calls" ||
   fail agreed "did not install through sudo"
+
+# What apt will do, told as it is: the packages it installs (those Tarvo
+# names and what they depend on) apart from the installed ones it upgrades.
+MORE=1 run counted "$work/bin:/usr/bin:/bin" 1
+needed=$(sed -n 's/^scripts\/deps: Tarvo needs these Debian packages: \(.*\); asking sudo.*/\1/p' "$work/out" | wc -w)
+grep -qx "scripts/deps: installing $((needed + 2)) Debian packages (the $needed Tarvo needs and what they depend on) and upgrading 2 installed packages to the versions they need; apt-get's output is in .*" "$work/out" ||
+  fail counted "does not tell the packages installed apart from those upgraded"
 
 [ $status -eq 0 ] && echo "DepsTest: passed"
 exit $status
