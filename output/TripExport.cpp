@@ -16,10 +16,14 @@ namespace {
 const char* const kFailed = "File could not be written.  Check disk permissions.";
 
 // The alert for a file that could not be written to its end: the
-// permissions text only where permissions were the cause.
-std::string writeFailed(const platform::TextOutputStream& stream) {
+// permissions text only where permissions were the cause. A database put at
+// the chosen name after the dialog closed is named: it was kept.
+std::string writeFailed(const platform::TextOutputStream& stream, const std::string& path) {
     using Failure = platform::TextOutputStream::Failure;
     switch (stream.WhatFailed()) {
+        case Failure::Database:
+            return "File could not be written.  \u201C" + path +
+                   "\u201D is now a database, perhaps Tarvo's document or a copy of it, and was left as it was.";
         case Failure::DiskFull:
             return "File could not be written.  The disk is full.";
         case Failure::FileTooLarge:
@@ -171,7 +175,7 @@ void Run(const TripReader& readTrips, const RangeTest& passes, const platform::S
     stream->Close();
     // A file not written completely is reported; the earlier file of that
     // name is then as it was.
-    if (stream->WriteError()) platform::MsgBox(writeFailed(*stream));
+    if (stream->WriteError()) platform::MsgBox(writeFailed(*stream, *path));
 }
 
 }  // namespace TripExport

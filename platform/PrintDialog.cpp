@@ -122,13 +122,14 @@ private:
     std::unique_ptr<QPdfWriter> mWriter;  // declared last: gone before the buffer
 };
 
-// The alert for a PDF file that is the document or one of SQLite's files
-// beside it; nothing for any other.
+// The alert for a PDF file that is the document, one of SQLite's files
+// beside it or another database; nothing for any other.
 std::optional<std::string> refusal(const QString& pdf, const SaveFileDialog::Document& document) {
     return SaveFileDialog::Refusal(QFile::encodeName(pdf).toStdString(), document);
 }
 
-// The real dialog: a PDF file that is the document is refused and the
+// The real dialog: a PDF file that is the document or a database is refused
+// (after the dialog's own question whether to replace the file) and the
 // dialog stays open for another name.
 class DocumentRefusingPrintDialog : public QPrintDialog {
 public:

@@ -24,8 +24,9 @@ class Window;
 // replaces it only when the job ends well. Every failure (the job cannot
 // start, a write fails, the job cannot end) is shown in an alert naming the
 // file or printer; a job that cannot start gives nil, and an earlier file of
-// that name is kept as it was. The PDF file is never `document` nor one of
-// SQLite's files beside it (SaveFileDialog::Refusal): such a name is told
+// that name is kept as it was. The PDF file is never `document`, one of
+// SQLite's files beside it, nor any other database (SaveFileDialog::Refusal,
+// asked once more as the file replaces the earlier one): such a name is told
 // in an alert and the dialog stays open for another; where a hook answered
 // in the user's place, the alert ends the dialog as a cancel does. What
 // earlier jobs for that very file, ended before they finished, left beside

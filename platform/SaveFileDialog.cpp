@@ -41,9 +41,9 @@ std::string quoted(const std::string& path) { return "\u201C" + path + "\u201D";
 // name that was refused: it has closed already, and is shown again.
 constexpr int kShowAgain = 2;
 
-// The real dialog: a name that is the document is refused before anything
-// else, the question whether to replace an existing file included, and the
-// dialog stays open for another name.
+// The real dialog: a name that is the document or a database is refused
+// before anything else, the question whether to replace an existing file
+// included, and the dialog stays open for another name.
 class DocumentRefusingDialog : public QFileDialog {
 public:
     DocumentRefusingDialog(const QString& start, const QString& filter, const SaveFileDialog::Document& document)
@@ -72,10 +72,10 @@ private:
     SaveFileDialog::Document mDocument;
 };
 
-}  // namespace
-
-std::optional<std::string> SaveFileDialog::Refusal(const std::string& target, const Document& document) {
-    if (document.path.empty() || target.empty()) return std::nullopt;
+// The refusal of a target that is the document, by any path to it, or one
+// of SQLite's files beside it; nothing for any other target.
+std::optional<std::string> documentRefusal(const std::string& target, const SaveFileDialog::Document& document) {
+    if (document.path.empty()) return std::nullopt;
     // The document as named, and the file its path leads to (SQLite keeps
     // its journal beside the file a symbolic link leads to).
     std::vector<std::string> documentPaths{document.path};
@@ -84,22 +84,36 @@ std::optional<std::string> SaveFileDialog::Refusal(const std::string& target, co
 
     const FileIdentity chosen = FileIdentity::Of(target);
     const Place written = placeOf(TextOutputStream::Target(target));
-    const std::string tail = " Nothing was saved: choose another name.";
     for (const std::string& path : documentPaths) {
         if (chosen.SameFileAs(document.file) || chosen.SameFileAs(FileIdentity::Of(path)) ||
             written == placeOf(path)) {
             if (target == document.path)
-                return quoted(target) + " is Tarvo's document, which holds your trips." + tail;
+                return quoted(target) + " is Tarvo's document, which holds your trips.";
             return quoted(target) + " is Tarvo's document " + quoted(document.path) +
-                   " under another name, which holds your trips." + tail;
+                   " under another name, which holds your trips.";
         }
         for (const char* companion : kCompanions) {
             const std::string beside = path + companion;
             if (chosen.SameFileAs(FileIdentity::Of(beside)) || written == placeOf(beside))
                 return quoted(target) + " is part of Tarvo's document " + quoted(document.path) +
-                       ": SQLite keeps it beside the document, which holds your trips." + tail;
+                       ": SQLite keeps it beside the document, which holds your trips.";
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SaveFileDialog::Refusal(const std::string& target, const Document& document) {
+    if (target.empty()) return std::nullopt;
+    const std::string tail = " Nothing was saved: choose another name.";
+    if (const auto refusal = documentRefusal(target, document)) return *refusal + tail;
+    // Looked at only once the target is known not to be the document: it is
+    // opened to be read, and closing it would end SQLite's locks on the
+    // document.
+    if (TextOutputStream::IsDatabase(target))
+        return quoted(target) + " is a database, perhaps Tarvo's document or a copy of it, which may hold your trips." +
+               tail;
     return std::nullopt;
 }
 

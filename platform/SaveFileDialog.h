@@ -4,8 +4,10 @@
 // place (platform/DialogHooks.h).
 //
 // The file the user names is never the program's document, nor one of the
-// files SQLite keeps beside it: such a name is refused with an alert that
-// names the file, and nothing is written.
+// files SQLite keeps beside it, nor any other database (a copy of the
+// document, say, or the document through a path that does not show it as
+// the same file): such a name is refused with an alert that names the
+// file, and nothing is written.
 #include <optional>
 #include <string>
 
@@ -35,9 +37,10 @@ public:
     // The alert for a save target that is the document (by its path, or
     // another path to the same file: a hard link, a symbolic link, a link
     // to its folder) or one of SQLite's files beside it ("-journal", "-wal",
-    // "-shm"), whether or not that file exists now; nothing for any other
-    // target. Symbolic links in the target are followed as a writer follows
-    // them (TextOutputStream::Target).
+    // "-shm"), whether or not that file exists now, or a file that is a
+    // database (TextOutputStream::IsDatabase); nothing for any other target.
+    // The document is given with or without one. Symbolic links in the
+    // target are followed as a writer follows them (TextOutputStream::Target).
     static std::optional<std::string> Refusal(const std::string& target, const Document& document);
 };
 

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
@@ -103,6 +106,120 @@ bool stillNames(const std::string& path, int fd) {
            open.st_ino == named.st_ino;
 }
 
+// SQLite's magic text, which begins every database file: 16 bytes, its
+// final zero included.
+constexpr char kDatabaseMagic[] = "SQLite format 3";
+static_assert(sizeof kDatabaseMagic == 16);
+
+// Whether the open file begins with SQLite's magic text.
+bool beginsAsDatabase(int fd) {
+    char bytes[sizeof kDatabaseMagic];
+    return readAllAt(fd, bytes, sizeof bytes, 0) == 0 && std::memcmp(bytes, kDatabaseMagic, sizeof bytes) == 0;
+}
+
+// Whether `path` names a regular file (not through a symbolic link) that
+// begins as a database. Only such a file is opened, without waiting (a
+// named pipe put there meanwhile answers at once) and never as a terminal.
+bool namesDatabase(const std::string& path) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat open {};
+    return file && ::fstat(file.get(), &open) == 0 && S_ISREG(open.st_mode) && beginsAsDatabase(file.get());
+}
+
+// Whether the rename over `target` would take a database's last name. A
+// file with another link loses nothing by it (its bytes stay under that
+// name), so it is not opened: closing a descriptor of a file ends every
+// POSIX lock this process holds on it, and the program's document, which
+// SQLite holds locked so, has another link when one was made at this name.
+bool renameWouldReplaceDatabase(const std::string& target) {
+    struct stat named {};
+    if (::lstat(target.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_nlink != 1) return false;
+    return namesDatabase(target);
+}
+
+// The value of the extended attribute `name` of the file at `path`;
+// nothing when it has none or it cannot be read, with the errno value in
+// `error`.
+std::optional<std::string> attributeOf(const std::string& path, const char* name, int& error) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+        if (size < 0) break;
+        std::string value(size_t(size), '\0');
+        const ssize_t got = ::getxattr(path.c_str(), name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(size_t(got));
+            return value;
+        }
+        if (errno != ERANGE) break;  // grown meanwhile: asked again
+    }
+    error = errno;
+    return std::nullopt;
+}
+
+// The names of the extended attributes of the file at `path` that the
+// user may read (none where the file system keeps none).
+std::vector<std::string> attributeNames(const std::string& path) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size <= 0) return {};
+        std::string list(size_t(size), '\0');
+        const ssize_t got = ::listxattr(path.c_str(), list.data(), list.size());
+        if (got < 0) {
+            if (errno == ERANGE) continue;
+            return {};
+        }
+        std::vector<std::string> names;
+        for (size_t at = 0; at < size_t(got);) {
+            const size_t end = list.find('\0', at);
+            if (end == std::string::npos || end > size_t(got)) break;
+            names.push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+        return names;
+    }
+    return {};
+}
+
+// The kernel's name of a file's access ACL, read and written as an
+// extended attribute (so no ACL library is needed to copy it).
+constexpr char kAccessACL[] = "system.posix_acl_access";
+
+// Gives the new file `fd` what the file at `path` that it replaces has and
+// the user may keep, as `cp --preserve` keeps it: its user extended
+// attributes, its group (one the user is in; any for root), its access ACL
+// and its permission bits. The set-user-ID bit stays only where the owner
+// is the same, the set-group-ID bit only where the group is (as the system
+// itself clears it where the user may not set it). What the system refuses
+// here (a group the user is not in, a file system without attributes or
+// ACLs) is no error: the new file then has what a new file gets.
+void keepAttributes(int fd, const std::string& path, const struct stat& earlier) {
+    int error = 0;
+    for (const std::string& name : attributeNames(path)) {
+        if (name.rfind("user.", 0) != 0) continue;
+        if (const auto value = attributeOf(path, name.c_str(), error))
+            ::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0);
+    }
+    struct stat made {};
+    if (::fstat(fd, &made) == 0 && made.st_gid != earlier.st_gid && ::fchown(fd, uid_t(-1), earlier.st_gid) != 0) {
+        // Not a group of the user's: the new file keeps the group it has.
+    }
+    // The earlier file's ACL, or none where it had none: an ACL the new file
+    // took from its folder's default would give others what the earlier
+    // file did not.
+    if (const auto acl = attributeOf(path, kAccessACL, error))
+        ::fsetxattr(fd, kAccessACL, acl->data(), acl->size(), 0);
+    else if (error == ENODATA)
+        ::fremovexattr(fd, kAccessACL);
+    // Last, since a change of group (and of ACL) clears the set-group-ID bit.
+    mode_t mode = earlier.st_mode & 07777;
+    if (::fstat(fd, &made) != 0) mode &= 0777;
+    if (made.st_uid != earlier.st_uid) mode &= ~mode_t(S_ISUID);
+    if (made.st_gid != earlier.st_gid) mode &= ~mode_t(S_ISGID);
+    ::fchmod(fd, mode);
+}
+
 }  // namespace
 
 struct TextOutputStream::Impl {
@@ -129,6 +246,13 @@ struct TextOutputStream::Impl {
         description = std::strerror(code);
     }
 
+    // A database lies at the target, which is therefore not replaced.
+    void failAtDatabase() {
+        if (failure != Failure::None) return;
+        failure = Failure::Database;
+        description = "A database is at that name";
+    }
+
     // Drops the temporary file: one without a name goes when it is closed;
     // one with a name is removed by it, while it is still held and still
     // the file under that name.
@@ -144,13 +268,20 @@ struct TextOutputStream::Impl {
 
     // Syncs the written file, gives it its name and renames it over the
     // target, then syncs the folder, so that the new name is on the disk
-    // too. Any failure before the rename leaves the target as it was.
+    // too. Any failure before the rename leaves the target as it was. A
+    // database put at the target's name since the stream began (a copy of
+    // the document, say) is looked for last, just before the rename.
     void commit() {
         const int fd = temporary->Descriptor();
         int code = FileHooks::Before("sync", target);
         if (code == 0 && ::fsync(fd) != 0) code = errno;
         if (code == 0) code = temporary->GiveName();
         if (code == 0) code = FileHooks::Before("rename", target);
+        if (code == 0 && renameWouldReplaceDatabase(target)) {
+            failAtDatabase();
+            discard();
+            return;
+        }
         if (code == 0 && ::rename(temporary->Item()->ShellPath().c_str(), target.c_str()) != 0) code = errno;
         if (code != 0) {
             fail(code);
@@ -174,6 +305,11 @@ struct TextOutputStream::Impl {
     // that gets shorter is cut only once its new text is safely written.
     void writeInPlace() {
         const int fd = direct.get();
+        // Written into, a database would be lost under every name it has.
+        if (beginsAsDatabase(fd)) {
+            failAtDatabase();
+            return;
+        }
         struct stat info;
         if (::fstat(fd, &info) != 0) {
             fail(errno);
@@ -232,6 +368,8 @@ std::string TextOutputStream::Target(const std::string& path) {
     return path;
 }
 
+bool TextOutputStream::IsDatabase(const std::string& path) { return namesDatabase(Target(path)); }
+
 void TextOutputStream::RemoveLeftovers(const std::string& path) {
     const Place place = placeOf(Target(path));
     if (place.name.empty()) return;
@@ -256,13 +394,13 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& pa
     // A folder is never replaced, nor a file the user may not write.
     if (exists && (S_ISDIR(earlier.st_mode) || ::access(impl->target.c_str(), W_OK) != 0)) return nullptr;
     // A new file gets the permissions of any new file of the user's (0666
-    // less the umask); a replaced one keeps its own, and the file is the
-    // user's alone until it has them.
+    // less the umask); a replaced one keeps its own (keepAttributes), and
+    // the file is the user's alone until it has them.
     int error = 0;
     impl->temporary = ScratchFile::MakeUnnamed(FolderItem::FromShellPath(place.folder), temporaryPrefix(place.name),
                                                kMark, exists ? 0600 : 0666, error);
     if (impl->temporary) {
-        if (exists) ::fchmod(impl->temporary->Descriptor(), earlier.st_mode & 0777);
+        if (exists) keepAttributes(impl->temporary->Descriptor(), impl->target, earlier);
         return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
     }
     // A folder that refuses new files (permissions, an immutable or

@@ -15,6 +15,12 @@
 // name at all until it is renamed over the target; it is held while it is
 // written (platform/ScratchFile.h). Creating or writing a stream removes
 // nothing else; RemoveLeftovers is a step of its own.
+//
+// A replaced file's successor keeps what the user may keep of it, as
+// `cp --preserve` keeps it: its permission bits, its group, its access ACL
+// and its user extended attributes. A database (a file that begins with
+// SQLite's magic text) is never replaced: IsDatabase tells one before a
+// stream is made, and Close checks again at the very rename.
 #include <memory>
 #include <string>
 
@@ -28,6 +34,7 @@ public:
         Permission,    // the file or its folder may not be written
         DiskFull,      // no room left on the disk (or the user's quota)
         FileTooLarge,  // the file would pass the largest size allowed
+        Database,      // a database lay at the name when it was to be replaced: it was kept
         Other,         // anything else: FailureDescription says what
     };
 
@@ -50,6 +57,13 @@ public:
     // its links lead round in a loop.
     static std::string Target(const std::string& path);
 
+    // Whether the file a stream for `path` would replace (Target) is a
+    // database: a regular file that begins with SQLite's 16-byte magic text,
+    // as every SQLite database does (the program's document, a copy of it,
+    // any other). No stream replaces one. A file that cannot be read is not
+    // known to be one.
+    static bool IsDatabase(const std::string& path);
+
     // Removes what streams for `path`, ended before they finished (the
     // process killed at their rename, say), left beside its target: files
     // of this user under the temporary naming for that very name, regular,
@@ -66,7 +80,8 @@ public:
     // Writes text (UTF-8, or any bytes) as it stands.
     void Write(const std::string& text);
     // Finishes the file: the written text replaces the target. After a
-    // failed write the target is left as it was. Idempotent.
+    // failed write the target is left as it was, and so is a database that
+    // lies at the target's name by now (Failure::Database). Idempotent.
     void Close();
     // Ends the stream without touching the target: what was written is
     // dropped, and the temporary file with it.

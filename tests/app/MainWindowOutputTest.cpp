@@ -22,6 +22,7 @@
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSetup.h"
 #include "platform/SaveFileDialog.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/PrintDialogDriver.h"
 #include "platform/testing/SaveFileDialogSeam.h"
@@ -145,16 +146,32 @@ std::string isTheDocument(const fs::path& document) {
     return quoted(document) + " is Tarvo's document, which holds your trips." + kTail;
 }
 
+std::string isADatabase(const fs::path& file) {
+    return quoted(file) + " is a database, perhaps Tarvo's document or a copy of it, which may hold your trips." +
+           kTail;
+}
+
+// SQLite's magic text, with which every database file begins (its final
+// zero included).
+const std::string kMagic("SQLite format 3", 16);
+
 }  // namespace
 
 // A file to save to that is the document, by any path that leads to it, or
 // one of the files SQLite keeps beside it, whether there or not, is refused
 // by name in both commands: nothing is written, the document stays byte for
-// byte, and nothing appears beside it.
+// byte, and nothing appears beside it. So is any database, which may be the
+// document by a path that does not show it as the same file (another
+// mount of its folder) or a copy of it: it stays byte for byte. A file that
+// only begins like one is replaced.
 TEST_F(MainWindowOutputTest, ExportAndPrintRefuseTheDocumentAndSQLitesFilesBesideIt) {
     const fs::path doc = document->DocumentPath();
     const fs::path elsewhere = folderPath() / "elsewhere";
     fs::create_directories(elsewhere);
+    fs::copy_file(doc, elsewhere / "Tarvo Database copy.tarvo");
+    std::ofstream(elsewhere / "another.sqlite", std::ios::binary) << kMagic << std::string(4080, '\0');
+    std::ofstream(elsewhere / "just the magic", std::ios::binary) << kMagic;
+    fs::create_symlink(elsewhere / "another.sqlite", elsewhere / "link to a database");
     fs::create_hard_link(doc, elsewhere / "hard link.tarvo");
     fs::create_symlink(doc, elsewhere / "symbolic link.tarvo");
     fs::create_directory_symlink(folderPath(), elsewhere / "linked folder");
@@ -182,11 +199,17 @@ TEST_F(MainWindowOutputTest, ExportAndPrintRefuseTheDocumentAndSQLitesFilesBesid
         {"its log", doc.string() + "-wal", beside(doc.string() + "-wal")},
         {"its log's index", doc.string() + "-shm", beside(doc.string() + "-shm")},
         {"a link to its journal", elsewhere / "link to the journal", beside(elsewhere / "link to the journal")},
+        {"a copy of it", elsewhere / "Tarvo Database copy.tarvo", isADatabase(elsewhere / "Tarvo Database copy.tarvo")},
+        {"another database", elsewhere / "another.sqlite", isADatabase(elsewhere / "another.sqlite")},
+        {"a file of the magic text alone", elsewhere / "just the magic", isADatabase(elsewhere / "just the magic")},
+        {"a link to a database", elsewhere / "link to a database", isADatabase(elsewhere / "link to a database")},
     };
     const std::string bytes = testsupport::ReadBytes(doc);
     const auto names = namesIn(folderPath());
+    const auto elsewhereNames = namesIn(elsewhere);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string targetBytes = testsupport::ReadBytes(c.target);
         platform::MsgBoxSeam::Reset();
         platform::SaveFileDialogSeam::SetNextAnswer(c.target.string());
         EXPECT_TRUE(window->FileExport_Action());
@@ -194,48 +217,115 @@ TEST_F(MainWindowOutputTest, ExportAndPrintRefuseTheDocumentAndSQLitesFilesBesid
         EXPECT_TRUE(window->FilePrint_Action());
         EXPECT_EQ(platform::MsgBoxSeam::Texts(), (std::vector<std::string>{kNote, c.alert, c.alert}));
         EXPECT_EQ(testsupport::ReadBytes(doc), bytes);
+        EXPECT_EQ(testsupport::ReadBytes(c.target), targetBytes);
         EXPECT_EQ(namesIn(folderPath()), names);
+        EXPECT_EQ(namesIn(elsewhere), elsewhereNames);
+    }
+    EXPECT_EQ(document->trips(window->getSelectedVehicle()->id).size(), 3u);
+
+    // Files that begin otherwise, however close, are replaced as before.
+    const std::pair<const char*, std::string> lookAlikes[] = {
+        {"the magic text without its zero", "SQLite format 3 notes, not a database"},
+        {"the magic text cut short", kMagic.substr(0, 15)},
+        {"another version of the format", std::string("SQLite format 2", 16) + "older pages"},
+    };
+    for (const auto& [name, earlier] : lookAlikes) {
+        SCOPED_TRACE(name);
+        const fs::path text = elsewhere / (std::string(name) + ".txt"), pdf = elsewhere / (std::string(name) + ".pdf");
+        std::ofstream(text, std::ios::binary) << earlier;
+        std::ofstream(pdf, std::ios::binary) << earlier;
+        platform::MsgBoxSeam::Reset();
+        platform::SaveFileDialogSeam::SetNextAnswer(text.string());
+        EXPECT_TRUE(window->FileExport_Action());
+        platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
+        EXPECT_TRUE(window->FilePrint_Action());
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{kNote});
+        EXPECT_EQ(testsupport::ReadBytes(text).substr(0, 5), "Date\t");
+        EXPECT_NE(pdfText(pdf).find("Dentist"), std::string::npos);
+    }
+}
+
+// The real save and print dialogs refuse the document, or a copy of it,
+// when it is named, and stay open, so that the user can name another file.
+TEST_F(MainWindowOutputTest, TheRealDialogsRefuseTheDocumentAndStayOpenForAnotherName) {
+    const fs::path doc = document->DocumentPath();
+    const fs::path copy = folderPath() / "backup" / "Tarvo Database.tarvo";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(doc, copy);
+    const struct {
+        const char* name;
+        fs::path named;
+        std::string alert;
+    } cases[] = {{"the document", doc, isTheDocument(doc)}, {"a copy of it", copy, isADatabase(copy)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = testsupport::ReadBytes(c.named);
+        const fs::path out = folderPath() / (std::string(c.name) + ".txt");
+        bool shownAfterRefusal = false;
+        platform::MsgBoxSeam::Reset();
+        platform::SaveFileDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+            // Refused before the dialog asks whether to replace the existing
+            // file: a question would be an unexpected dialog here.
+            d.Type("fileNameEdit", c.named.string());
+            d.Push("Save");
+            shownAfterRefusal = d.IsShown();
+            d.Type("fileNameEdit", out.string());
+            d.Push("Save");
+        });
+        EXPECT_TRUE(window->FileExport_Action());
+        EXPECT_TRUE(shownAfterRefusal);
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), (std::vector<std::string>{kNote, c.alert}));
+        EXPECT_EQ(testsupport::ReadBytes(out).substr(0, 5), "Date\t");
+        EXPECT_EQ(testsupport::ReadBytes(c.named), bytes);
+
+        const fs::path pdf = folderPath() / (std::string(c.name) + ".pdf");
+        shownAfterRefusal = false;
+        platform::MsgBoxSeam::Reset();
+        platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
+            d.Type("filename", c.named.string());
+            // The print dialog asks first whether to overwrite the file there.
+            d.Push("Print", [](platform::PrintDialogDriver& question) { question.Push("Yes"); });
+            shownAfterRefusal = d.IsShown();
+            d.Type("filename", pdf.string());
+            d.Push("Print");
+        });
+        EXPECT_TRUE(window->FilePrint_Action());
+        EXPECT_TRUE(shownAfterRefusal);
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{c.alert});
+        EXPECT_NE(pdfText(pdf).find("Dentist"), std::string::npos);
+        EXPECT_EQ(testsupport::ReadBytes(c.named), bytes);
     }
     EXPECT_EQ(document->trips(window->getSelectedVehicle()->id).size(), 3u);
 }
 
-// The real save and print dialogs refuse the document when it is named and
-// stay open, so that the user can name another file.
-TEST_F(MainWindowOutputTest, TheRealDialogsRefuseTheDocumentAndStayOpenForAnotherName) {
+// A database put at the chosen name after the dialog closed (a copy of the
+// document, copied there as the file is written) is not replaced either:
+// the export names it, the print names the file, and it stays byte for byte.
+TEST_F(MainWindowOutputTest, ADatabasePutAtTheNameAfterTheDialogClosedIsKept) {
     const fs::path doc = document->DocumentPath();
-    const std::string bytes = testsupport::ReadBytes(doc);
-    const fs::path out = folderPath() / "trips.txt";
-    bool shownAfterRefusal = false;
+    const std::string copy = testsupport::ReadBytes(doc);
+    const auto copiedAtTheRename = [&](const fs::path& target) {
+        platform::FileFaults::Install([target, copy](const std::string& operation, const std::string& path) {
+            if (operation == "rename" && path == target.string()) std::ofstream(path, std::ios::binary) << copy;
+            return 0;
+        });
+    };
+    const fs::path text = folderPath() / "trips.txt", pdf = folderPath() / "trips.pdf";
     platform::MsgBoxSeam::Reset();
-    platform::SaveFileDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
-        // Refused before the dialog asks whether to replace the existing
-        // file: a question would be an unexpected dialog here.
-        d.Type("fileNameEdit", doc.string());
-        d.Push("Save");
-        shownAfterRefusal = d.IsShown();
-        d.Type("fileNameEdit", out.string());
-        d.Push("Save");
-    });
+    platform::SaveFileDialogSeam::SetNextAnswer(text.string());
+    copiedAtTheRename(text);
     EXPECT_TRUE(window->FileExport_Action());
-    EXPECT_TRUE(shownAfterRefusal);
-    EXPECT_EQ(platform::MsgBoxSeam::Texts(), (std::vector<std::string>{kNote, isTheDocument(doc)}));
-    EXPECT_EQ(testsupport::ReadBytes(out).substr(0, 5), "Date\t");
-    EXPECT_EQ(testsupport::ReadBytes(doc), bytes);
-
-    const fs::path pdf = folderPath() / "trips.pdf";
-    shownAfterRefusal = false;
-    platform::MsgBoxSeam::Reset();
-    platform::PrintDialogSeam::SetNextDialogScript([&](platform::PrintDialogDriver& d) {
-        d.Type("filename", doc.string());
-        // The print dialog asks first whether to overwrite the file there.
-        d.Push("Print", [](platform::PrintDialogDriver& question) { question.Push("Yes"); });
-        shownAfterRefusal = d.IsShown();
-        d.Type("filename", pdf.string());
-        d.Push("Print");
-    });
+    platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
+    copiedAtTheRename(pdf);
     EXPECT_TRUE(window->FilePrint_Action());
-    EXPECT_TRUE(shownAfterRefusal);
-    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{isTheDocument(doc)});
-    EXPECT_NE(pdfText(pdf).find("Dentist"), std::string::npos);
-    EXPECT_EQ(testsupport::ReadBytes(doc), bytes);
+    platform::FileFaults::Install(nullptr);
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              (std::vector<std::string>{kNote,
+                                        "File could not be written.  " + quoted(text) +
+                                            " is now a database, perhaps Tarvo's document or a copy of it, and was "
+                                            "left as it was.",
+                                        "Could not print to the file \"" + pdf.string() + "\"."}));
+    EXPECT_EQ(testsupport::ReadBytes(text), copy);
+    EXPECT_EQ(testsupport::ReadBytes(pdf), copy);
+    EXPECT_EQ(namesIn(folderPath()), (std::vector<std::string>{doc.filename().string(), "trips.pdf", "trips.txt"}));
 }

@@ -4,8 +4,10 @@
 
 #include <sys/resource.h>
 #include <grp.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,6 +31,7 @@
 #include "platform/PrinterSetup.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScratchFile.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderItem.h"
 #include "platform/TextOutputStream.h"
@@ -283,6 +287,281 @@ TEST(TextOutputStream, AFileTheUserMayNotWriteIsLeftAsItIs) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was opened for writing";
     EXPECT_EQ(testsupport::ReadBytes(file), "the user's protected text");
+}
+
+// A database put at the target's name while the file is written (a copy of
+// the document, say) is kept: the file does not replace it, and the failure
+// says why. Only the file at that very name counts: a symbolic link put
+// there is replaced and the database it leads to stays; a database with
+// another link loses nothing by the rename (its bytes stay under that
+// name), so it is replaced without being opened, and the POSIX locks this
+// process holds on it (as SQLite holds them on the document) stay. Written
+// in place, a database found there is kept too.
+TEST(TextOutputStream, ADatabaseAtTheNameWhenTheFileReplacesItIsKept) {
+    const std::string database = std::string("SQLite format 3", 16) + std::string(1000, '\x01');
+    enum class Put { Database, OtherText, LinkToDatabase, LinkedDatabase };
+    const struct {
+        const char* name;
+        Put put;
+        bool kept;
+    } cases[] = {
+        {"a database", Put::Database, true},
+        {"a file that begins otherwise", Put::OtherText, false},
+        {"a symbolic link to a database", Put::LinkToDatabase, false},
+        {"a database with another link, locked by this process", Put::LinkedDatabase, false},
+    };
+    for (const Way& way : kWays) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            const fs::path dir = scratch(std::string("appearing-") + way.name);
+            fs::remove_all(dir);
+            fs::create_directories(dir / "elsewhere");
+            const fs::path path = dir / "out.txt", other = dir / "elsewhere" / "trips.db";
+            std::ofstream(other, std::ios::binary) << database;
+            // This process's lock on the other database, as SQLite locks a
+            // database it has open.
+            const platform::FileDescriptor held(::open(other.c_str(), O_RDWR | O_CLOEXEC));
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_len = 1;
+            ASSERT_EQ(::fcntl(held.get(), F_SETLK, &lock), 0);
+
+            auto s = platform::TextOutputStream::Create(path.string());
+            ASSERT_TRUE(s);
+            s->Write("new text");
+            platform::FileFaults::Install([&](const std::string& operation, const std::string& at) {
+                if (!way.nameless && operation == "create" && at == dir.string()) return EOPNOTSUPP;
+                if (operation != "rename" || at != path.string()) return 0;
+                switch (c.put) {
+                    case Put::Database: std::ofstream(path, std::ios::binary) << database; break;
+                    case Put::OtherText: std::ofstream(path, std::ios::binary) << "SQLite format 3 notes"; break;
+                    case Put::LinkToDatabase: fs::create_symlink(other, path); break;
+                    case Put::LinkedDatabase: fs::create_hard_link(other, path); break;
+                }
+                return 0;
+            });
+            s->Close();
+            platform::FileFaults::Install(nullptr);
+            if (c.kept) {
+                EXPECT_EQ(s->WhatFailed(), platform::TextOutputStream::Failure::Database);
+                EXPECT_EQ(testsupport::ReadBytes(path), database);
+            } else {
+                EXPECT_FALSE(s->WriteError()) << s->FailureDescription();
+                EXPECT_EQ(testsupport::ReadBytes(path), "new text");
+                EXPECT_FALSE(fs::is_symlink(path));
+            }
+            // Nothing but the target and the other folder is left.
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+            // The lock holds: another process cannot take it. (Read through
+            // the descriptor that holds it: closing any other would end it.)
+            std::string kept(database.size() + 1, '\0');
+            kept.resize(size_t(std::max<ssize_t>(0, ::pread(held.get(), kept.data(), kept.size(), 0))));
+            EXPECT_EQ(kept, database);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const int fd = ::open(other.c_str(), O_RDWR);
+                ::_exit(fd >= 0 && ::fcntl(fd, F_SETLK, &lock) != 0 ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "this process's lock was let go";
+        }
+    }
+
+    const fs::path dir = scratch("database-in-place");
+    fs::create_directories(dir);
+    const fs::path path = dir / "trips.db";
+    std::ofstream(path, std::ios::binary) << database;
+    RefusingFolder locked(dir);
+    if (!locked.refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
+    auto s = platform::TextOutputStream::Create(path.string());
+    ASSERT_TRUE(s);
+    s->Write("new text");
+    s->Close();
+    EXPECT_EQ(s->WhatFailed(), platform::TextOutputStream::Failure::Database);
+    EXPECT_EQ(testsupport::ReadBytes(path), database);
+}
+
+namespace {
+
+// A file's extended attribute, nothing when it has none (or it cannot be read).
+std::optional<std::string> attributeOf(const fs::path& path, const char* name) {
+    char value[4096];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    if (size < 0) return std::nullopt;
+    return std::string(value, size_t(size));
+}
+
+constexpr char kAccessACL[] = "system.posix_acl_access";
+constexpr char kDefaultACL[] = "system.posix_acl_default";
+constexpr char kUserAttribute[] = "user.shared-by";
+
+// An ACL as the kernel keeps it in its extended attribute: version 2, then
+// each entry's tag, permissions and id (little-endian), by tag and id.
+std::string aclBytes(uint32_t otherUser, uint16_t otherUserPermissions) {
+    const uint32_t none = 0xFFFFFFFF;
+    const struct {
+        uint16_t tag, permissions;
+        uint32_t id;
+    } entries[] = {{0x01, 6, none}, {0x02, otherUserPermissions, otherUser}, {0x04, 4, none}, {0x10, 7, none},
+                   {0x20, 4, none}};
+    std::string bytes;
+    const auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const auto& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.permissions, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+// Sets an extended attribute; false where the file system keeps none of
+// its kind (any other refusal fails the test).
+bool setAttribute(const fs::path& path, const char* name, const std::string& value) {
+    if (::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0) return true;
+    EXPECT_TRUE(errno == ENOTSUP || errno == EOPNOTSUPP) << name << ": " << std::strerror(errno);
+    return false;
+}
+
+}  // namespace
+
+// What `cp --preserve` keeps of a file it replaces, the file written over
+// it keeps where the user may keep it, whether a stream or a PDF job
+// writes it: its group, the set-group-ID bit (which a change of group
+// clears), its ACL and its user extended attributes. A default ACL of the
+// folder gives the new file no more than the earlier one had. Where the
+// user may not keep the group (not one of the user's), the file is still
+// written, with the user's own group and without the set-ID bits.
+TEST(TextOutputStream, AReplacedFileKeepsItsGroupACLAndUserAttributes) {
+    std::vector<std::string> skipped;
+    // Another group the file can have: any for root, else one the user is in.
+    std::optional<gid_t> group;
+    if (::geteuid() == 0) {
+        group = 4242;
+    } else {
+        gid_t groups[1024];
+        const int count = ::getgroups(1024, groups);
+        for (int i = 0; i < count && !group; ++i)
+            if (groups[i] != ::getegid()) group = groups[i];
+        if (!group) skipped.push_back("the user is in no group but their own, so no other group can be kept");
+    }
+    const std::string acl = aclBytes(4242, 4);
+    bool acls = true, attributes = true;
+    const char* const writers[] = {"nameless stream", "named stream", "PDF job"};
+    for (const char* writer : writers) {
+        SCOPED_TRACE(writer);
+        const fs::path dir = scratch(std::string("keeping-") + writer);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path path = dir / "shared.txt";
+        std::ofstream(path) << "the group's earlier file";
+        if (group) {
+            ASSERT_EQ(::chown(path.c_str(), uid_t(-1), *group), 0);
+        }
+        acls = setAttribute(path, kAccessACL, acl) && acls;
+        // The group may run it, so that a change of group clears the bit.
+        ASSERT_EQ(::chmod(path.c_str(), 02775), 0);
+        attributes = setAttribute(path, kUserAttribute, "the team") && attributes;
+        struct stat earlier {};
+        ASSERT_EQ(::stat(path.c_str(), &earlier), 0);
+        ASSERT_EQ(earlier.st_mode & 07777, 02775u);
+        const auto earlierACL = attributeOf(path, kAccessACL);
+
+        if (std::string(writer) == "PDF job") {
+            platform::PrinterSetup settings;
+            platform::PrintDialogSeam::SetNextAnswerPDF(path.string());
+            auto job = platform::OpenPrinterDialog(settings);
+            ASSERT_TRUE(job);
+            job->DrawString("kept", 0, 12);
+            job.reset();
+            EXPECT_EQ(testsupport::ReadBytes(path).substr(0, 5), "%PDF-");
+        } else {
+            takeWay(kWays[writer == writers[0] ? 0 : 1], dir);
+            auto s = platform::TextOutputStream::Create(path.string());
+            ASSERT_TRUE(s);
+            s->Write("new text");
+            s->Close();
+            platform::FileFaults::Install(nullptr);
+            EXPECT_FALSE(s->WriteError()) << s->FailureDescription();
+            EXPECT_EQ(testsupport::ReadBytes(path), "new text");
+        }
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_NE(now.st_ino, earlier.st_ino);
+        EXPECT_EQ(now.st_gid, earlier.st_gid);
+        EXPECT_EQ(now.st_mode & 07777, 02775u);
+        EXPECT_EQ(attributeOf(path, kAccessACL), earlierACL);
+        if (attributes) {
+            EXPECT_EQ(attributeOf(path, kUserAttribute), "the team");
+        }
+    }
+    if (!acls) skipped.push_back("the test folder's file system keeps no ACLs");
+    if (!attributes) skipped.push_back("the test folder's file system keeps no user extended attributes");
+
+    if (acls) {
+        // An earlier file without an ACL, in a folder whose default ACL
+        // would give another user write access to new files.
+        const fs::path dir = scratch("default-acl");
+        fs::create_directories(dir);
+        const fs::path path = dir / "private.txt";
+        std::ofstream(path) << "the user's own";
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        ASSERT_TRUE(setAttribute(dir, kDefaultACL, aclBytes(4242, 6)));
+        auto s = platform::TextOutputStream::Create(path.string());
+        ASSERT_TRUE(s);
+        s->Write("new text");
+        s->Close();
+        EXPECT_FALSE(s->WriteError());
+        EXPECT_EQ(attributeOf(path, kAccessACL), std::nullopt);
+        EXPECT_EQ(modeOf(path), 0640u);
+    }
+
+    if (::geteuid() != 0) {
+        skipped.push_back("a file of a group the writer is not in is made by root only");
+    } else {
+        // Another user, in no group of the file's, replaces it: the file is
+        // written, with that user's group and without the set-ID bits.
+        constexpr uid_t kOtherUser = 65534;
+        const fs::path root = std::getenv("TARVO_TEST_ROOT");
+        const fs::path dir = root / "open-shared-folder";
+        fs::create_directories(dir);
+        for (const fs::path& above : {root.parent_path(), root})
+            fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
+        const fs::path path = dir / "shared.txt";
+        std::ofstream(path) << "the group's earlier file";
+        ASSERT_EQ(::chown(path.c_str(), 0, 4242), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 06666), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(120);
+            auto stream = platform::TextOutputStream::Create(path.string());
+            if (!stream) ::_exit(1);
+            stream->Write("replaced");
+            stream->Close();
+            ::_exit(stream->WriteError() ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        fs::permissions(root.parent_path(), fs::perms::others_exec, fs::perm_options::remove);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(testsupport::ReadBytes(path), "replaced");
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_uid, kOtherUser);
+        EXPECT_EQ(now.st_gid, kOtherUser);
+        EXPECT_EQ(now.st_mode & 07777, 0666u);
+    }
+    if (!skipped.empty()) {
+        std::string reasons;
+        for (const std::string& reason : skipped) reasons += (reasons.empty() ? "" : "; ") + reason;
+        GTEST_SKIP() << "in part: " << reasons;
+    }
 }
 
 // A document reached through a symbolic link keeps its journal and log
