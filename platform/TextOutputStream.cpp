@@ -234,6 +234,10 @@ struct TextOutputStream::Impl {
     FileDescriptor direct;
     std::string pending;
     bool inPlace = false;
+    // The file the temporary one replaces, as it was when the stream began:
+    // what of it the new file keeps is given to it once it is written
+    // (keepAttributes), since a write by a user clears the set-ID bits.
+    std::optional<struct stat> replaced;
     bool closed = false;
     Failure failure = Failure::None;
     std::string description;
@@ -266,13 +270,15 @@ struct TextOutputStream::Impl {
         temporary.reset();
     }
 
-    // Syncs the written file, gives it its name and renames it over the
-    // target, then syncs the folder, so that the new name is on the disk
-    // too. Any failure before the rename leaves the target as it was. A
-    // database put at the target's name since the stream began (a copy of
-    // the document, say) is looked for last, just before the rename.
+    // Gives the written file what it keeps of the file it replaces, syncs
+    // it, gives it its name and renames it over the target, then syncs the
+    // folder, so that the new name is on the disk too. Any failure before
+    // the rename leaves the target as it was. A database put at the target's
+    // name since the stream began (a copy of the document, say) is looked
+    // for last, just before the rename.
     void commit() {
         const int fd = temporary->Descriptor();
+        if (replaced) keepAttributes(fd, target, *replaced);
         int code = FileHooks::Before("sync", target);
         if (code == 0 && ::fsync(fd) != 0) code = errno;
         if (code == 0) code = temporary->GiveName();
@@ -394,13 +400,13 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& pa
     // A folder is never replaced, nor a file the user may not write.
     if (exists && (S_ISDIR(earlier.st_mode) || ::access(impl->target.c_str(), W_OK) != 0)) return nullptr;
     // A new file gets the permissions of any new file of the user's (0666
-    // less the umask); a replaced one keeps its own (keepAttributes), and
-    // the file is the user's alone until it has them.
+    // less the umask); a replaced one keeps its own (keepAttributes, as it
+    // is committed), and the file is the user's alone until it has them.
     int error = 0;
     impl->temporary = ScratchFile::MakeUnnamed(FolderItem::FromShellPath(place.folder), temporaryPrefix(place.name),
                                                kMark, exists ? 0600 : 0666, error);
     if (impl->temporary) {
-        if (exists) keepAttributes(impl->temporary->Descriptor(), impl->target, earlier);
+        if (exists) impl->replaced = earlier;
         return std::shared_ptr<TextOutputStream>(new TextOutputStream(std::move(impl)));
     }
     // A folder that refuses new files (permissions, an immutable or

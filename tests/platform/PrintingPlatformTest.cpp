@@ -435,7 +435,9 @@ bool setAttribute(const fs::path& path, const char* name, const std::string& val
 // clears), its ACL and its user extended attributes. A default ACL of the
 // folder gives the new file no more than the earlier one had. Where the
 // user may not keep the group (not one of the user's), the file is still
-// written, with the user's own group and without the set-ID bits.
+// written, with the user's own group and without the set-ID bits. All of
+// it is given once the file is written, since a user's write into a file
+// clears its set-ID bits.
 TEST(TextOutputStream, AReplacedFileKeepsItsGroupACLAndUserAttributes) {
     std::vector<std::string> skipped;
     // Another group the file can have: any for root, else one the user is in.
@@ -521,41 +523,55 @@ TEST(TextOutputStream, AReplacedFileKeepsItsGroupACLAndUserAttributes) {
     }
 
     if (::geteuid() != 0) {
-        skipped.push_back("a file of a group the writer is not in is made by root only");
+        skipped.push_back("the writer runs as another user, in the file's group or not, which only root can arrange");
     } else {
-        // Another user, in no group of the file's, replaces it: the file is
-        // written, with that user's group and without the set-ID bits.
+        // Another user replaces a file of root's group 4242 with both set-ID
+        // bits: in that group, the user keeps it and the set-group-ID bit
+        // (which the user's own writes would have cleared, had the mode been
+        // given first); in no group of the file's, the file is still written,
+        // with the user's own group and without the set-ID bits.
         constexpr uid_t kOtherUser = 65534;
         const fs::path root = std::getenv("TARVO_TEST_ROOT");
-        const fs::path dir = root / "open-shared-folder";
-        fs::create_directories(dir);
         for (const fs::path& above : {root.parent_path(), root})
             fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
-        fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
-        const fs::path path = dir / "shared.txt";
-        std::ofstream(path) << "the group's earlier file";
-        ASSERT_EQ(::chown(path.c_str(), 0, 4242), 0);
-        ASSERT_EQ(::chmod(path.c_str(), 06666), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(120);
-            auto stream = platform::TextOutputStream::Create(path.string());
-            if (!stream) ::_exit(1);
-            stream->Write("replaced");
-            stream->Close();
-            ::_exit(stream->WriteError() ? 2 : 0);
+        const struct {
+            const char* name;
+            std::vector<gid_t> groups;
+            gid_t group;
+            mode_t mode;
+        } writers[] = {{"in the group", {4242}, 4242, 02777}, {"in no group of the file's", {}, kOtherUser, 0777}};
+        for (const auto& w : writers) {
+            SCOPED_TRACE(w.name);
+            const fs::path dir = root / (std::string("open folder, ") + w.name);
+            fs::create_directories(dir);
+            fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
+            const fs::path path = dir / "shared.txt";
+            std::ofstream(path) << "the group's earlier file";
+            ASSERT_EQ(::chown(path.c_str(), 0, 4242), 0);
+            ASSERT_EQ(::chmod(path.c_str(), 06777), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgroups(w.groups.size(), w.groups.data()) != 0 || ::setgid(kOtherUser) != 0 ||
+                    ::setuid(kOtherUser) != 0)
+                    ::_exit(120);
+                auto stream = platform::TextOutputStream::Create(path.string());
+                if (!stream) ::_exit(1);
+                stream->Write("replaced");
+                stream->Close();
+                ::_exit(stream->WriteError() ? 2 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(testsupport::ReadBytes(path), "replaced");
+            struct stat now {};
+            ASSERT_EQ(::stat(path.c_str(), &now), 0);
+            EXPECT_EQ(now.st_uid, kOtherUser);
+            EXPECT_EQ(now.st_gid, w.group);
+            EXPECT_EQ(now.st_mode & 07777, w.mode);
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
         fs::permissions(root.parent_path(), fs::perms::others_exec, fs::perm_options::remove);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(testsupport::ReadBytes(path), "replaced");
-        struct stat now {};
-        ASSERT_EQ(::stat(path.c_str(), &now), 0);
-        EXPECT_EQ(now.st_uid, kOtherUser);
-        EXPECT_EQ(now.st_gid, kOtherUser);
-        EXPECT_EQ(now.st_mode & 07777, 0666u);
     }
     if (!skipped.empty()) {
         std::string reasons;
