@@ -433,11 +433,7 @@ bool setAttribute(const fs::path& path, const char* name, const std::string& val
 // it keeps where the user may keep it, whether a stream or a PDF job
 // writes it: its group, the set-group-ID bit (which a change of group
 // clears), its ACL and its user extended attributes. A default ACL of the
-// folder gives the new file no more than the earlier one had. Where the
-// user may not keep the group (not one of the user's), the file is still
-// written, with the user's own group and without the set-ID bits. All of
-// it is given once the file is written, since a user's write into a file
-// clears its set-ID bits.
+// folder gives the new file no more than the earlier one had.
 TEST(TextOutputStream, AReplacedFileKeepsItsGroupACLAndUserAttributes) {
     std::vector<std::string> skipped;
     // Another group the file can have: any for root, else one the user is in.
@@ -522,62 +518,63 @@ TEST(TextOutputStream, AReplacedFileKeepsItsGroupACLAndUserAttributes) {
         EXPECT_EQ(modeOf(path), 0640u);
     }
 
-    if (::geteuid() != 0) {
-        skipped.push_back("the writer runs as another user, in the file's group or not, which only root can arrange");
-    } else {
-        // Another user replaces a file of root's group 4242 with both set-ID
-        // bits: in that group, the user keeps it and the set-group-ID bit
-        // (which the user's own writes would have cleared, had the mode been
-        // given first); in no group of the file's, the file is still written,
-        // with the user's own group and without the set-ID bits.
-        constexpr uid_t kOtherUser = 65534;
-        const fs::path root = std::getenv("TARVO_TEST_ROOT");
-        for (const fs::path& above : {root.parent_path(), root})
-            fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
-        const struct {
-            const char* name;
-            std::vector<gid_t> groups;
-            gid_t group;
-            mode_t mode;
-        } writers[] = {{"in the group", {4242}, 4242, 02777}, {"in no group of the file's", {}, kOtherUser, 0777}};
-        for (const auto& w : writers) {
-            SCOPED_TRACE(w.name);
-            const fs::path dir = root / (std::string("open folder, ") + w.name);
-            fs::create_directories(dir);
-            fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
-            const fs::path path = dir / "shared.txt";
-            std::ofstream(path) << "the group's earlier file";
-            ASSERT_EQ(::chown(path.c_str(), 0, 4242), 0);
-            ASSERT_EQ(::chmod(path.c_str(), 06777), 0);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                if (::setgroups(w.groups.size(), w.groups.data()) != 0 || ::setgid(kOtherUser) != 0 ||
-                    ::setuid(kOtherUser) != 0)
-                    ::_exit(120);
-                auto stream = platform::TextOutputStream::Create(path.string());
-                if (!stream) ::_exit(1);
-                stream->Write("replaced");
-                stream->Close();
-                ::_exit(stream->WriteError() ? 2 : 0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_EQ(testsupport::ReadBytes(path), "replaced");
-            struct stat now {};
-            ASSERT_EQ(::stat(path.c_str(), &now), 0);
-            EXPECT_EQ(now.st_uid, kOtherUser);
-            EXPECT_EQ(now.st_gid, w.group);
-            EXPECT_EQ(now.st_mode & 07777, w.mode);
-        }
-        fs::permissions(root.parent_path(), fs::perms::others_exec, fs::perm_options::remove);
-    }
     if (!skipped.empty()) {
         std::string reasons;
         for (const std::string& reason : skipped) reasons += (reasons.empty() ? "" : "; ") + reason;
         GTEST_SKIP() << "in part: " << reasons;
     }
+}
+
+// Another user replaces a file of root's group 4242 that has both set-ID
+// bits: a user in that group keeps the group and the set-group-ID bit
+// (which the user's own writes would have cleared, had the mode been given
+// before them); a user in no group of the file's still writes the file,
+// which then has the user's own group and neither set-ID bit, as `cp
+// --preserve` leaves it where it may not keep them.
+TEST(TextOutputStream, AnotherUserKeepsTheGroupAndItsBitOnlyWhereTheGroupIsTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the writer runs as another user, which only root can arrange";
+    constexpr uid_t kOtherUser = 65534;
+    const fs::path root = std::getenv("TARVO_TEST_ROOT");
+    for (const fs::path& above : {root.parent_path(), root})
+        fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+    const struct {
+        const char* name;
+        std::vector<gid_t> groups;
+        gid_t group;
+        mode_t mode;
+    } writers[] = {{"in the group", {4242}, 4242, 02777}, {"in no group of the file's", {}, kOtherUser, 0777}};
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const fs::path dir = root / (std::string("open folder, ") + w.name);
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
+        const fs::path path = dir / "shared.txt";
+        std::ofstream(path) << "the group's earlier file";
+        ASSERT_EQ(::chown(path.c_str(), 0, 4242), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 06777), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(w.groups.size(), w.groups.data()) != 0 || ::setgid(kOtherUser) != 0 ||
+                ::setuid(kOtherUser) != 0)
+                ::_exit(120);
+            auto stream = platform::TextOutputStream::Create(path.string());
+            if (!stream) ::_exit(1);
+            stream->Write("replaced");
+            stream->Close();
+            ::_exit(stream->WriteError() ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(testsupport::ReadBytes(path), "replaced");
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_uid, kOtherUser);
+        EXPECT_EQ(now.st_gid, w.group);
+        EXPECT_EQ(now.st_mode & 07777, w.mode);
+    }
+    fs::permissions(root.parent_path(), fs::perms::others_exec, fs::perm_options::remove);
 }
 
 // A document reached through a symbolic link keeps its journal and log
