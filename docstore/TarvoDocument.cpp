@@ -93,9 +93,16 @@ void TarvoDocument::mergeLog() noexcept {
         if (!platform::FileIdentity::Of(mDocumentFile->Resolved()->ShellPath() + "-wal").IsRegularFile()) return;
         if (!platform::FileIdentity::Of(mDocumentFile->ShellPath()).SameFileAs(mIdentity)) return;
         // The connection's close merges the log: it keeps no log itself.
-        SQLDatabase merging;
-        merging.SetDatabaseFile(mDocumentFile);
-        merging.Connect();
+        {
+            SQLDatabase merging;
+            merging.SetDatabaseFile(mDocumentFile);
+            merging.Connect();
+        }
+        // SQLite removes the log and its index at the close without syncing
+        // their folder (synchronous = EXTRA syncs it for a journal only):
+        // the merge ends once the folder is on the disk too, so that the
+        // document is one file again also after a power cut.
+        mDocumentFile->Resolved()->Parent()->SyncFolder();
     } catch (...) {
         // Nothing is merged; the log stays beside the document as SQLite
         // leaves it, and the next run applies it.

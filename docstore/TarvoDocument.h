@@ -205,6 +205,9 @@ private:
     // The copy is made through `hold`, the document's connection that holds
     // its lock for the whole upgrade.
     std::shared_ptr<TRVBackupInfo> prepareBackupSwap(platform::SQLDatabase& hold);
+    // The updated copy compacted into a fresh copy beside it, which then
+    // stands for it (`info`'s temporary copy).
+    bool compactBackup(const std::shared_ptr<TRVBackupInfo>& info);
     bool completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& info, platform::SQLDatabase& hold);
     void abortBackupSwap(const std::shared_ptr<TRVBackupInfo>& info);
 

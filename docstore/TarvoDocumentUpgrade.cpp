@@ -37,6 +37,12 @@ std::shared_ptr<FolderItem> besideDocument(const std::shared_ptr<FolderItem>& do
 }
 const char* const kUpgradingSuffix = ".upgrading";
 
+// The compacted copy of the updated temporary copy, beside it in the
+// temporary folder (compactBackup).
+std::shared_ptr<FolderItem> compactCopyOf(const std::shared_ptr<FolderItem>& copy) {
+    return copy ? copy->Parent()->Child(copy->Name() + ".compact") : nullptr;
+}
+
 // FNV-1a, 64 bits: the same on every run and every build, as the name of a
 // copy left by a cut run must be found again by the next launch.
 std::string pathHash(const std::string& path) {
@@ -271,7 +277,8 @@ bool TarvoDocument::upgradeVersion1() {
             return false;
         }
     }
-    if (version() != 2 || stepFails(platform::FileHooks::kUpgradeUpgraded, mFile) || !completeBackupSwap(info, hold)) {
+    if (version() != 2 || stepFails(platform::FileHooks::kUpgradeUpgraded, mFile) || !compactBackup(info) ||
+        !completeBackupSwap(info, hold)) {
         abortBackupSwap(info);
         return false;
     }
@@ -312,6 +319,7 @@ void TarvoDocument::cleanUpAfterCutRun(int32_t current) {
     // Only this document's copy: another document's upgrade may be using
     // its own copy at this moment.
     removeWithJournals(TemporaryCopyOf(mDocumentFile));
+    removeWithJournals(compactCopyOf(TemporaryCopyOf(mDocumentFile)));
     // The old file's copy in the Trash under its working name. Once the
     // swap was done (the document is current) it is the only copy of the
     // old file and takes its Trash name; before the swap the upgrade was
@@ -373,6 +381,40 @@ std::shared_ptr<TRVBackupInfo> TarvoDocument::prepareBackupSwap(SQLDatabase& hol
     }
     mFile = made;
     return info;
+}
+
+// The update rebuilds every table of the copy (a column added to each trip,
+// then the `string` columns rebuilt as `text`), which leaves the old
+// tables' pages free: half the file for a large document. SQLite writes the
+// copy again compact into a fresh file (VACUUM INTO: the same schema, rows
+// and ids), which then stands for the copy; the updated copy goes. Both lie
+// in the private temporary folder, where a run cut short leaves them to the
+// next launch's clean-up; the document is not touched here.
+bool TarvoDocument::compactBackup(const std::shared_ptr<TRVBackupInfo>& info) {
+    const auto copy = info->getBackupReference();
+    const auto compact = compactCopyOf(copy);
+    if (!copy || !compact) return false;
+    const auto failure = [&](const std::string& cause) {
+        if (!mDamaged)
+            noteUpgradeFailure("it could not be copied to the temporary folder \u201C" +
+                               copy->Parent()->ShellPath() + "\u201D: " + cause);
+        removeWithJournals(compact);
+        return false;
+    };
+    // (Left by an attempt cut short, and the launch's clean-up could not
+    // remove it.)
+    if (const int error = removeWithJournals(compact); error || compact->Exists())
+        return failure(platform::DescribeFileError(error ? error : EEXIST));
+    {
+        SQLDatabase source;
+        source.SetDatabaseFile(copy);
+        source.SetDamageHandler([this] { noteDamage(); });
+        if (!source.Connect() || !source.CompactInto(compact)) return failure(source.ErrorCause());
+    }
+    removeWithJournals(copy);
+    info->backupPath = compact->ShellPath();
+    mFile = compact;
+    return true;
 }
 
 // The swap keeps the document's path holding either the old document or the

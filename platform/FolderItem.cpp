@@ -103,6 +103,17 @@ void syncFolderOf(const std::string& path) {
     if (folder) syncToDisk(folder.get(), folderPath);
 }
 
+// Removes the Trash's record of the file `trashed` that has left the Trash
+// or its name there (moved out, renamed within, removed), and syncs the
+// record's folder after: a record brought back by a crash would stand
+// without its file, and a move within the Trash would then leave two
+// records of one file.
+void removeTrashRecordOf(const std::string& trashed) {
+    const std::string record = trashInfoPathFor(trashed);
+    if (FileHooks::Before("remove", record) != 0) return;
+    if (::unlink(record.c_str()) == 0) syncFolderOf(record);
+}
+
 bool syncAndClose(FileDescriptor& file, const std::string& path, int& error) {
     syncFile(file.get(), path, error);
     // A failed close can be the first word of a failed write (network file
@@ -330,8 +341,18 @@ bool FolderItem::Delete() {
     std::error_code ec;
     const bool removed = fs::remove(mPath, ec);
     mLastError = ec ? errnoOf(ec) : (removed ? 0 : ENOENT);
-    if (removed && SpecialFolder::IsInTrash(mPath)) ::unlink(trashInfoPathFor(mPath).c_str());
-    return removed;
+    if (!removed) return false;
+    // The removal reaches the disk: until the folder does, a crash can
+    // bring the file back (a copy, a journal that would be played).
+    syncFolderOf(mPath);
+    if (SpecialFolder::IsInTrash(mPath)) removeTrashRecordOf(mPath);
+    return true;
+}
+
+bool FolderItem::SyncFolder() {
+    const FileDescriptor folder(::open(mPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    mLastError = folder ? syncToDisk(folder.get(), mPath) : errno;
+    return mLastError == 0;
 }
 
 std::string FolderItem::targetPathFor(const FolderItem& destination) const {
@@ -443,7 +464,7 @@ bool FolderItem::MoveFileTo(const std::shared_ptr<FolderItem>& destination) {
         if (intoTrash) ::unlink(trashInfoPathFor(target).c_str());
         return false;
     }
-    if (outOfTrash) ::unlink(trashInfoPathFor(mPath).c_str());
+    if (outOfTrash) removeTrashRecordOf(mPath);
     return true;
 }
 

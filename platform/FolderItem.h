@@ -5,7 +5,7 @@
 // otherwise an errno value; DescribeFileError words it). Each change passes
 // the file hook point first (platform/FileHooks.h). A file put in place
 // (copied, moved, renamed over another) reaches the disk with its name: its
-// folder is synced once the name is given.
+// folder is synced once the name is given, and so is a removal.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,8 +43,13 @@ public:
     // Size in bytes of an existing file, else 0.
     int64_t Length() const;
 
-    // Removes the file, or the folder when it is empty.
+    // Removes the file, or the folder when it is empty, and syncs the
+    // folder that held it, so that the removal survives a crash.
     bool Delete();
+    // Writes the names in this folder through to the disk: for a removal or
+    // a rename in it by another hand (SQLite's own, as it merges a log).
+    // False when the folder cannot be opened or synced (LastErrorCode).
+    bool SyncFolder();
     // Copies this file to `destination`: into it when it is an existing
     // folder, else to its path. Never replaces a file, also one that appears
     // there while the copy is made. The copy takes its name only once it is

@@ -28,6 +28,9 @@ int gBusyTimeout = 3000;
 constexpr int kLockRetry = 10;
 // The pages a copy of a whole database takes per step (BackupTo).
 constexpr int kBackupPagesPerStep = 256;
+// The virtual machine's operations between two of SQLite's progress calls
+// in a compacting copy (CompactInto).
+constexpr int kCompactOperationsPerTick = 1000;
 
 // The wait for another connection's lock (SQLite's busy handler, called as
 // each retry fails, `count` being the retries so far of this wait): retries
@@ -303,6 +306,10 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
     // page, and whether the damage is noticed then depends on what memory
     // lies beyond it.
     sqlite3_exec(handle, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    // A commit ends with the journal's removal: EXTRA syncs the folder after
+    // it, so that a power cut soon after cannot bring the journal back as
+    // hot and have the next start roll the saved change away.
+    sqlite3_exec(handle, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
     // Opening is lazy: read the schema now so that a file that is not a
     // database, or one locked past the timeout, is refused here.
     {
@@ -578,6 +585,8 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
         return false;
     }
     sqlite3_extended_result_codes(target, 1);
+    // As every connection (open): its journal's removal reaches the disk.
+    sqlite3_exec(target, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", mConnection->db, "main");
     if (!backup) return fail(sqlite3_extended_errcode(target), target);
     // Some pages at a time, so that the busy window stays drawn over a
@@ -598,6 +607,42 @@ bool SQLDatabase::BackupTo(const std::shared_ptr<FolderItem>& destination) {
     target = nullptr;
     if (rc != SQLITE_OK) return fail(rc, nullptr);
     return true;
+}
+
+bool SQLDatabase::CompactInto(const std::shared_ptr<FolderItem>& destination) {
+    if (!mConnection) {
+        failNotConnected();
+        return false;
+    }
+    mNoConnectionError = false;
+    mConnection->clearError();
+    if (!destination) {
+        mConnection->setError(SQLITE_CANTOPEN, "There is no file to copy into.");
+        return false;
+    }
+    // SQLite takes an empty file at the destination, and would make a new
+    // one with the default permission bits.
+    const int refused = createWithPermissionsOf(mFile ? mFile->ShellPath() : std::string(), destination->ShellPath());
+    // The copy is one statement with no steps of its own: SQLite's progress
+    // calls keep the busy window drawn.
+    sqlite3_progress_handler(
+        mConnection->db, kCompactOperationsPerTick,
+        [](void*) {
+            BusyTick();
+            return 0;
+        },
+        nullptr);
+    // Outside any transaction of the connection's own (VACUUM runs in none).
+    detail::SQLStatement statement;
+    if (!statement.prepare(*mConnection, "VACUUM INTO ?") ||
+        !statement.bind(*mConnection, {destination->ShellPath()}))
+        return false;
+    const int rc = statement.step();
+    if (rc == SQLITE_DONE) return true;
+    mConnection->setError(rc);
+    // The creation's own refusal tells why, where there was one.
+    if (refused) mConnection->systemError = refused;
+    return false;
 }
 
 bool SQLDatabase::CopyFileTo(const std::shared_ptr<FolderItem>& destination) {

@@ -119,6 +119,15 @@ public:
     // remove.
     bool BackupTo(const std::shared_ptr<FolderItem>& destination);
 
+    // Writes a compacted copy of the database to a new file at
+    // `destination` (SQLite's VACUUM INTO, in one read transaction): the
+    // same tables, rows, ids and schema, without the free pages, each table
+    // and index in order. A new file gets the permissions of this
+    // connection's file; the busy window stays drawn meanwhile. False with
+    // Error set (ErrorCause: "the disk is full"); what was made of the
+    // destination is then the caller's to remove.
+    bool CompactInto(const std::shared_ptr<FolderItem>& destination);
+
     // Copies the database file as it lies on the disk, byte for byte, to a
     // new file at `destination`, as FolderItem::CopyFileTo does (a copy into
     // the Trash records the file as where it came from). The bytes are read

@@ -126,6 +126,27 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
     if (shim->real->pMethods) shim->base.pMethods = &gMethods;
     return rc;
 }
+// SQLite's own layer opens a file's folder only to sync it, right after
+// the opening: once a journal is made (at its first sync) and after a file
+// is removed where SQLite is asked to sync its folder too (synchronous =
+// EXTRA, as a commit's journal goes). Its open is taken over (one of the
+// system calls SQLite lets a program replace) to pass "sync" for the folder
+// on the way to that real sync. An answer makes the open fail, and SQLite
+// then leaves the folder unsynced, as it does where a folder cannot be
+// opened.
+using OpenDirectory = int (*)(const char* file, int* descriptor);
+OpenDirectory gRealOpenDirectory = nullptr;
+int openDirectory(const char* file, int* descriptor) {
+    std::string folder = file ? file : "";
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    if (before("sync", folder) != 0) {
+        *descriptor = -1;
+        return SQLITE_CANTOPEN;
+    }
+    return gRealOpenDirectory(file, descriptor);
+}
+
 int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
     if (before("remove", name ? name : "")) return SQLITE_IOERR_DELETE;
     return gReal->xDelete(gReal, name, syncDir);
@@ -173,6 +194,11 @@ void registerShim() {
     gShim.xGetLastError = xGetLastError;
     gShim.xCurrentTimeInt64 = xCurrentTimeInt64;
     sqlite3_vfs_register(&gShim, 1);
+    if (gReal->iVersion >= 3 && gReal->xGetSystemCall && gReal->xSetSystemCall) {
+        gRealOpenDirectory = reinterpret_cast<OpenDirectory>(gReal->xGetSystemCall(gReal, "openDirectory"));
+        if (gRealOpenDirectory)
+            gReal->xSetSystemCall(gReal, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(openDirectory));
+    }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // them. It covers the framework's own changes to files (FolderItem: create,
 // write, sync, rename, link, remove, mkdir), the program's named steps
 // (platform/FileHooks.h) and SQLite's work on database files and journals
-// (open, create, write, sync, truncate, delete), which reaches the hook
-// through a pass-through SQLite file layer that Install makes the default.
+// (open, create, write, sync, truncate, delete, and the sync of a folder
+// after a journal is made or removed), which reaches the hook through a
+// pass-through SQLite file layer that Install makes the default.
 #include <functional>
 #include <string>
 
@@ -15,9 +16,12 @@ namespace platform::FileFaults {
 // "mkdir", "truncate" or one of the program's steps (platform/FileHooks.h,
 // whose constants a test names them by); `path` the file. "sync" stands for
 // the real sync of the file (the framework's fsync, or SQLite's): it is seen
-// only where the file is synced. The hook answers 0 to let the operation go
-// on, or an errno value to make it fail (ENOSPC reads to SQLite as a full
-// disk). SQLite's opening of a file is "open" (then "create" when it may
+// only where the file is synced. A folder's sync is "sync" with the
+// folder's path (the framework's after it names or removes a file there,
+// SQLite's after it makes or removes a journal there). The hook answers 0
+// to let the operation go on, or an errno value to make it fail (ENOSPC
+// reads to SQLite as a full disk; a folder's sync that fails is left
+// undone, as the framework and SQLite leave a folder they cannot sync). SQLite's opening of a file is "open" (then "create" when it may
 // make the file): an answer fails it as the system's would (EACCES:
 // permission denied; for a journal's "create", the folder that refuses it).
 // Installing nil removes the hook (the watch on step names stays:

@@ -1153,3 +1153,64 @@ TEST_F(DocumentTest, ADocumentWhosePathIsLongerThanSQLiteTakesIsMadeAndOpened) {
         EXPECT_EQ(namesIn(deep), std::vector<std::string>{"Tarvo Database.tarvo"});
     }
 }
+
+// A change the program has saved survives a power cut: the removal that ends
+// it (the journal's, at each commit; the log's, as the log is merged into the
+// document when the document is let go) is followed by the sync of the
+// folder, as the file fault layer sees it. Until then a power cut could bring
+// the journal back as hot, and the next start would roll the saved change
+// away.
+TEST_F(DocumentTest, TheRemovalThatEndsASaveReachesTheDiskWithItsFolder) {
+    ASSERT_EQ(doc.version(), 2);
+    const std::string document = file->Resolved()->ShellPath();
+    const std::string documents = file->Resolved()->Parent()->ShellPath();
+    struct Case {
+        const char* what;
+        std::string removed;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"a trip saved", document + "-journal", [&] { doc.UpdateTrip(makeTrip(1, 2026, 2, 10, 10, 25)); }},
+        {"a trip deleted", document + "-journal", [&] { EXPECT_TRUE(doc.DeleteTripWithID(1)); }},
+        {"a setting stored", document + "-journal", [&] { EXPECT_TRUE(doc.StoreOption("lastfilter", "All")); }},
+        {"the log merged as the document is let go", document + "-wal",
+         [&] {
+             // Another program's change left in the log (it ended without
+             // closing), which the program's operations apply and keep.
+             const pid_t child = fork();
+             ASSERT_GE(child, 0);
+             if (child == 0) {
+                 sqlite3* db = nullptr;
+                 sqlite3_open(document.c_str(), &db);
+                 const int rc = sqlite3_exec(db,
+                                             "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO "
+                                             "trip ( date, label, vehicle_id ) VALUES ( '2026-03-01 00:00:00', "
+                                             "'logged', 1 )",
+                                             nullptr, nullptr, nullptr);
+                 _exit(rc == SQLITE_OK ? 0 : 3);
+             }
+             int status = 0;
+             ASSERT_EQ(waitpid(child, &status, 0), child);
+             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+             ASSERT_TRUE(std::filesystem::exists(document + "-wal"));
+             TarvoDocument merging;
+             ASSERT_TRUE(merging.checkOrUpdateVersion());
+             EXPECT_EQ(merging.trips(1).size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::string>> seen;
+        platform::FileFaults::Install([&](const std::string& operation, const std::string& path) {
+            seen.emplace_back(operation, path);
+            return 0;
+        });
+        c.save();
+        platform::FileFaults::Install(nullptr);
+        const auto removal = std::find(seen.rbegin(), seen.rend(), std::make_pair(std::string("remove"), c.removed));
+        ASSERT_NE(removal, seen.rend()) << "no removal of " << c.removed;
+        EXPECT_NE(std::find(seen.rbegin(), removal, std::make_pair(std::string("sync"), documents)), removal)
+            << "the folder was not synced after the removal of " << c.removed;
+        EXPECT_FALSE(std::filesystem::exists(c.removed));
+    }
+}

@@ -234,6 +234,51 @@ TEST_F(UpgradeTest, AcceptedUpgradeSwapsInTheUpgradedCopyAndTrashesTheOldFile) {
     }
 }
 
+// The update rebuilds every table of its copy, which leaves the old tables'
+// pages free (half the file); the document that takes the old one's place is
+// as compact as a compacted copy of itself (SQLite's VACUUM), and keeps every
+// trip's id and the sequence of ids to come.
+TEST_F(UpgradeTest, TheUpdatedDocumentIsAsCompactAsACompactedCopyOfItself) {
+    makeVersion1(0);
+    {
+        auto db = connect();
+        db->SQLExecute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO "
+                       "trip ( date, label, memo, odo_start, odo_end ) SELECT '2024-02-10 00:00:00', 'Trip ' || i, "
+                       "'a memo of some length for trip ' || i, i, i + 5 FROM n");
+        // Gaps in the ids, and the sequence past the last one.
+        db->SQLExecute("DELETE FROM trip WHERE id % 7 = 0 OR id > 2990");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    const std::string ids = scalar("SELECT group_concat(id) FROM trip");
+    ASSERT_EQ(scalar("SELECT seq FROM sqlite_sequence WHERE name = 'trip'"), "3000");
+    answerUpgrade(true);
+    ASSERT_TRUE(doc.checkOrUpdateVersion()) << doc.CheckProblem().cause;
+    EXPECT_EQ(scalar("SELECT group_concat(id) FROM trip"), ids);
+    EXPECT_EQ(scalar("SELECT seq FROM sqlite_sequence WHERE name = 'trip'"), "3000");
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+
+    const std::string compacted = folder->ShellPath() + "/compacted";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file->ShellPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* vacuum = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr), SQLITE_OK);
+    sqlite3_bind_text(vacuum, 1, compacted.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(vacuum), SQLITE_DONE) << sqlite3_errmsg(db);
+    sqlite3_finalize(vacuum);
+    sqlite3_close(db);
+    const double pages = std::stod(scalar("PRAGMA page_count"));
+    ASSERT_EQ(sqlite3_open_v2(compacted.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    const double compactPages = sqlite3_column_double(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    ASSERT_GT(compactPages, 40);  // enough trips that the rebuild's free pages show
+    EXPECT_LE(pages, 1.15 * compactPages) << scalar("PRAGMA freelist_count") << " free pages";
+}
+
 // A document marked version 1 whose tables are not those of version 1: the
 // upgrade's statements fail, and the version is told as the trouble, with
 // what the document holds in plain words (never SQLite's).
