@@ -190,8 +190,9 @@ int main(int argc, char** argv) {
                     median(ratios), pairs);
         std::printf("  updated document %.1f MB, %lld pages of which %lld free (%.1f%%); compacted copy %.1f MB: "
                     "%.2f times\n",
-                    megabytes(pages * pageSize), (long long)pages, (long long)free, 100.0 * double(free) / double(pages),
-                    megabytes(compactPages * pageSize), double(pages) / double(compactPages));
+                    megabytes(pages * pageSize), (long long)pages, (long long)free,
+                    100.0 * double(free) / double(pages), megabytes(compactPages * pageSize),
+                    double(pages) / double(compactPages));
         fs::remove(original);
         std::fflush(stdout);
     }

@@ -86,8 +86,9 @@ TEST_F(DurableUpdateTest, EveryFileTheUpdateRemovesHasItsFolderSyncedAfter) {
         if (removal->first != "remove") continue;
         removed.push_back(removal->second);
         const std::string folder = fs::path(removal->second).parent_path().string();
-        EXPECT_NE(std::find(removal + 1, events.end(), std::make_pair(std::string("sync"), folder)), events.end())
-            << removal->second << ": its folder was not synced after its removal";
+        const bool synced =
+            std::find(removal + 1, events.end(), std::make_pair(std::string("sync"), folder)) != events.end();
+        EXPECT_TRUE(synced) << removal->second << ": its folder was not synced after its removal";
     }
     // Among them the record of the old version's copy under its working
     // name, and a journal of a commit.

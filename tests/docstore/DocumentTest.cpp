@@ -1209,8 +1209,9 @@ TEST_F(DocumentTest, TheRemovalThatEndsASaveReachesTheDiskWithItsFolder) {
         platform::FileFaults::Install(nullptr);
         const auto removal = std::find(seen.rbegin(), seen.rend(), std::make_pair(std::string("remove"), c.removed));
         ASSERT_NE(removal, seen.rend()) << "no removal of " << c.removed;
-        EXPECT_NE(std::find(seen.rbegin(), removal, std::make_pair(std::string("sync"), documents)), removal)
-            << "the folder was not synced after the removal of " << c.removed;
+        const bool synced =
+            std::find(seen.rbegin(), removal, std::make_pair(std::string("sync"), documents)) != removal;
+        EXPECT_TRUE(synced) << "the folder was not synced after the removal of " << c.removed;
         EXPECT_FALSE(std::filesystem::exists(c.removed));
     }
 }
