@@ -21,9 +21,10 @@ namespace platform::FileFaults {
 // SQLite's after it makes or removes a journal there). The hook answers 0
 // to let the operation go on, or an errno value to make it fail (ENOSPC
 // reads to SQLite as a full disk; a folder's sync that fails is left
-// undone, as the framework and SQLite leave a folder they cannot sync). SQLite's opening of a file is "open" (then "create" when it may
-// make the file): an answer fails it as the system's would (EACCES:
-// permission denied; for a journal's "create", the folder that refuses it).
+// undone, as the framework and SQLite leave a folder they cannot sync).
+// SQLite's opening of a file is "open" (then "create" when it may make the
+// file): an answer fails it as the system's would (EACCES: permission
+// denied; for a journal's "create", the folder that refuses it).
 // Installing nil removes the hook (the watch on step names stays:
 // WatchStepNames).
 using Hook = std::function<int(const std::string& operation, const std::string& path)>;
