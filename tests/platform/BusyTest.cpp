@@ -125,9 +125,11 @@ TEST_F(BusyTest, TheWorkDrawsItsWindowAndRunsNothingOfTheProgram) {
     EXPECT_GT(now->drawn, 0);
 }
 
-// A copy of a whole database (the update's copy of the document) is made a
-// few pages at a time, and the busy window comes up and is drawn while the
-// copy is being written, not only once it is done.
+// A copy of a whole database (the update's copy of the document, and its
+// compacted copy) keeps the busy window up: the busy window comes up and is
+// drawn while the copy is being written, not only once it is done. The
+// connection is opened before the work starts, so that only the copy's own
+// ticks can draw it.
 TEST_F(BusyTest, ACopyOfAWholeDatabaseKeepsTheBusyWindowUp) {
     const auto file = databaseFile("large.db");
     {
@@ -141,26 +143,34 @@ TEST_F(BusyTest, ACopyOfAWholeDatabaseKeepsTheBusyWindowUp) {
         db.Commit();
         ASSERT_FALSE(db.Error());
     }
-    const auto copy = testsupport::TestFolder("busy")->Child("copy.db");
-    SetMicroseconds(1e9);
-    const Busy working("Copying\u2026");
-    SQLDatabase db;
-    db.SetDatabaseFile(file);
-    ASSERT_TRUE(db.Connect());
-    // Each write into the copy takes (by the clock) a tenth of a second.
-    std::vector<std::string> windowAtWrites;
-    FileFaults::Install([&](const std::string& operation, const std::string& path) {
-        if (operation == "write" && path == copy->ShellPath()) {
-            SetMicroseconds(Microseconds() + 100000);
-            windowAtWrites.push_back(TestGrab::BusyWindowText());
-        }
-        return 0;
-    });
-    ASSERT_TRUE(db.BackupTo(copy));
-    FileFaults::Install(nullptr);
-    ASSERT_FALSE(windowAtWrites.empty());
-    EXPECT_EQ(windowAtWrites.front(), "");
-    EXPECT_EQ(windowAtWrites.back(), "Copying\u2026");
+    struct Case {
+        const char* what;
+        bool (SQLDatabase::*copy)(const std::shared_ptr<FolderItem>&);
+    };
+    const Case cases[] = {{"a backup", &SQLDatabase::BackupTo}, {"a compacted copy", &SQLDatabase::CompactInto}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto copy = testsupport::TestFolder("busy")->Child(std::string(c.what) + ".db");
+        SetMicroseconds(1e9);
+        SQLDatabase db;
+        db.SetDatabaseFile(file);
+        ASSERT_TRUE(db.Connect());
+        const Busy working("Copying\u2026");
+        // Each write into the copy takes (by the clock) a tenth of a second.
+        std::vector<std::string> windowAtWrites;
+        FileFaults::Install([&](const std::string& operation, const std::string& path) {
+            if (operation == "write" && path == copy->ShellPath()) {
+                SetMicroseconds(Microseconds() + 100000);
+                windowAtWrites.push_back(TestGrab::BusyWindowText());
+            }
+            return 0;
+        });
+        ASSERT_TRUE((db.*c.copy)(copy)) << db.ErrorMessage();
+        FileFaults::Install(nullptr);
+        ASSERT_FALSE(windowAtWrites.empty());
+        EXPECT_EQ(windowAtWrites.front(), "");
+        EXPECT_EQ(windowAtWrites.back(), "Copying\u2026");
+    }
 }
 
 // A wait for another connection's lock shows the busy cursor once it has
