@@ -161,6 +161,9 @@ void MainWindow::DoEditTrip(std::shared_ptr<TRVTrip> trip) {
             }
         });
     };
+    sheet->ListsUnread = [this] {
+        DocumentUnavailable("The trip sheet opens without the places, labels and purposes it could not read");
+    };
     const bool accepted = sheet->DoEditTrip(trip, mDocument, this);
     sheet.reset();
     if (!accepted) *trip = given;

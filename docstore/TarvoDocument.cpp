@@ -552,11 +552,16 @@ std::vector<std::string> TarvoDocument::readTextColumn(const std::string& sql, c
     std::unique_ptr<SQLDatabase> db;
     if (!openDB(db)) return result;
     auto rs = db->SQLSelect(sql);
-    if (db->Error() || !rs) return result;
+    // A list that could not be read is told apart from an empty one.
+    if (db->Error() || !rs) {
+        noteReadFailure(*db);
+        return result;
+    }
     while (!rs->AtEOF()) {
         result.push_back(rs->Field(column)->StringValue());
         rs->MoveNext();
     }
+    if (db->Error()) noteReadFailure(*db);
     return result;
 }
 
@@ -577,14 +582,19 @@ std::vector<std::string> TarvoDocument::locations() {
     std::unordered_set<std::string> listed;
     auto gather = [&](const char* sql, const char* column, bool always) {
         auto rs = db->SQLSelect(sql);
-        if (db->Error() || !rs) return false;
+        if (db->Error() || !rs) {
+            noteReadFailure(*db);
+            return false;
+        }
         while (!rs->AtEOF()) {
             std::string name = rs->Field(column)->StringValue();
             const bool isNew = listed.insert(platform::FoldCase(name)).second;
             if (always || isNew) result.push_back(std::move(name));
             rs->MoveNext();
         }
-        return true;
+        if (!db->Error()) return true;
+        noteReadFailure(*db);
+        return false;
     };
     if (!gather("SELECT DISTINCT name FROM location WHERE name != ''", "name", true)) return result;
     if (!gather("SELECT DISTINCT to_loc FROM trip WHERE to_loc != ''", "to_loc", false)) return result;

@@ -1,6 +1,7 @@
 #include "editors/EntryWindow.h"
 
 #include <utility>
+#include <vector>
 
 #include "docstore/TRVLocation.h"
 #include "docstore/TRVTrip.h"
@@ -111,19 +112,28 @@ bool EntryWindow::DoEditTrip(const std::shared_ptr<TRVTrip>& trip, const std::sh
     mTripObject = trip;
     mDocument = document;
 
-    // Once one list cannot be read (another program holds the document),
-    // the next ones would each wait out the same lock again before the sheet
-    // shows: it opens with the lists read so far.
-    const auto busy = [this] { return mDocument->LastReadFailed() && mDocument->IsBusy(); };
-    for (const auto& text : mDocument->labels()) EditLabel->AddRow(text);
-    if (!busy())
-        for (const auto& text : mDocument->purposes()) EditPurposeField->AddRow(text);
-    if (!busy()) {
-        for (const auto& name : mDocument->locations()) {
-            EditToField->AddRow(name);
-            EditFromField->AddRow(name);
+    // A list that cannot be read (another program holds the document) is
+    // told, and the sheet opens all the same with the lists that were read:
+    // the trip can be typed. Once one read meets the lock, the next ones
+    // would each wait out the same lock again before the sheet shows: they
+    // are not tried.
+    bool unread = false, busy = false;
+    const auto read = [&](const std::function<std::vector<std::string>()>& list) {
+        if (busy) return std::vector<std::string>();
+        auto rows = list();
+        if (mDocument->LastReadFailed()) {
+            unread = true;
+            busy = mDocument->IsBusy();
         }
+        return rows;
+    };
+    for (const auto& text : read([this] { return mDocument->labels(); })) EditLabel->AddRow(text);
+    for (const auto& text : read([this] { return mDocument->purposes(); })) EditPurposeField->AddRow(text);
+    for (const auto& name : read([this] { return mDocument->locations(); })) {
+        EditToField->AddRow(name);
+        EditFromField->AddRow(name);
     }
+    if (unread && ListsUnread) ListsUnread();
 
     if (trip->isNew()) {
         EditDate->Text(platform::Date().ShortDate());

@@ -33,6 +33,10 @@ public:
     // did. When it did not, the sheet stays open with every field as typed,
     // so that the user can accept again once the cause is gone, or cancel.
     std::function<bool(const std::shared_ptr<TRVTrip>& trip)> StoreAccepted;
+    // When set, called before the sheet shows when a list it offers (labels,
+    // purposes, places) could not be read from the document, to tell the
+    // user; the sheet then opens with the lists that were read.
+    std::function<void()> ListsUnread;
 
     // Control event handlers.
     virtual bool EditDate_KeyDown(const std::string& key);

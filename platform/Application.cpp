@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/Beep.h"
@@ -179,21 +180,43 @@ bool Application::ClaimDocument(int& endCode) {
 }
 
 void Application::AnswerLaterLaunch(const std::vector<std::string>& fileArguments) {
-    // A launch that comes while the program works (the launch's own update
-    // of the document, a long list) is answered once the work is done, never
-    // in the middle of it.
-    if (Busy::Active()) {
-        AfterBusy([fileArguments] {
-            if (Application* app = Current()) app->AnswerLaterLaunch(fileArguments);
-        });
+    for (const std::string& file : fileArguments) {
+        if (std::find(mLaterFilesAsked.begin(), mLaterFilesAsked.end(), file) != mLaterFilesAsked.end()) continue;
+        mLaterFilesAsked.push_back(file);
+        mLaterFiles.push_back(file);
+    }
+    // An answer is under way (its alert waits for the user): this launch
+    // waits for it, never a second alert over the first. The user, who
+    // launched again, sees the program come forward with that alert in
+    // front, taking the clicks and keys.
+    if (mAnsweringLaterLaunch) {
+        if (!Busy::Active()) Dispatch([] { BringWindowsForward(); });
         return;
     }
+    // The answer comes from the event loop, and when the program works (the
+    // launch's own update of the document, a long list) only once the work
+    // is done, never in the middle of it. Every launch taken before it (by
+    // the work's ticks, or waiting in the event loop) is answered with it.
+    if (!std::exchange(mLaterLaunchWaiting, true)) {
+        AfterBusy([] {
+            if (Application* app = Current()) app->answerLaterLaunches();
+        });
+    }
+}
+
+void Application::answerLaterLaunches() {
+    mLaterLaunchWaiting = false;
+    mAnsweringLaterLaunch = true;
     Dispatch([] { BringWindowsForward(); });
-    for (const std::string& file : fileArguments) {
-        if (gQuitRequested) break;
-        auto item = FolderItem::FromShellPath(file);
+    // Launches that come while a file is answered add theirs to the end.
+    while (!mLaterFiles.empty() && !gQuitRequested) {
+        auto item = FolderItem::FromShellPath(mLaterFiles.front());
+        mLaterFiles.erase(mLaterFiles.begin());
         Dispatch([this, item] { RaiseOpenDocument(item); });
     }
+    mLaterFiles.clear();
+    mLaterFilesAsked.clear();
+    mAnsweringLaterLaunch = false;
     LaunchHooks::AfterLaterLaunch();
 }
 
@@ -207,13 +230,14 @@ void Application::BringWindowsForward() {
     // An open alert or modal dialog stays in front of the windows it
     // blocks (the one in charge in front of all), so the user still sees
     // what the program waits for.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    // Offscreen nothing is stacked, but the keyboard is still handed.
+    const bool stacked = QGuiApplication::platformName() != QLatin1String("offscreen");
     QWidget* active = QApplication::activeModalWidget();
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != active && top->isVisible() && top->isModal()) top->raise();
+        if (stacked && top != active && top->isVisible() && top->isModal()) top->raise();
     }
     if (active) {
-        active->raise();
+        if (stacked) active->raise();
         active->activateWindow();
     }
 }

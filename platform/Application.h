@@ -96,6 +96,14 @@ public:
     // What the running program does for a later launch on its document:
     // brings its windows forward, then raises OpenDocument for each of that
     // launch's file arguments; while a Busy is alive, only after it ends.
+    // The answer comes from the event loop. Later launches are answered one
+    // at a time, never one inside another: those taken before an answer
+    // begins (a burst, or those taken while a Busy is alive), and those
+    // that come while it is under way (its alert is up), are answered
+    // together, each file once (a file asked for again before its answer
+    // has ended is answered by it). One that comes while an answer is under
+    // way brings the windows forward at once, the alert in front with the
+    // keyboard.
     void AnswerLaterLaunch(const std::vector<std::string>& fileArguments);
 
     // The program's name as the user reads it; alerts carry it as their
@@ -161,7 +169,17 @@ private:
     void RaiseLaunchEvents();
     bool ClaimDocument(int& endCode);
     static void BringWindowsForward();
+    // Answers the later launches waiting (AnswerLaterLaunch), and those
+    // that come meanwhile, until none waits.
+    void answerLaterLaunches();
 
+    // The files of the later launches waiting for their answer, in the
+    // order asked, and every file of the launches answered since none
+    // waited: a file among them is not answered again.
+    std::vector<std::string> mLaterFiles;
+    std::vector<std::string> mLaterFilesAsked;
+    bool mLaterLaunchWaiting = false;    // an answer is due
+    bool mAnsweringLaterLaunch = false;  // an answer is under way
     bool mAutoQuit = false;
     bool mSingleInstance = false;
     std::string mName;

@@ -30,6 +30,10 @@ namespace DialogHooks {
 struct Hooks {
     // MsgBox, with the alert's text and the window title it carries.
     std::function<bool(const std::string& text, const std::string& title)> alert;
+    // When `alert` has let the alert show: runs the real alert in place of
+    // its exec. True when it ran it; false leaves the alert to its usual
+    // course.
+    std::function<bool(QDialog& alert)> runAlert;
     // MessageDialog::ShowModal and ShowModalWithin, with the dialog and what
     // its window carries (the title, the message, the explanation below it):
     // `answer` names the button pressed.

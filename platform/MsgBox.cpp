@@ -25,6 +25,7 @@ void MsgBox(const std::string& text) {
     if (const auto& hook = DialogHooks::Installed().alert) {
         if (hook(box.text().toStdString(), box.windowTitle().toStdString())) return;
     }
+    if (const auto& run = DialogHooks::Installed().runAlert; run && run(box)) return;
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "MsgBox (offscreen): %s\n", text.c_str());
         return;

@@ -15,6 +15,7 @@
 #include "platform/SpecialFolder.h"
 #include "platform/URL.h"
 #include "platform/testing/MsgBoxSeam.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/SpecialFolderSeam.h"
 #include "platform/testing/DesktopSeam.h"
 #include "support/AppFixture.h"
@@ -65,6 +66,54 @@ TEST_F(AppTest, OpenDocumentIsRefusedAndChangesNothing) {
     ASSERT_EQ(platform::MsgBoxSeam::Texts().size(), 1u);
     EXPECT_EQ(platform::MsgBoxSeam::Texts()[0], "Cannot open this way yet!");
     EXPECT_EQ(platform::Application::WindowCount(), 1);
+    EXPECT_FALSE(window->IsClosed());
+}
+
+// Later launches that come while the alert answering an earlier one is up
+// wait for it: no alert is stacked over it, and the program comes forward
+// with that alert in front, taking the keyboard and the click where its
+// button is. A file asked for again is answered by that alert; another file
+// by one alert after it, in front in turn. Also run on a virtual screen of
+// its own, where the window system stacks the windows and hands the
+// keyboard, with no window manager.
+TEST_F(AppTest, LaterLaunchesWhileTheirAlertIsUpWaitForIt) {
+    auto window = platform::Window::make<MainWindow>();
+    // Where the alert comes up (the middle of the screen, 800 x 600 offscreen
+    // or more): coming forward, the main window lies over it.
+    window->Left(350);
+    window->Top(250);
+    const std::string some = "/nowhere/some.txt", other = "/nowhere/other.txt";
+    const std::string refused = "Cannot open this way yet!";
+    using platform::MsgBoxSeam;
+    MsgBoxSeam::ShowNext([&] {
+        platform::TestInput::SettleWindowSystem();
+        EXPECT_TRUE(MsgBoxSeam::InFront());
+        window->Minimize();
+        App()->AnswerLaterLaunch({some});
+        App()->AnswerLaterLaunch({other, some});
+        App()->AnswerLaterLaunch({});
+        platform::TestInput::SettleWindowSystem();
+        EXPECT_FALSE(window->Minimized());
+        EXPECT_EQ(MsgBoxSeam::Showing(), 1);
+        EXPECT_EQ(MsgBoxSeam::Texts(), std::vector<std::string>{refused});
+        EXPECT_TRUE(MsgBoxSeam::InFront());
+        MsgBoxSeam::ClickButton();
+        EXPECT_EQ(MsgBoxSeam::Showing(), 0);
+    });
+    MsgBoxSeam::ShowNext([&] {
+        platform::TestInput::SettleWindowSystem();
+        EXPECT_EQ(MsgBoxSeam::Showing(), 1);
+        EXPECT_TRUE(MsgBoxSeam::InFront());
+        MsgBoxSeam::ClickButton();
+        EXPECT_EQ(MsgBoxSeam::Showing(), 0);
+    });
+    App()->AnswerLaterLaunch({some});
+    platform::Application::DoEvents();
+    EXPECT_EQ(MsgBoxSeam::Texts(), std::vector<std::string>(2, refused));
+    // Once answered, a file asked for again has an answer of its own.
+    App()->AnswerLaterLaunch({some});
+    platform::Application::DoEvents();
+    EXPECT_EQ(MsgBoxSeam::Texts(), std::vector<std::string>(3, refused));
     EXPECT_FALSE(window->IsClosed());
 }
 

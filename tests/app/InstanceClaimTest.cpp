@@ -823,7 +823,9 @@ TEST_F(InstanceClaimTest, AFolderNameThatIsNotUTF8IsClaimedByItsBytes) {
 // is taken at once: it hands over and ends while the update still runs. The
 // running program answers it only once its launch's work is done: the
 // refusal of its file comes with the document updated and the main window
-// shown, never in the middle of the update.
+// shown, never in the middle of the update. Launches that come in a burst
+// meanwhile are answered together, each file once: one alert for the file
+// asked for three times, one for the other.
 TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAfterIt) {
     makeVersionOne(3000);
     const fs::path firstReport = root / "first.txt";
@@ -843,22 +845,31 @@ TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAft
     };
     ASSERT_TRUE(stops(first)) << "the running program ended before its update";
 
-    // The later launch has handed its request over and waits for the answer.
-    const fs::path secondReport = root / "second.txt";
-    const pid_t second = start(
-        {{"TARVO_TEST_REPORT", secondReport.string()}, {"TARVO_TEST_STOP_AT", platform::FileHooks::kClaimAsked}},
-        {"some.txt"});
-    ASSERT_TRUE(stops(second)) << "the later launch ended before it asked";
+    // The later launches have handed their requests over and wait for the
+    // answer.
+    const std::vector<std::vector<std::string>> burst = {
+        {"some.txt"}, {"some.txt"}, {}, {"other.txt", "some.txt"}};
+    std::vector<pid_t> later;
+    for (size_t i = 0; i < burst.size(); ++i) {
+        const fs::path report = root / ("later" + std::to_string(i) + ".txt");
+        later.push_back(start(
+            {{"TARVO_TEST_REPORT", report.string()}, {"TARVO_TEST_STOP_AT", platform::FileHooks::kClaimAsked}},
+            burst[i]));
+        ASSERT_TRUE(stops(later.back())) << "the later launch ended before it asked";
+    }
     ASSERT_EQ(kill(first, SIGCONT), 0);
     ASSERT_TRUE(stops(first)) << "the update did not go on to the Trash";
 
     // The running program, stopped in the middle of its update, has taken
-    // the later launch: it ends as soon as it goes on.
+    // the later launches: they end as soon as they go on.
     // (Not handed over, the running program would wait for a later launch
     // that never comes: the test ends here instead.)
-    ASSERT_EQ(kill(second, SIGCONT), 0);
-    ASSERT_EQ(finish(second), 0);
-    EXPECT_EQ(lines(secondReport), kHandedOver);
+    for (size_t i = 0; i < later.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(kill(later[i], SIGCONT), 0);
+        ASSERT_EQ(finish(later[i]), 0);
+        EXPECT_EQ(lines(root / ("later" + std::to_string(i) + ".txt")), kHandedOver);
+    }
 
     // The refusal comes after the update: the document is at version 2.
     ASSERT_EQ(kill(first, SIGCONT), 0);
@@ -875,5 +886,6 @@ TEST_F(InstanceClaimTest, ALaterLaunchDuringTheUpdateIsTakenAtOnceAndAnsweredAft
     EXPECT_EQ(finish(first), 0);
     EXPECT_EQ(lines(firstReport),
               (std::vector<std::string>{"window Tarvo", "alert Cannot open this way yet!",
+                                        "alert Cannot open this way yet!",
                                         "dialog Tarvo database must be updated to use this version.", "exit 0"}));
 }

@@ -622,7 +622,8 @@ TEST_F(MainCommands, ARefusedChangeNamesTheDocumentAndTheRealCause) {
         const std::string deleted = "There was a problem and the item couldn't be deleted. " + c.deleted;
         std::vector<std::string> told{deleted};
         if (!c.read.empty())
-            told = {c.read + " The window keeps what it showed.", deleted, c.read + " The trip was not opened."};
+            told = {c.read + " The trip sheet opens without the places, labels and purposes it could not read.",
+                    c.read + " The window keeps what it showed.", deleted, c.read + " The trip was not opened."};
         EXPECT_EQ(platform::MsgBoxSeam::Texts(), told);
         c.end();
         EXPECT_TRUE(documentBytes() == before);
@@ -889,21 +890,61 @@ TEST_F(MainCommands, CommandsOnABusyDocumentSayBusyAfterOneWaitAndChangeNothing)
 }
 
 // A new trip typed while another program holds the document: the sheet
-// opens after one wait for the lock, not one per completion list.
+// opens after one wait for the lock, not one per completion list. The lists
+// it could not read are told as every read that cannot be made is, before
+// the sheet shows; the sheet opens all the same, and the trip typed in it
+// is stored once the other program has let go. A program that only writes
+// leaves the lists to be read, and nothing is told.
 TEST_F(MainCommands, ANewTripSheetOnABusyDocumentOpensAfterOneWait) {
+    testsupport::AddTrip(*doc, {.vehicle = car, .date = platform::Date(2024, 2, 10), .label = "Errand", .start = 1,
+                                .end = 2, .purpose = "Client visit"});
+    saveLocation("Office", "1 Main St", "Springfield", "IL", "62701");
     auto counting = std::make_shared<CountingDocument>();
     open(counting);
-    DocumentLock lock(documentFile());
-    ASSERT_TRUE(lock.Locked());
-    counting->opens = 0;
-    int opensBeforeSheet = -1;
-    pushScript<EntryWindow>([&](EntryWindow& e) {
-        opensBeforeSheet = counting->opens;
-        e.CancelBtn->Push();
-    });
-    command("FileNewEntry");
-    EXPECT_EQ(opensBeforeSheet, 1);
-    EXPECT_FALSE(ModalSeam::HasPending());
+    const std::string busy = "The document \u201C" + documentFile()->ShellPath() +
+                             "\u201D is busy: another program is using it. The trip sheet opens without the places, "
+                             "labels and purposes it could not read; try again when that program has finished.";
+    struct Case {
+        const char* name;
+        const char* begin;
+        int opens;
+        std::vector<std::string> alerts;
+        std::vector<int> listed;  // labels, purposes, places
+    };
+    const Case cases[] = {
+        {"only writing", "BEGIN IMMEDIATE", 3, {}, {1, 1, 1}},
+        {"held", "BEGIN EXCLUSIVE", 1, {busy}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MsgBoxSeam::Reset();
+        std::unique_ptr<DocumentLock> lock = std::make_unique<DocumentLock>(documentFile(), c.begin);
+        ASSERT_TRUE(lock->Locked());
+        counting->opens = 0;
+        int opensBeforeSheet = -1;
+        std::vector<std::string> alertsBeforeSheet;
+        std::vector<int> listed;
+        pushScript<EntryWindow>([&](EntryWindow& e) {
+            opensBeforeSheet = counting->opens;
+            alertsBeforeSheet = platform::MsgBoxSeam::Texts();
+            listed = {e.EditLabel->ListCount(), e.EditPurposeField->ListCount(), e.EditFromField->ListCount()};
+            type(*e.EditLabel, c.name);
+            type(*e.EditStarting, "100");
+            type(*e.EditEnding, "140");
+            lock.reset();
+            platform::TestInput::Key(e, "\r");
+        });
+        command("FileNewEntry");
+        EXPECT_EQ(opensBeforeSheet, c.opens);
+        EXPECT_EQ(alertsBeforeSheet, c.alerts);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), c.alerts);
+        EXPECT_FALSE(ModalSeam::HasPending());
+        EXPECT_TRUE(unhandled.empty());
+        bool stored = false;
+        for (const auto& trip : doc->trips(car)) stored = stored || (trip->label == c.name && trip->totalTarvo() == 40);
+        EXPECT_TRUE(stored);
+    }
 }
 
 // A trip that cannot be read for another reason never opens as an empty

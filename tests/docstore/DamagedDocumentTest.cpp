@@ -102,6 +102,48 @@ TEST_F(DamagedDocumentTest, DamagedTripsAreReportedOnceAndNothingIsWritten) {
     EXPECT_TRUE(fileBytes() == before);
 }
 
+// The trip sheet's lists drawn from the trips are no answer where the trips
+// cannot all be read: the first page of the trips damaged (the list's query
+// fails), or a page of later trips (the rows end early).
+TEST_F(DamagedDocumentTest, TheTripSheetsListsAreNoAnswerWhereTheTripsAreDamaged) {
+    ASSERT_TRUE(doc.checkOrUpdateVersion());
+    {
+        auto db = connect();
+        db->SQLExecute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO "
+                       "trip (vehicle_id, label, purpose, to_loc, from_loc) SELECT 1, 'label ' || i, 'purpose ' || "
+                       "i, 'to ' || i, 'from ' || i FROM n");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    const std::string whole = fileBytes();
+    const int64_t size = std::stoll(scalar("PRAGMA page_size"));
+    const int64_t first = std::stoll(scalar("SELECT rootpage FROM sqlite_master WHERE name = 'trip'"));
+    const int64_t last = int64_t(whole.size()) / size;  // the trips' latest rows
+    ASSERT_NE(first, last);
+    for (const int64_t page : {first, last}) {
+        SCOPED_TRACE(page == first ? "the first page" : "a page of later trips");
+        std::string bytes = whole;
+        std::fill(bytes.begin() + (page - 1) * size, bytes.begin() + page * size, '\xAB');
+        writeBytes(bytes);
+        TarvoDocument opened;
+        ASSERT_TRUE(opened.checkOrUpdateVersion());
+        const std::pair<const char*, std::function<std::vector<std::string>()>> lists[] = {
+            {"labels", [&] { return opened.labels(); }},
+            {"purposes", [&] { return opened.purposes(); }},
+            {"places", [&] { return opened.locations(); }},
+        };
+        for (const auto& [name, list] : lists) {
+            SCOPED_TRACE(name);
+            opened.vehicles();  // a read that succeeds first
+            ASSERT_FALSE(opened.LastReadFailed());
+            list();
+            EXPECT_TRUE(opened.LastReadFailed());
+        }
+        EXPECT_TRUE(opened.IsDamaged());
+        writeBytes(whole);
+    }
+}
+
 // A page whose cell points outside it is found damaged when it is read,
 // whatever lies beyond the page: the trips are no answer, the damage is
 // reported, and nothing is written into the document.
