@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/BusyPause.h"
 #include "platform/BusyTick.h"
@@ -71,7 +73,14 @@ struct DatabaseHeader {
     bool database = false;    // which begins with SQLite's magic text
     bool keptInALog = false;  // and whose versions (bytes 18, 19) say write-ahead log
     uint32_t pageSize = 0;
+    uint32_t changeCounter = 0;  // bytes 24-27: one more at every change of the file
+    // The pages SQLite counts in the file (the last one may be cut short).
+    uint32_t pages() const { return pageSize ? uint32_t((size + pageSize - 1) / pageSize) : 0; }
 };
+
+uint32_t bigEndian32(const unsigned char* bytes) {
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+}
 
 DatabaseHeader headerOf(sqlite3_file* file) {
     DatabaseHeader header;
@@ -87,6 +96,7 @@ DatabaseHeader headerOf(sqlite3_file* file) {
     header.keptInALog = bytes[18] == 2 && bytes[19] == 2;
     const uint32_t page = (uint32_t(bytes[16]) << 8) | bytes[17];
     header.pageSize = page == 1 ? 65536 : page;
+    header.changeCounter = bigEndian32(bytes + 24);
     return header;
 }
 
@@ -115,19 +125,18 @@ uint32_t logPageSize(const std::string& log) {
     const FileDescriptor handle(::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     unsigned char bytes[32];
     if (!handle || ::pread(handle.get(), bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) return 0;
-    const auto word = [&bytes](int at) {
-        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
-               bytes[at + 3];
-    };
+    const auto word = [&bytes](int at) { return bigEndian32(bytes + at); };
     if ((word(0) & ~1u) != 0x377f0682u || word(4) != 3007000u) return 0;
     const uint32_t page = word(8);
     if (page < 512 || page > 65536 || (page & (page - 1)) != 0) return 0;
     return page;
 }
 
-// What lies at the name of the database's write-ahead log, as SQLite would
-// open it (symbolic links not followed, as SQLite does not follow them).
-struct BesideLog {
+// What lies at one of the names SQLite gives the files it keeps beside a
+// database (its write-ahead log, the log's shared index, its rollback
+// journal), as SQLite would open it (symbolic links not followed, as SQLite
+// does not follow them).
+struct Beside {
     std::string path;  // "" when SQLite gives no name
     bool exists = false;
     bool regular = false;
@@ -135,14 +144,12 @@ struct BesideLog {
     int64_t size = 0;
 };
 
-BesideLog logBeside(sqlite3* handle) {
-    BesideLog beside;
-    const char* name = sqlite3_db_filename(handle, "main");
-    const char* log = name && *name ? sqlite3_filename_wal(name) : nullptr;
-    if (!log || !*log) return beside;
-    beside.path = log;
+Beside besideAt(const char* path) {
+    Beside beside;
+    if (!path || !*path) return beside;
+    beside.path = path;
     struct stat info {};
-    if (::lstat(log, &info) != 0) return beside;
+    if (::lstat(path, &info) != 0) return beside;
     beside.exists = true;
     beside.regular = S_ISREG(info.st_mode);
     beside.size = int64_t(info.st_size);
@@ -153,6 +160,301 @@ BesideLog logBeside(sqlite3* handle) {
                   : S_ISSOCK(info.st_mode)                     ? "a socket"
                                                                : "a file";
     return beside;
+}
+
+// A rollback journal beside a database, read as SQLite reads one it finds
+// "hot" at its first read of the file, which it then plays back into the
+// file before anything else: it cuts the file back to the size the journal
+// gives and writes the pages the journal holds over the file's. The journal
+// names no database: whose it is can only be judged from what it holds.
+//
+// A journal is a header (the magic bytes, the number of pages that follow,
+// a nonce for their checksums, the database's size in pages before the
+// change, the sector size the header fills, the page size) and after it
+// records of a page number, the page as it was, and a checksum; a journal
+// written in several syncs has several such segments, each header at the
+// start of a sector.
+struct Journal {
+    bool hot = false;            // SQLite plays it back at its next read
+    std::string unreadable;      // why it cannot be read ("" when it can)
+    bool header = false;         // it begins with a header SQLite plays
+    uint32_t pageSize = 0;       // of the pages it holds
+    uint32_t originalPages = 0;  // the size it cuts the file back to
+    bool holdsPageOne = false;   // among the pages SQLite would put back
+    uint32_t pageOneCounter = 0; // that page's change counter as it was
+};
+
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+bool powerOfTwoWithin(uint32_t value, uint32_t lowest, uint32_t highest) {
+    return value >= lowest && value <= highest && (value & (value - 1)) == 0;
+}
+
+// SQLite's test of a journal as hot: a file at the journal's name that is
+// not empty and whose first byte is not zero, while no connection holds the
+// database's RESERVED lock. SQLite writes the header's magic bytes only once
+// the journal holds every page it needs, just before it changes the file,
+// and removes the journal once the change is done; a connection that holds
+// the RESERVED lock is still writing its journal, which is then not left
+// over from anything. Read through a descriptor of its own, as the log is
+// (SQLite keeps no lock on a journal). `file` is the database as SQLite
+// has it open, whose page size is `databasePageSize`.
+Journal journalAt(sqlite3_file* file, const Beside& at, uint32_t databasePageSize) {
+    Journal journal;
+    if (!at.exists) return journal;
+    // SQLite takes anything else at the name for a hot journal, which it then
+    // cannot open (a folder, a link): that is told before this is asked.
+    if (!at.regular || at.size == 0) {
+        journal.hot = !at.regular;
+        return journal;
+    }
+    int reserved = 0;
+    if (file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK || reserved) return journal;
+    const FileDescriptor handle(::open(at.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    unsigned char head[28] = {};
+    const ssize_t read = handle ? ::pread(handle.get(), head, sizeof head, 0) : -1;
+    if (read < 0) {
+        // SQLite takes a journal it cannot read for hot as well.
+        journal.hot = true;
+        journal.unreadable = DescribeFileError(errno);
+        return journal;
+    }
+    if (read == 0 || head[0] == 0) return journal;
+    journal.hot = true;
+    if (read != ssize_t(sizeof head) || std::memcmp(head, kJournalMagic, sizeof kJournalMagic) != 0) return journal;
+    const uint32_t sector = bigEndian32(head + 20);
+    // SQLite before 3.5.8 wrote no page size: the database's is meant.
+    const uint32_t page = bigEndian32(head + 24) ? bigEndian32(head + 24) : databasePageSize;
+    if (!powerOfTwoWithin(page, 512, 65536) || !powerOfTwoWithin(sector, 32, 65536)) return journal;
+    journal.header = true;
+    journal.pageSize = page;
+    journal.originalPages = bigEndian32(head + 16);
+    struct stat info {};
+    if (::fstat(handle.get(), &info) != 0) return journal;
+    const int64_t size = info.st_size;
+    // The records SQLite would put back, segment by segment, until the first
+    // of page 1 (the page as it was before the change). SQLite stops at a
+    // segment without a header, a record cut short, a record of page 0 or of
+    // the page that holds the locks (1 GiB into the file), and a record whose
+    // checksum fails: nothing after that is played back.
+    const int64_t record = int64_t(page) + 8;
+    const uint32_t lockingPage = 0x40000000u / page + 1;
+    std::vector<unsigned char> bytes(size_t(record), 0);
+    for (int64_t segment = 0; segment + sector <= size;) {
+        unsigned char words[16];
+        if (::pread(handle.get(), words, sizeof words, segment) != ssize_t(sizeof words) ||
+            std::memcmp(words, kJournalMagic, sizeof kJournalMagic) != 0)
+            break;
+        // A count of all ones: the records fill the rest of the file.
+        uint32_t count = bigEndian32(words + 8);
+        if (count == 0xffffffffu) count = uint32_t((size - sector) / record);
+        const uint32_t nonce = bigEndian32(words + 12);
+        int64_t offset = segment + sector;
+        for (uint32_t n = 0; n < count; ++n, offset += record) {
+            if (::pread(handle.get(), bytes.data(), bytes.size(), offset) != ssize_t(record)) return journal;
+            const uint32_t number = bigEndian32(bytes.data());
+            if (number == 0 || number == lockingPage) return journal;
+            uint32_t checksum = nonce;
+            for (int64_t i = int64_t(page) - 200; i > 0; i -= 200) checksum += bytes[size_t(4 + i)];
+            if (checksum != bigEndian32(bytes.data() + 4 + page)) return journal;
+            // SQLite skips a page past the size it cuts the file back to.
+            if (number == 1 && journal.originalPages >= 1) {
+                journal.holdsPageOne = true;
+                journal.pageOneCounter = bigEndian32(bytes.data() + 4 + 24);
+                return journal;
+            }
+        }
+        // The next segment's header begins at the next sector.
+        segment = ((offset - 1) / sector + 1) * sector;
+    }
+    return journal;
+}
+
+// Why a hot journal cannot be the database's own, "" when it can. SQLite
+// raises the file's change counter (bytes 24-27 of page 1) by one in every
+// change it makes, and keeps page 1 as it was in the journal before it
+// writes the page: a change cut short leaves the file's counter at the
+// journal's or one more. A journal that holds no page 1 is of a change that
+// had not yet touched page 1, which it does before the file grows or shrinks
+// (page 1 keeps the file's size): the file then still has the size the
+// journal gives. A copy restored from a backup, or another database, almost
+// never meets both.
+std::string journalMisfit(const DatabaseHeader& header, const Journal& journal) {
+    if (!journal.unreadable.empty()) return "it cannot be read: " + journal.unreadable;
+    if (!journal.header) return "it does not begin as a journal that SQLite writes";
+    if (journal.pageSize != header.pageSize)
+        return "it holds pages of " + std::to_string(journal.pageSize) + " bytes where the document's are " +
+               std::to_string(header.pageSize) + " bytes, so another database left that file there";
+    const bool fits = journal.holdsPageOne ? header.changeCounter == journal.pageOneCounter ||
+                                                 header.changeCounter == journal.pageOneCounter + 1
+                                           : header.pages() == journal.originalPages;
+    if (fits) return std::string();
+    return "it would undo a change made to another state of the file than the one there now (a journal left by "
+           "a crash before the document was restored from a backup, or another database's), and playing it back "
+           "would damage the document";
+}
+
+// What SQLite finds at the head of a database file and beside it when it
+// first reads the file, taken before anything can make it read: the header
+// read through its own handle of the file, what lies at the names of its
+// log, index and journal, and the journal as it would be played back.
+// `item` is the file as the user knows it (not a shorter name SQLite may have
+// been given), whose path the files beside it are told by.
+struct Surroundings {
+    sqlite3_file* file = nullptr;
+    const FolderItem* item = nullptr;
+    DatabaseHeader header;
+    Beside log, index, journalName;
+    Journal journal;
+    // The file beside it with this suffix, quoted, for the user.
+    std::string named(const char* suffix) const {
+        return "\u201C" + item->Resolved()->ShellPath() + suffix + "\u201D";
+    }
+};
+
+Surroundings surroundingsOf(sqlite3* handle, sqlite3_file* file, const FolderItem& item) {
+    Surroundings around;
+    around.file = file;
+    around.item = &item;
+    if (!file) return around;
+    around.header = headerOf(file);
+    const char* name = sqlite3_db_filename(handle, "main");
+    if (!name || !*name) return around;
+    around.log = besideAt(sqlite3_filename_wal(name));
+    around.index = besideAt((std::string(name) + "-shm").c_str());
+    around.journalName = besideAt(sqlite3_filename_journal(name));
+    around.journal = journalAt(file, around.journalName, around.header.pageSize);
+    return around;
+}
+
+// Why an opening is refused before SQLite reads the file: the words for
+// ErrorMessage and ErrorCause, and what they say of the file.
+struct Refusal {
+    int code = SQLITE_CANTOPEN;
+    std::string message;
+    std::string cause;
+    bool notADatabase = false;
+    bool foreignLog = false;  // a log or journal beside the file that is not its own
+};
+using Verdict = std::optional<Refusal>;
+
+const char* const kLogUntouched = "Nothing of the log is applied and neither file is changed";
+const char* const kJournalUntouched = "Nothing of the journal is played back and neither file is changed";
+
+// Anything but a file where SQLite keeps the log, the journal, or (for a
+// file kept in a log) the log's shared index: SQLite could not use the file
+// while it is there.
+Verdict notAFileAtItsNames(Surroundings& around) {
+    struct Name {
+        const Beside& at;
+        const char* suffix;
+        const char* keeps;     // what SQLite keeps there
+        const char* notA;      // what it is not
+        const char* blocked;   // what SQLite cannot do while it is there
+        const char* taken;     // ErrorMessage
+    };
+    const Name names[] = {
+        {around.log, "-wal", "log file", "a log file", "open the document",
+         "the name of the write-ahead log is taken by "},
+        {around.journalName, "-journal", "journal file", "a journal file", "open the document",
+         "the name of the rollback journal is taken by "},
+        // SQLite opens it only for a file kept in a log, and then reads the
+        // file without it but can write nothing.
+        {around.index, "-shm", "index of its log", "an index file", "write into the document",
+         "the name of the write-ahead log's index is taken by "},
+    };
+    for (const auto& name : names) {
+        if (!name.at.exists || name.at.regular) continue;
+        if (&name.at == &around.index && !around.header.keptInALog) continue;
+        return Refusal{SQLITE_CANTOPEN, name.taken + name.at.kind,
+                       around.named(name.suffix) + ", where SQLite keeps the document's " + name.keeps +
+                           ", is " + name.at.kind + ", not " + name.notA + ", and SQLite cannot " + name.blocked +
+                           " while it is there. Nothing is changed; move or rename it to use the document",
+                       false, false};
+    }
+    return std::nullopt;
+}
+
+// What a file that is not a database, or too short to hold a header, is
+// called.
+std::string notADatabase(const DatabaseHeader& header) {
+    return header.readable ? "the file is not a database at all"
+                           : "the file is too short to be a database (" + std::to_string(header.size) + " bytes)";
+}
+
+// A hot journal beside a file that is not a database: SQLite would write the
+// journal's pages into it, whatever it is.
+Verdict journalBesideNoDatabase(Surroundings& around) {
+    if (!around.journal.hot || (around.header.readable && around.header.database)) return std::nullopt;
+    return Refusal{SQLITE_NOTADB, "a rollback journal lies beside a file that is not a database",
+                   notADatabase(around.header) + ", so the journal file beside it, " +
+                       around.named("-journal") + ", cannot be its own. " + kJournalUntouched,
+                   true, true};
+}
+
+// A write-ahead log beside a file that is not a database: a log that
+// belongs to the file never lies beside a file that has no header at all.
+Verdict logBesideNoDatabase(Surroundings& around) {
+    if (!around.log.exists || (around.header.readable && around.header.database)) return std::nullopt;
+    return Refusal{SQLITE_NOTADB, "a write-ahead log lies beside a file that is not a database",
+                   notADatabase(around.header) + ", so the log file beside it, " + around.named("-wal") +
+                       ", cannot be its own. " + kLogUntouched,
+                   true, true};
+}
+
+// A hot journal that cannot be the database's own (journalMisfit).
+Verdict journalOfAnotherState(Surroundings& around) {
+    if (!around.journal.hot) return std::nullopt;
+    const std::string misfit = journalMisfit(around.header, around.journal);
+    if (misfit.empty()) return std::nullopt;
+    return Refusal{SQLITE_CANTOPEN, "a rollback journal that does not belong to the database lies beside it",
+                   "a journal file that does not belong to it lies beside it, " + around.named("-journal") +
+                       ": " + misfit + ". " + kJournalUntouched +
+                       "; move the journal file out of the folder to use the document",
+                   false, true};
+}
+
+// A log the file's header does not call for. A log is the file's own only
+// while the file's header says it is kept in one: SQLite writes that into
+// the header before it makes a log, and removes the log before it writes the
+// header back, so a log that belongs to the file never lies beside a header
+// without it.
+Verdict logNotCalledFor(Surroundings& around) {
+    if (!around.log.exists || around.header.keptInALog) return std::nullopt;
+    // Read again: another program may have turned the file to the log
+    // meanwhile, and made the log.
+    around.header = headerOf(around.file);
+    if (around.header.keptInALog) return std::nullopt;
+    return Refusal{SQLITE_CANTOPEN, "a write-ahead log that does not belong to the database lies beside it",
+                   "a log file that does not belong to it lies beside it, " + around.named("-wal") +
+                       ": its own header says it keeps no such log, so another database left that file there. " +
+                       kLogUntouched + "; move the log file out of the folder to use the document",
+                   false, true};
+}
+
+// A log whose pages are not the size of the file's: SQLite changes no page
+// size while a file is kept in a log.
+Verdict logOfAnotherPageSize(Surroundings& around) {
+    const uint32_t logPage = around.log.exists ? logPageSize(around.log.path) : 0;
+    if (logPage == 0 || logPage == around.header.pageSize) return std::nullopt;
+    return Refusal{SQLITE_CANTOPEN, "a write-ahead log that does not belong to the database lies beside it",
+                   "a log file that does not belong to it lies beside it, " + around.named("-wal") +
+                       ": it holds pages of " + std::to_string(logPage) + " bytes where the document's are " +
+                       std::to_string(around.header.pageSize) + " bytes, so another database left that file there. " +
+                       kLogUntouched + "; move the log file out of the folder to use the document",
+                   false, true};
+}
+
+// The checks made before SQLite reads the file, in order: a log or journal
+// that is not the file's own would be applied at the first read (SQLite plays
+// a hot journal back into the file, and reads a log's pages as the file's and
+// writes them into it at the close) whatever the file turns out to be.
+Verdict refusalBeforeReading(Surroundings& around) {
+    if (!around.file) return std::nullopt;
+    for (const auto check : {notAFileAtItsNames, journalBesideNoDatabase, logBesideNoDatabase, journalOfAnotherState,
+                             logNotCalledFor, logOfAnotherPageSize})
+        if (Verdict refusal = check(around)) return refusal;
+    return std::nullopt;
 }
 
 // Why SQLite could make no database file at `file`'s place: SQLite retries
@@ -228,65 +530,27 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
     sqlite3_busy_handler(handle, waitForLock, handle);
     sqlite3_extended_result_codes(handle, 1);
     if (mKeepLog) sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // Before anything is read: SQLite replays a log it finds beside a
-    // database whatever the database's header says (and removes it when the
-    // file is empty), and nothing in a log names the database it belongs
-    // to: a log left by another database (another program's, a restored
-    // copy's, a sync tool's) would be read as this one's pages and written
-    // into it at the close. A log is the file's own only while the file's
-    // header says it is kept in one: SQLite writes that into the header
-    // before it makes a log, and removes the log before it writes the header
-    // back, so a log that belongs to the file never lies beside a header
-    // without it, nor beside a file that has no header at all. And a log's
-    // pages are the size of its database's: SQLite changes no page size
-    // while a file is kept in a log.
+    // Before anything is read (SQLite reads nothing of the file before the
+    // first statement that reads it, the probe below; the pragmas before it
+    // read nothing either): SQLite plays back a hot journal it finds beside
+    // a database at that first read, and replays a log beside it whatever the
+    // database's header says (removing it when the file is empty), and
+    // neither names the database it belongs to. One left by another database
+    // or by another state of this one (another program's, a restored copy's,
+    // a sync tool's) would be written into the file. Each is judged first
+    // (refusalBeforeReading), the file and what lies beside it left as they
+    // are when it is refused.
     sqlite3_file* file = mainFileOf(handle);
-    const BesideLog beside = file ? logBeside(handle) : BesideLog();
-    DatabaseHeader header = file ? headerOf(file) : DatabaseHeader();
-    // The log's place as the user knows the file (not the shorter name SQLite
-    // may have been given).
-    const auto logShown = [this] { return mFile->Resolved()->ShellPath() + "-wal"; };
-    const auto refuse = [&](int code, const std::string& message, const std::string& cause) {
-        mOpenErrorCode = code;
-        mOpenErrorMessage = message;
-        mOpenCause = cause;
+    Surroundings around = surroundingsOf(handle, file, *mFile);
+    if (Verdict refusal = refusalBeforeReading(around)) {
+        mOpenErrorCode = refusal->code;
+        mOpenErrorMessage = refusal->message;
+        mOpenCause = refusal->cause;
+        mNotADatabase = refusal->notADatabase;
+        mForeignLog = refusal->foreignLog;
         return false;
-    };
-    const std::string untouched = "Nothing of the log is applied and neither file is changed";
-    if (beside.exists && !beside.regular)
-        return refuse(SQLITE_CANTOPEN, "the name of the write-ahead log is taken by " + beside.kind,
-                      "\u201C" + logShown() + "\u201D, where SQLite keeps the document's log file, is " + beside.kind +
-                          ", not a log file, and SQLite cannot open the document while it is there. Nothing is "
-                          "changed; move or rename it to use the document");
-    if (beside.exists && (!header.readable || !header.database)) {
-        mNotADatabase = true;
-        mForeignLog = true;
-        const std::string what = header.readable ? "the file is not a database at all"
-                                                 : "the file is too short to be a database (" +
-                                                       std::to_string(header.size) + " bytes)";
-        return refuse(SQLITE_NOTADB, "a write-ahead log lies beside a file that is not a database",
-                      what + ", so the log file beside it, \u201C" + logShown() + "\u201D, cannot be its own. " +
-                          untouched);
     }
-    // Read again when it says no log: another program may have turned the
-    // file to the log meanwhile, and made the log.
-    if (beside.exists && !header.keptInALog) header = headerOf(file);
-    if (beside.exists && !header.keptInALog) {
-        mForeignLog = true;
-        return refuse(SQLITE_CANTOPEN, "a write-ahead log that does not belong to the database lies beside it",
-                      "a log file that does not belong to it lies beside it, \u201C" + logShown() +
-                          "\u201D: its own header says it keeps no such log, so another database left that file "
-                          "there. " + untouched + "; move the log file out of the folder to use the document");
-    }
-    if (const uint32_t logPage = beside.exists ? logPageSize(beside.path) : 0;
-        logPage != 0 && logPage != header.pageSize) {
-        mForeignLog = true;
-        return refuse(SQLITE_CANTOPEN, "a write-ahead log that does not belong to the database lies beside it",
-                      "a log file that does not belong to it lies beside it, \u201C" + logShown() + "\u201D: it holds "
-                          "pages of " + std::to_string(logPage) + " bytes where the document's are " +
-                          std::to_string(header.pageSize) + " bytes, so another database left that file there. " +
-                          untouched + "; move the log file out of the folder to use the document");
-    }
+    const DatabaseHeader& header = around.header;
     if (mKeepLog && header.keptInALog) {
         // SQLite takes the exclusive lock for its index in memory, and
         // removes a log it made, only through a descriptor that may write.
@@ -294,11 +558,9 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
             connection.reset();
             return open((flags & ~SQLITE_OPEN_READONLY) | SQLITE_OPEN_READWRITE, true);
         }
-        struct stat index {};
-        if (::lstat((std::string(sqlite3_db_filename(handle, "main")) + "-shm").c_str(), &index) != 0 &&
-            !sqlite3_db_readonly(handle, "main"))
+        if (!around.index.exists && !sqlite3_db_readonly(handle, "main"))
             sqlite3_exec(handle, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-        if (!beside.exists) connection->madeLog = beside.path;
+        if (!around.log.exists) connection->madeLog = around.log.path;
     }
     if (readsOnly) sqlite3_exec(handle, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
     // A page whose cell pointers lead outside it is refused as damaged when
