@@ -660,6 +660,60 @@ TEST_F(DocumentTest, ACreationCutShortAtAnyFileOperationLeavesNoHalfMadeDocument
     EXPECT_LT(n, 200);
 }
 
+// A save cut short at any of its file operations (a kill, a crash) leaves
+// the document's own journal beside it, hot once SQLite is about to write
+// the file: the next opening plays it back, as SQLite does, and the document
+// opens with exactly the trips whose saves were done (the one cut short is
+// done once its journal is removed), never refused for that journal, as the
+// file's change counter is the journal's or (page 1 written) one more.
+TEST_F(DocumentTest, ASaveCutShortAtAnyFileOperationOpensWithExactlyTheSavedTrips) {
+    const auto save = [](int day, const char* label) {
+        TarvoDocument saving;
+        saving.UpdateTrip(makeTrip(1, 2026, 1, day, 10, 20, "", "", label));
+    };
+    save(1, "saved");
+    const std::string start = fileBytes();
+    const std::string journal = file->ShellPath() + "-journal";
+    // The file operations of the save, as one not cut short makes them,
+    // counted as FileFaults::EndProcessBefore counts them.
+    std::vector<std::string> operations;
+    platform::FileFaults::Install([&](const std::string& operation, const std::string& path) {
+        if (!platform::FileFaults::IsStep(operation) && operation != "open") operations.push_back(operation + " " + path);
+        return 0;
+    });
+    save(2, "cut");
+    platform::FileFaults::Install(nullptr);
+    const auto removal = std::find(operations.begin(), operations.end(), "remove " + journal);
+    ASSERT_NE(removal, operations.end());
+    const size_t done = size_t(removal - operations.begin()) + 1;  // a cut after it comes too late
+    writeBytes(start);
+    int playedBack = 0;
+    for (size_t n = 1; n <= operations.size() + 1; ++n) {
+        SCOPED_TRACE(n <= operations.size() ? "cut before " + operations[n - 1] : std::string("not cut"));
+        finishesBeforeOperation(int(n), [&] { save(2, "cut"); });
+        const std::string left = testsupport::ReadBytes(journal);
+        if (!left.empty() && left[0] != '\0' && fileBytes() != start) ++playedBack;
+        {
+            TarvoDocument next;
+            EXPECT_TRUE(next.checkOrUpdateVersion()) << next.CheckProblem().cause;
+            std::vector<std::string> labels;
+            for (const auto& trip : next.trips(1)) labels.push_back(trip->label);
+            const std::vector<std::string> saved = {"saved", "cut"};
+            EXPECT_EQ(labels, std::vector<std::string>(saved.begin(), saved.begin() + (n > done ? 2 : 1)));
+        }
+        EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+        // A journal cut short before SQLite wrote its header (its first
+        // byte zero) is none SQLite plays back: it stays until the next save
+        // takes its place.
+        const std::string stays = testsupport::ReadBytes(journal);
+        EXPECT_TRUE(stays.empty() || stays[0] == '\0');
+        std::remove(journal.c_str());
+        writeBytes(start);
+    }
+    // The file was written, and its journal played back, at several cuts.
+    EXPECT_GE(playedBack, 2);
+}
+
 // Two launches making the document at once (through two paths to its
 // folder, or from two machines): a whole other launch runs while this one
 // builds its document. Each builds in a file of its own; the other neither

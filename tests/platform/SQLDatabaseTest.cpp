@@ -26,6 +26,7 @@
 #include "support/AnotherProgram.h"
 #include "support/FileBytes.h"
 #include "support/FileLimits.h"
+#include "support/HotJournal.h"
 
 using namespace platform;
 
@@ -691,6 +692,209 @@ TEST(SQLDatabaseTest, AnOpeningRefusedOutrightLeavesNoConnectionOrCauseFromBefor
         EXPECT_EQ(db->ErrorCause(), "the file could not be opened");
         EXPECT_FALSE(db->ErrorIsDamage());
         EXPECT_FALSE(db->ErrorIsForeignLog());
+    }
+}
+
+namespace {
+// The hot journal of another database, of pages of `pageSize` bytes, left by
+// a crash in a commit after `commits` earlier ones (its change counter then
+// `commits` or more; none: the crash in the commit that makes it); its bytes
+// ("" when none was made).
+std::string foreignJournal(int pageSize, int commits) {
+    const std::string sql = " INSERT INTO o VALUES ( 'cut' )";
+    const std::string other = dbFile("other-journal.db")->ShellPath();
+    std::string setUp = "PRAGMA page_size = " + std::to_string(pageSize) + "; CREATE TABLE o ( x text );";
+    for (int i = 0; i < commits; ++i) setUp += " INSERT INTO o VALUES ( 'theirs' );";
+    sqlite3* db = nullptr;
+    const bool made = commits == 0 || (sqlite3_open(other.c_str(), &db) == SQLITE_OK &&
+                                       sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK);
+    sqlite3_close(db);
+    std::string bytes;
+    if (made && testsupport::CrashAtCommit(other, commits == 0 ? setUp + sql : sql))
+        bytes = testsupport::ReadBytes(other + "-journal");
+    for (const char* suffix : {"", "-journal"}) std::remove((other + suffix).c_str());
+    return bytes;
+}
+}  // namespace
+
+// A hot journal beside a file (one a crash in a commit left) is played back
+// at the first read only when it can be the file's own, as the file's own is
+// after a crash: what the cut commit wrote is undone. A journal beside a
+// file that is not a database, another database's, and one of a later state
+// beside an earlier copy of the file (a backup restored after the crash) are
+// refused before SQLite reads the file, which stays as it was with the
+// journal beside it. A journal SQLite would not play back (empty, its first
+// byte zero, or one another connection holds the file's RESERVED lock for)
+// lets the file open as it is.
+TEST(SQLDatabaseTest, AHotJournalIsPlayedBackOnlyWhenItCanBeTheFilesOwn) {
+    const std::string untouched = "Nothing of the journal is played back and neither file is changed";
+    const std::string anotherState =
+        ": it would undo a change made to another state of the file than the one there now (a journal left by a "
+        "crash before the document was restored from a backup, or another database's), and playing it back would "
+        "damage the document. " + untouched + "; move the journal file out of the folder to use the document";
+    const std::string insert = "INSERT INTO kv ( key, value ) VALUES ( 'lost', 'x' )";
+    sqlite3* other = nullptr;  // another connection to the file, for the case that needs one
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;  // the file and what lies beside it
+        // Its cause after the journal's name ("" when the file connects,
+        // with one row 'kept').
+        std::function<std::string(const std::string& journal)> cause;
+        bool foreign = true;
+    };
+    // The file, with one row 'kept' committed.
+    const auto keep = [](const std::string& path) {
+        auto db = created(path.substr(path.rfind('/') + 1));
+        db->SQLExecute("INSERT INTO kv ( key, value ) VALUES ( 'kept', 'x' )");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    };
+    const auto put = [](const std::string& at, const std::string& bytes) {
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(at, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const auto opens = [](const std::string&) { return std::string(); };
+    const auto notADatabase = [&](const std::string& what) {
+        return [&, what](const std::string& journal) {
+            return what + ", so the journal file beside it, \u201C" + journal + "\u201D, cannot be its own. " +
+                   untouched;
+        };
+    };
+    const auto foreign = [&](const std::string& why) {
+        return [&, why](const std::string& journal) {
+            return "a journal file that does not belong to it lies beside it, \u201C" + journal + "\u201D" + why;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"its own, left by a crash in a commit",
+         [&](const std::string& path) {
+             keep(path);
+             ASSERT_TRUE(testsupport::CrashAtCommit(path, insert));
+         },
+         opens},
+        {"a text file",
+         [&](const std::string& path) {
+             std::ofstream(path) << std::string(24000, 't');
+             put(path + "-journal", foreignJournal(4096, 3));
+         },
+         notADatabase("the file is not a database at all")},
+        {"a file shorter than a header",
+         [&](const std::string& path) {
+             std::ofstream(path) << std::string(60, 't');
+             put(path + "-journal", foreignJournal(4096, 3));
+         },
+         notADatabase("the file is too short to be a database (60 bytes)")},
+        {"another database's, of pages of the same size",
+         [&](const std::string& path) {
+             keep(path);
+             put(path + "-journal", foreignJournal(4096, 12));
+         },
+         foreign(anotherState)},
+        {"another database's, of its first change, which would cut the file to nothing",
+         [&](const std::string& path) {
+             keep(path);
+             put(path + "-journal", foreignJournal(4096, 0));
+         },
+         foreign(anotherState)},
+        {"another database's, of smaller pages",
+         [&](const std::string& path) {
+             keep(path);
+             put(path + "-journal", foreignJournal(1024, 3));
+         },
+         foreign(": it holds pages of 1024 bytes where the document's are 4096 bytes, so another database left that "
+                 "file there. " + untouched + "; move the journal file out of the folder to use the document")},
+        {"an earlier copy of the file, with the journal of a crash after it",
+         [&](const std::string& path) {
+             keep(path);
+             const std::string backup = testsupport::ReadBytes(path);
+             SQLDatabase db;
+             db.SetDatabaseFile(FolderItem::FromShellPath(path));
+             ASSERT_TRUE(db.Connect());
+             db.SQLExecute("INSERT INTO kv ( key, value ) VALUES ( 'later', 'x' )");
+             db.Commit();
+             db.Close();
+             ASSERT_TRUE(testsupport::CrashAtCommit(path, insert));
+             put(path, backup);
+         },
+         foreign(anotherState)},
+        {"a journal that is not one",
+         [&](const std::string& path) {
+             keep(path);
+             put(path + "-journal", "These are notes, not a journal.");
+         },
+         foreign(": it does not begin as a journal that SQLite writes. " + untouched +
+                 "; move the journal file out of the folder to use the document")},
+        {"an empty journal",
+         [&](const std::string& path) {
+             keep(path);
+             std::ofstream(path + "-journal").close();
+         },
+         opens},
+        {"a journal whose first byte is zero",
+         [&](const std::string& path) {
+             keep(path);
+             put(path + "-journal", '\0' + foreignJournal(4096, 3).substr(1));
+         },
+         opens},
+        {"another database's, while another connection holds the file's RESERVED lock",
+         [&](const std::string& path) {
+             keep(path);
+             ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+             put(path + "-journal", foreignJournal(4096, 12));
+         },
+         opens},
+        {"a folder at the journal's name",
+         [&](const std::string& path) {
+             keep(path);
+             ASSERT_EQ(::mkdir((path + "-journal").c_str(), 0700), 0);
+         },
+         [](const std::string& journal) {
+             return "\u201C" + journal + "\u201D, where SQLite keeps the document's journal file, is a folder, not a "
+                    "journal file, and SQLite cannot open the document while it is there. Nothing is changed; move "
+                    "or rename it to use the document";
+         },
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "journal" + std::to_string(++n) + ".db";
+        const std::string path = dbFile(name)->ShellPath();
+        c.make(path);
+        if (HasFatalFailure()) return;
+        const std::string journal = dbFile(name)->Resolved()->ShellPath() + "-journal";
+        const std::string before = testsupport::ReadBytes(path);
+        const std::string journalBefore = testsupport::ReadBytes(journal);
+        const std::string cause = c.cause(journal);
+        {
+            SQLDatabase db;
+            db.SetDatabaseFile(dbFile(name));
+            const bool connected = db.Connect();
+            EXPECT_EQ(connected, cause.empty()) << db.ErrorCause();
+            if (connected) {
+                auto rs = db.SQLSelect("SELECT group_concat(key) FROM kv");
+                EXPECT_TRUE(rs && !rs->AtEOF()) << db.ErrorMessage();
+                if (rs && !rs->AtEOF()) EXPECT_EQ(rs->IdxField(1)->StringValue(), "kept");
+            } else {
+                EXPECT_EQ(db.ErrorCause(), cause);
+                EXPECT_EQ(db.ErrorIsForeignLog(), c.foreign);
+                EXPECT_FALSE(db.ErrorIsDamage());
+            }
+        }
+        if (other) {
+            sqlite3_close(other);
+            other = nullptr;
+        }
+        // Its own journal is played back and goes; any other stays, and the
+        // file with it.
+        if (std::string(c.what).rfind("its own", 0) == 0) {
+            EXPECT_FALSE(FileIdentity::Of(journal).Exists());
+        } else {
+            EXPECT_TRUE(testsupport::ReadBytes(path) == before) << "the file was changed";
+            EXPECT_TRUE(FileIdentity::Of(journal).Exists());
+            EXPECT_TRUE(testsupport::ReadBytes(journal) == journalBefore) << "its journal was changed";
+        }
     }
 }
 
