@@ -268,6 +268,26 @@ bool TarvoDocument::createDocumentFile(std::unique_ptr<SQLDatabase>& db) {
         mProblem = {Problem::Kind::Create, mOpenCause};
         throw NilObjectException("The document file could not be created: " + mOpenCause + ".");
     }
+    // A journal or log at the document's names was left by an earlier
+    // document there (one moved away to start anew while a crash's journal
+    // stayed): SQLite would take it for the new document's own and play it
+    // into it at the first read. Nothing is made while one lies there.
+    for (const std::string what : {"journal", "log"}) {
+        const auto left = mFile->Parent()->Child(mFile->Name() + (what == "log" ? "-wal" : "-journal"));
+        if (!left || !left->Exists()) continue;
+        const std::string named = "\u201C" + left->ShellPath() + "\u201D";
+        const auto kind = platform::FileIdentity::Of(left->ShellPath());
+        if (kind.IsRegularFile())
+            mOpenCause = "a " + what + " file that belongs to an earlier document lies where the new document's " +
+                         "would be, " + named + ", and SQLite would read it into the new document. Nothing is made; " +
+                         "move that file out of the folder to start a new document";
+        else
+            mOpenCause = named + ", where SQLite keeps the document's " + what + " file, is " +
+                         (kind.Exists() ? kind.KindName() : std::string("a symbolic link")) + ", not a " + what +
+                         " file. Nothing is made; move or rename it to start a new document";
+        mProblem = {Problem::Kind::Create, mOpenCause};
+        throw NilObjectException("The document file could not be created: " + mOpenCause + ".");
+    }
     int error = 0;
     const auto scratch = platform::ScratchFile::Make(mFile->Parent(), newDocumentPrefix(mFile), kNewSuffix, error);
     if (!scratch) {

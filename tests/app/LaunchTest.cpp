@@ -26,6 +26,7 @@
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "support/ForeignLog.h"
+#include "support/HotJournal.h"
 #include "support/TestProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -595,6 +596,175 @@ TEST_F(LaunchTest, ARefusedDocumentKeepsItsFileAndItsLogByteForByte) {
     }
 }
 
+// A hot journal beside the document (one a crash in a commit left) that
+// cannot be the document's own is never played back into it: beside a file
+// that is not a database, another database's of pages of the same size, and
+// one of a later state beside a backup restored after the crash. The launch
+// names both files, says what to do, ends, and leaves both byte for byte. The
+// document's own journal after a crash is played back: the document opens
+// with exactly its committed trips.
+TEST_F(LaunchTest, AJournalThatCannotBeTheDocumentsIsNeverPlayedBackIntoIt) {
+    const fs::path journal = document.string() + "-journal";
+    const std::string named = "The document \u201C" + document.string() + "\u201D cannot be opened: ";
+    const auto notItsOwn = [&](const std::string& what) {
+        return named + what + ", so the journal file beside it, \u201C" + journal.string() +
+               "\u201D, cannot be its own. Nothing of the journal is played back and neither file is changed.";
+    };
+    const std::string anotherState =
+        named + "a journal file that does not belong to it lies beside it, \u201C" + journal.string() +
+        "\u201D: it would undo a change made to another state of the file than the one there now (a journal left "
+        "by a crash before the document was restored from a backup, or another database's), and playing it back "
+        "would damage the document. Nothing of the journal is played back and neither file is changed; move the "
+        "journal file out of the folder to use the document.";
+    const auto addTrip = [&](const std::string& label) {
+        return "INSERT INTO trip ( date, label, vehicle_id ) VALUES ( '2026-01-02 00:00:00', '" + label + "', 1 )";
+    };
+    const auto current = [&] {
+        launch("TARVO_QUIT_AFTER_LAUNCH=1");
+        auto db = database(false);
+        db->SQLExecute(addTrip("saved"));
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    };
+    const auto foreignJournal = [&] {
+        const std::string bytes = testsupport::ForeignHotJournal(root.string(), 4096, 12);
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string alert;
+    };
+    const std::vector<Case> cases = {
+        {"a text file",
+         [&] {
+             std::ofstream(document) << std::string(24000, 't');
+             foreignJournal();
+         },
+         notItsOwn("the file is not a database at all")},
+        {"a file shorter than a header",
+         [&] {
+             std::ofstream(document) << std::string(60, 't');
+             foreignJournal();
+         },
+         notItsOwn("the file is too short to be a database (60 bytes)")},
+        {"another database's journal of pages of the same size",
+         [&] {
+             current();
+             foreignJournal();
+         },
+         anotherState},
+        {"a backup restored after a crash, with the journal of a later state",
+         [&] {
+             current();
+             const std::string backup = bytes();
+             {
+                 auto db = database(false);
+                 db->SQLExecute(addTrip("later"));
+                 db->Commit();
+             }
+             ASSERT_TRUE(testsupport::CrashAtCommit(document, addTrip("cut")));
+             std::ofstream(document, std::ios::binary | std::ios::trunc) << backup;
+         },
+         anotherState},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+        c.make();
+        if (HasFatalFailure()) return;
+        const std::string before = bytes();
+        const std::string journalBefore = bytesOf(journal);
+        ASSERT_FALSE(journalBefore.empty());
+        const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.anyWindow());
+        EXPECT_EQ(AlertsOf(run.report), std::vector<std::string>{c.alert});
+        EXPECT_TRUE(bytes() == before) << "the document was changed";
+        EXPECT_TRUE(bytesOf(journal) == journalBefore) << "its journal was changed";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(documents)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Tarvo Database.tarvo", "Tarvo Database.tarvo-journal"}));
+    }
+
+    // Its own journal, left by a crash in a commit: played back, the cut
+    // trip undone.
+    fs::remove_all(documents);
+    fs::create_directories(documents);
+    current();
+    ASSERT_TRUE(testsupport::CrashAtCommit(document, addTrip("cut")));
+    ASSERT_TRUE(fs::exists(journal));
+    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.has("window Tarvo"));
+    EXPECT_TRUE(AlertsOf(run.report).empty());
+    EXPECT_FALSE(fs::exists(journal));
+    auto db = database(false);
+    auto rs = db->SQLSelect("SELECT group_concat(label) FROM trip");
+    ASSERT_TRUE(rs && !rs->AtEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), "saved");
+}
+
+// A journal or log of an earlier document at the document's names (the
+// document moved away to start anew, its journal left by a crash) is never
+// read into a new document: none is made, and the launch names the file and
+// says it can be moved away. The file stays as it was.
+TEST_F(LaunchTest, NoNewDocumentIsMadeOverAJournalOrLogOfAnEarlierDocument) {
+    const fs::path journal = document.string() + "-journal";
+    const fs::path log = document.string() + "-wal";
+    const fs::path away = root / "moved away.tarvo";
+    const std::string named = "The document \u201C" + document.string() + "\u201D cannot be created: ";
+    const auto earlier = [&](const std::string& what, const fs::path& file) {
+        return named + "a " + what + " file that belongs to an earlier document lies where the new document's "
+               "would be, \u201C" + file.string() + "\u201D, and SQLite would read it into the new document. "
+               "Nothing is made; move that file out of the folder to start a new document.";
+    };
+    const std::string trip = "INSERT INTO trip ( date, label, vehicle_id ) VALUES ( '2026-01-02 00:00:00', 'x', 1 )";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        fs::path left;
+        std::string alert;
+    };
+    const std::vector<Case> cases = {
+        {"its hot journal, left by a crash",
+         [&] {
+             launch("TARVO_QUIT_AFTER_LAUNCH=1");
+             ASSERT_TRUE(testsupport::CrashAtCommit(document, trip));
+         },
+         journal, earlier("journal", journal)},
+        {"its log",
+         [&] {
+             launch("TARVO_QUIT_AFTER_LAUNCH=1");
+             ASSERT_TRUE(leaveInALog(document, trip));
+         },
+         log, earlier("log", log)},
+        {"a folder where its journal would be", [&] { fs::create_directory(journal); }, journal,
+         named + "\u201C" + journal.string() + "\u201D, where SQLite keeps the document's journal file, is a folder, "
+                 "not a journal file. Nothing is made; move or rename it to start a new document."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+        c.make();
+        if (HasFatalFailure()) return;
+        if (fs::exists(document)) fs::rename(document, away);
+        const std::string before = bytesOf(c.left);
+        const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.anyWindow());
+        EXPECT_EQ(AlertsOf(run.report), std::vector<std::string>{c.alert});
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(documents)) left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{c.left.filename()});
+        EXPECT_TRUE(bytesOf(c.left) == before);
+    }
+}
+
 TEST_F(LaunchTest, AFileOnTheCommandLineIsRefusedButTheAppStillOpens) {
     const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1", "'" + (root / "other.tarvo").string() + "'");
     EXPECT_EQ(run.exitCode, 0);
@@ -824,6 +994,27 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
          named + "cannot be opened: \u201C" + document.string() + "-wal\u201D, where SQLite keeps the document's "
                  "log file, is a symbolic link, not a log file, and SQLite cannot open the document while it is "
                  "there. Nothing is changed; move or rename it to use the document."},
+        {"a folder where its journal would be",
+         [&] {
+             makeVersion(2);
+             fs::create_directory(document.string() + "-journal");
+         },
+         "",
+         named + "cannot be opened: \u201C" + document.string() + "-journal\u201D, where SQLite keeps the "
+                 "document's journal file, is a folder, not a journal file, and SQLite cannot open the document "
+                 "while it is there. Nothing is changed; move or rename it to use the document."},
+        // The index of a document kept in a log: without it SQLite could
+        // read the document but write nothing into it.
+        {"a folder where its log's index would be",
+         [&] {
+             makeVersion(2);
+             ASSERT_TRUE(leaveInALog(document, "", true));
+             fs::create_directory(document.string() + "-shm");
+         },
+         "",
+         named + "cannot be opened: \u201C" + document.string() + "-shm\u201D, where SQLite keeps the document's "
+                 "index of its log, is a folder, not an index file, and SQLite cannot write into the document "
+                 "while it is there. Nothing is changed; move or rename it to use the document."},
         {"a Trash that cannot take the old file",
          [&] {
              makeVersion(1);
@@ -843,14 +1034,15 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(document);
-        fs::remove_all(document.string() + "-wal");
+        for (const char* suffix : {"", "-wal", "-journal", "-shm"}) fs::remove_all(document.string() + suffix);
         fs::remove_all(data + "/Trash");
         fs::remove(after);
         fs::remove(staged);
         c.make();
         const auto type = fs::symlink_status(document).type();
         const auto logType = fs::symlink_status(document.string() + "-wal").type();
+        const auto journalType = fs::symlink_status(document.string() + "-journal").type();
+        const auto indexType = fs::symlink_status(document.string() + "-shm").type();
         std::error_code unreadable;  // a link in a loop leads nowhere
         const std::string before = fs::is_regular_file(document, unreadable) ? bytes() : std::string();
         Run run;
@@ -873,6 +1065,8 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
         // Left as it was.
         EXPECT_EQ(fs::symlink_status(document).type(), type);
         EXPECT_EQ(fs::symlink_status(document.string() + "-wal").type(), logType);
+        EXPECT_EQ(fs::symlink_status(document.string() + "-journal").type(), journalType);
+        EXPECT_EQ(fs::symlink_status(document.string() + "-shm").type(), indexType);
         if (!before.empty()) {
             EXPECT_TRUE((c.setup.empty() ? bytes() : bytesOf(after)) == before);
         }

@@ -696,24 +696,8 @@ TEST(SQLDatabaseTest, AnOpeningRefusedOutrightLeavesNoConnectionOrCauseFromBefor
 }
 
 namespace {
-// The hot journal of another database, of pages of `pageSize` bytes, left by
-// a crash in a commit after `commits` earlier ones (its change counter then
-// `commits` or more; none: the crash in the commit that makes it); its bytes
-// ("" when none was made).
 std::string foreignJournal(int pageSize, int commits) {
-    const std::string sql = " INSERT INTO o VALUES ( 'cut' )";
-    const std::string other = dbFile("other-journal.db")->ShellPath();
-    std::string setUp = "PRAGMA page_size = " + std::to_string(pageSize) + "; CREATE TABLE o ( x text );";
-    for (int i = 0; i < commits; ++i) setUp += " INSERT INTO o VALUES ( 'theirs' );";
-    sqlite3* db = nullptr;
-    const bool made = commits == 0 || (sqlite3_open(other.c_str(), &db) == SQLITE_OK &&
-                                       sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK);
-    sqlite3_close(db);
-    std::string bytes;
-    if (made && testsupport::CrashAtCommit(other, commits == 0 ? setUp + sql : sql))
-        bytes = testsupport::ReadBytes(other + "-journal");
-    for (const char* suffix : {"", "-journal"}) std::remove((other + suffix).c_str());
-    return bytes;
+    return testsupport::ForeignHotJournal(std::getenv("TARVO_TEST_ROOT"), pageSize, commits);
 }
 }  // namespace
 
@@ -874,8 +858,8 @@ TEST(SQLDatabaseTest, AHotJournalIsPlayedBackOnlyWhenItCanBeTheFilesOwn) {
             EXPECT_EQ(connected, cause.empty()) << db.ErrorCause();
             if (connected) {
                 auto rs = db.SQLSelect("SELECT group_concat(key) FROM kv");
-                EXPECT_TRUE(rs && !rs->AtEOF()) << db.ErrorMessage();
-                if (rs && !rs->AtEOF()) EXPECT_EQ(rs->IdxField(1)->StringValue(), "kept");
+                ASSERT_TRUE(rs && !rs->AtEOF()) << db.ErrorMessage();
+                EXPECT_EQ(rs->IdxField(1)->StringValue(), "kept");
             } else {
                 EXPECT_EQ(db.ErrorCause(), cause);
                 EXPECT_EQ(db.ErrorIsForeignLog(), c.foreign);

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/testing/FileFaults.h"
+#include "support/FileBytes.h"
 
 namespace testsupport {
 
@@ -33,6 +35,27 @@ inline bool CrashAtCommit(const std::string& path, const std::string& sql) {
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The hot journal of another database (its table `o`), of pages of
+// `pageSize` bytes, left by a crash in a commit after `commits` earlier ones
+// (its change counter then `commits` or more); with none, by a crash in the
+// commit that makes the database, a journal that cuts a file back to
+// nothing. The database is made in the folder `scratch` and removed again.
+// Its bytes ("" when none was made).
+inline std::string ForeignHotJournal(const std::string& scratch, int pageSize, int commits) {
+    const std::string other = scratch + "/other-journal.db";
+    std::string setUp = "PRAGMA page_size = " + std::to_string(pageSize) + "; CREATE TABLE o ( x text );";
+    for (int i = 0; i < commits; ++i) setUp += " INSERT INTO o VALUES ( 'theirs' );";
+    const std::string cut = " INSERT INTO o VALUES ( 'cut' )";
+    sqlite3* db = nullptr;
+    const bool made = commits == 0 || (sqlite3_open(other.c_str(), &db) == SQLITE_OK &&
+                                       sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK);
+    sqlite3_close(db);
+    std::string bytes;
+    if (made && CrashAtCommit(other, commits == 0 ? setUp + cut : cut)) bytes = ReadBytes(other + "-journal");
+    for (const char* suffix : {"", "-journal"}) std::remove((other + suffix).c_str());
+    return bytes;
 }
 
 }  // namespace testsupport
