@@ -37,9 +37,14 @@ public:
     // before SQLite reads it, the file and the log left as they are
     // (ErrorIsForeignLog; ErrorCause names the log): a log is the file's
     // only while the file begins as a database whose header says it keeps
-    // one, and only when the log's pages are the size of the file's. So is
-    // anything else at the log's name (a folder), which SQLite could not
-    // open. Never creates a file.
+    // one, and only when the log's pages are the size of the file's. So is a
+    // hot rollback journal (one SQLite would play back into the file at its
+    // first read) that cannot be the file's own: beside a file that is not a
+    // database, of pages of another size, or of another state of the file
+    // (its change counter neither the file's nor one less; without page 1,
+    // of another size of the file). And so is anything else at the log's,
+    // the journal's or (for a file kept in a log) the log index's name (a
+    // folder), which SQLite could not use. Never creates a file.
     bool Connect();
     // Connect opens the file for reading only (writes then fail) when set
     // before it.
@@ -90,6 +95,8 @@ public:
     // The last statement was refused for what it says (SQLite's plain SQL
     // error: no such table, a column already there), not for the file.
     bool ErrorIsInStatement() const;
+    // Connect refused the file for a log or a journal beside it that is not
+    // its own.
     bool ErrorIsForeignLog() const { return Error() && mNoConnectionError && mForeignLog; }
     // The last failure (of Connect too) in plain words for the user ("the
     // disk is full", "another program is using it"), "" when there is none.
@@ -171,8 +178,8 @@ private:
     std::string mOpenCause;
     // The file Connect refused does not even begin as a database.
     bool mNotADatabase = false;
-    // Connect refused the file for a write-ahead log beside it that is not
-    // its own.
+    // Connect refused the file for a write-ahead log or a hot journal beside
+    // it that is not its own.
     bool mForeignLog = false;
     std::function<void()> mDamageHandler;
 };
