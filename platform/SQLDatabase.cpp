@@ -213,6 +213,10 @@ Journal journalAt(sqlite3_file* file, const Beside& at, uint32_t databasePageSiz
     const FileDescriptor handle(::open(at.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     unsigned char head[28] = {};
     const ssize_t read = handle ? ::pread(handle.get(), head, sizeof head, 0) : -1;
+    // Gone since it was looked at: the connection that was writing it has
+    // finished its change (it removes the journal before it lets go of its
+    // lock).
+    if (read < 0 && errno == ENOENT) return journal;
     if (read < 0) {
         // SQLite takes a journal it cannot read for hot as well.
         journal.hot = true;
