@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -410,6 +413,29 @@ TEST_F(BusyDocumentTest, SettingsThatCannotBeStoredAtCloseAreRetriedOrTold) {
                                        "\u201D could not be written: the disk is full. The range filter, the kind of "
                                        "total and the selected vehicle could not be stored; Tarvo will open with the "
                                        "ones stored before."});
+    EXPECT_EQ(doc->GetOption("lastfilter", "?"), "Last Year");
+
+    // A folder put where SQLite keeps the index of a document kept in a log
+    // is told as that folder (SQLite would say only that the file cannot be
+    // written).
+    platform::MsgBoxSeam::Reset();
+    const std::string path = file()->ShellPath();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    open();
+    w->EditRange->Text("Yesterday");
+    ASSERT_EQ(::mkdir((path + "-shm").c_str(), 0700), 0);
+    w->Close();
+    ::rmdir((path + "-shm").c_str());
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              std::vector<std::string>{"The document \u201C" + doc->DocumentPath() + "\u201D could not be written: "
+                                       "\u201C" + path + "-shm\u201D, where SQLite keeps the document's index of its "
+                                       "log, is a folder, not an index file, and SQLite cannot write into the "
+                                       "document while it is there. Nothing is changed; move or rename it to use the "
+                                       "document. The range filter, the kind of total and the selected vehicle could "
+                                       "not be stored; Tarvo will open with the ones stored before."});
     EXPECT_EQ(doc->GetOption("lastfilter", "?"), "Last Year");
 }
 
