@@ -534,16 +534,17 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
     sqlite3_busy_handler(handle, waitForLock, handle);
     sqlite3_extended_result_codes(handle, 1);
     if (mKeepLog) sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // Before anything is read (SQLite reads nothing of the file before the
-    // first statement that reads it, the probe below; the pragmas before it
-    // read nothing either): SQLite plays back a hot journal it finds beside
-    // a database at that first read, and replays a log beside it whatever the
-    // database's header says (removing it when the file is empty), and
-    // neither names the database it belongs to. One left by another database
-    // or by another state of this one (another program's, a restored copy's,
-    // a sync tool's) would be written into the file. Each is judged first
-    // (refusalBeforeReading), the file and what lies beside it left as they
-    // are when it is refused.
+    // Before any statement: opening reads no more than the header, unlocked,
+    // but the first statement that loads the schema (the probe below, and
+    // already some pragmas: synchronous, journal_mode; not locking_mode,
+    // query_only or cell_size_check) makes SQLite read the file. At that
+    // first read SQLite plays back a hot journal it finds beside a database,
+    // and replays a log beside it whatever the database's header says
+    // (removing it when the file is empty), and neither names the database
+    // it belongs to: one left by another database or by another state of
+    // this one (another program's, a restored copy's, a sync tool's) would
+    // be written into the file. Each is judged first (refusalBeforeReading),
+    // the file and what lies beside it left as they are when it is refused.
     sqlite3_file* file = mainFileOf(handle);
     Surroundings around = surroundingsOf(handle, file, *mFile);
     if (Verdict refusal = refusalBeforeReading(around)) {
