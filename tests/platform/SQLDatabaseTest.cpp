@@ -858,8 +858,9 @@ TEST(SQLDatabaseTest, AHotJournalIsPlayedBackOnlyWhenItCanBeTheFilesOwn) {
             EXPECT_EQ(connected, cause.empty()) << db.ErrorCause();
             if (connected) {
                 auto rs = db.SQLSelect("SELECT group_concat(key) FROM kv");
-                ASSERT_TRUE(rs && !rs->AtEOF()) << db.ErrorMessage();
-                EXPECT_EQ(rs->IdxField(1)->StringValue(), "kept");
+                const bool read = rs && !rs->AtEOF();
+                EXPECT_TRUE(read) << db.ErrorMessage();
+                EXPECT_EQ(read ? rs->IdxField(1)->StringValue() : std::string(), "kept");
             } else {
                 EXPECT_EQ(db.ErrorCause(), cause);
                 EXPECT_EQ(db.ErrorIsForeignLog(), c.foreign);
