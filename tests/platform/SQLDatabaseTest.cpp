@@ -26,6 +26,7 @@
 #include "support/AnotherProgram.h"
 #include "support/FileBytes.h"
 #include "support/FileLimits.h"
+#include "support/ForeignLog.h"
 #include "support/HotJournal.h"
 
 using namespace platform;
@@ -268,20 +269,7 @@ namespace {
 // (as a crash leaves them); with `close`, one that closed it, which merged
 // the log and removed both. False when that could not be done.
 bool madeKeptInALog(const std::string& path, bool close) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        const int rc = sqlite3_exec(db,
-                                    "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE t ( x "
-                                    "text ); INSERT INTO t VALUES ( 'logged' )",
-                                    nullptr, nullptr, nullptr);
-        if (close) sqlite3_close(db);
-        _exit(rc == SQLITE_OK ? 0 : 3);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return testsupport::LeaveInALog(path, "CREATE TABLE t ( x text ); INSERT INTO t VALUES ( 'logged' )", close);
 }
 }  // namespace
 
