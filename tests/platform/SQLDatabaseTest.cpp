@@ -756,6 +756,14 @@ TEST(SQLDatabaseTest, AHotJournalIsPlayedBackOnlyWhenItCanBeTheFilesOwn) {
              put(path + "-journal", foreignJournal(4096, 3));
          },
          notADatabase("the file is too short to be a database (60 bytes)")},
+        // It begins as a database, and is still none.
+        {"a database cut short within its header",
+         [&](const std::string& path) {
+             keep(path);
+             ASSERT_EQ(::truncate(path.c_str(), 60), 0);
+             put(path + "-journal", foreignJournal(4096, 3));
+         },
+         notADatabase("the file is too short to be a database (60 bytes)")},
         {"another database's, of pages of the same size",
          [&](const std::string& path) {
              keep(path);
