@@ -1090,6 +1090,26 @@ TEST_F(DocumentTest, ADocumentDeletedWhileOpenKeepsItsNumberFromAFileCopiedToIts
     EXPECT_TRUE(testsupport::ReadBytes(path->ShellPath()) == before);
 }
 
+// A document deleted while the program runs, and a symbolic link in a loop
+// put at its path: told as both, as a document that cannot come back, and
+// nothing is made or written there.
+TEST_F(DocumentTest, ADeletedDocumentWhosePathBecameALoopIsToldAsBoth) {
+    namespace fs = std::filesystem;
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 10, "", "", "mine"));
+    const std::string path = file->ShellPath();
+    ASSERT_TRUE(file->Delete());
+    fs::create_symlink(path + ".loop", path);
+    fs::create_symlink(path, path + ".loop");
+    EXPECT_TRUE(doc.trips(1).empty());
+    EXPECT_EQ(doc.OpenProblem().kind, TarvoDocument::Problem::Kind::Replaced);
+    EXPECT_EQ(doc.OpenProblem().cause,
+              "it was deleted since Tarvo opened it, and its path has become a symbolic link that leads round in a "
+              "loop, never to a file. Quit Tarvo and restore the document from a backup");
+    EXPECT_THROW(doc.UpdateTrip(makeTrip(1, 2026, 3, 3, 0, 1)), DatabaseException);
+    EXPECT_EQ(namesIn(folder->ShellPath()),
+              (std::vector<std::string>{"Tarvo Database.tarvo", "Tarvo Database.tarvo.loop"}));
+}
+
 // A write-ahead log that is not the document's appears beside it while the
 // program runs: no operation applies it. Reads fail, saves and deletes are
 // refused, each telling the log by its path; both files stay as they were,
