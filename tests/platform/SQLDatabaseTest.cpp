@@ -28,6 +28,7 @@
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
 #include "platform/SQLStatement.h"
+#include "platform/testing/FileFaults.h"
 #include "support/AnotherProgram.h"
 #include "support/FileBytes.h"
 #include "support/FileLimits.h"
@@ -978,9 +979,9 @@ TEST(SQLDatabaseTest, ALockLetGoWithinTheBusyTimeoutIsWaitedForAndOneHeldPastItI
 
 // A failure is told where it lies. A file that cannot be made is told by
 // the folder that refuses it (not by what SQLite met when it then tried to
-// open the file for reading: "no such file"); a copy that fails is told by
-// its source for a lock or damage, and by its destination for anything
-// else, in that side's own words.
+// open the file for reading: "no such file"); a copy that fails (a backup,
+// or a compacted copy) is told by its source for a lock or damage, and by
+// its destination for anything else, in that side's own words.
 TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
     RefusingFolder refusing(std::string(std::getenv("TARVO_TEST_ROOT")) + "/refusing");
     ASSERT_TRUE(refusing.refuses);
@@ -1001,6 +1002,7 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
         bool diskFull;  // no file may grow past 1 KB meanwhile
         const char* cause;
         bool busy, damaged;
+        bool (SQLDatabase::*copy)(const std::shared_ptr<FolderItem>&) = &SQLDatabase::BackupTo;
     } copies[] = {
         {"into a folder that takes no new file", nullptr, inRefusing, false, "permission was denied", false, false},
         {"onto a disk that takes no more bytes", nullptr, dbFile("copy-large.db"), true, "the file is too large",
@@ -1019,6 +1021,10 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
              overwriteFromAnotherProcess(dbFile("source.db")->ShellPath(), 24, "\x7f\x7f\x7f\x7f");
          },
          dbFile("copy-damaged.db"), false, "the file is damaged", false, true},
+        {"compacted into a folder that takes no new file", nullptr, inRefusing, false, "permission was denied", false,
+         false, &SQLDatabase::CompactInto},
+        {"compacted onto a disk that takes no more bytes", nullptr, dbFile("compact-large.db"), true,
+         "the file is too large", false, false, &SQLDatabase::CompactInto},
     };
     SQLDatabase::SetDefaultBusyTimeout(50);
     for (const auto& c : copies) {
@@ -1034,7 +1040,7 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
         {
             std::optional<FileSizeLimit> full;
             if (c.diskFull) full.emplace(1024);
-            copied = source.BackupTo(c.destination);
+            copied = (source.*c.copy)(c.destination);
         }
         EXPECT_FALSE(copied);
         EXPECT_EQ(source.ErrorCause(), c.cause);
@@ -1221,4 +1227,38 @@ TEST(SQLDatabaseTest, WhatLiesBesideAFileIsJudgedByWhatSQLiteWouldMakeOfIt) {
         EXPECT_FALSE(db.ErrorIsDamage());
         EXPECT_TRUE(testsupport::ReadBytes(path) == before);
     }
+}
+
+// Holding a file kept in a log writes the log into it first: a disk that
+// takes no more of it is told as such at once, not waited on as another
+// program's lock, and the log keeps what it held.
+TEST(SQLDatabaseTest, ALogThatAFullDiskKeepsOutOfTheFileIsToldAtOnceAndKept) {
+    const std::string path = dbFile("full-log.db")->ShellPath();
+    ASSERT_TRUE(madeKeptInALog(path, false));
+    std::remove((path + "-shm").c_str());
+    // (Installed first: SQLite's writes reach it through the connection's
+    // file layer.)
+    bool full = false;
+    int waits = 0;
+    FileFaults::Install([&](const std::string& operation, const std::string& at) {
+        waits += operation == FileHooks::kLockWait;
+        return full && operation == "write" && at == path ? ENOSPC : 0;
+    });
+    SQLDatabase db;
+    db.SetDatabaseFile(dbFile("full-log.db"));
+    ASSERT_TRUE(db.Connect());
+    full = true;
+    EXPECT_FALSE(db.HoldExclusively());
+    FileFaults::Install(nullptr);
+    EXPECT_EQ(waits, 0);
+    EXPECT_FALSE(db.ErrorIsBusy());
+    EXPECT_EQ(db.ErrorCause(), "the disk is full");
+    db.Close();
+    SQLDatabase reader;
+    reader.SetDatabaseFile(dbFile("full-log.db"));
+    reader.SetKeepLog(true);
+    ASSERT_TRUE(reader.Connect()) << reader.ErrorCause();
+    auto rs = reader.SQLSelect("SELECT x FROM t");
+    ASSERT_TRUE(rs && !rs->AtEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), "logged");
 }
