@@ -1246,10 +1246,12 @@ TEST(SQLDatabaseTest, ALogThatAFullDiskKeepsOutOfTheFileIsToldAtOnceAndKept) {
     });
     SQLDatabase db;
     db.SetDatabaseFile(dbFile("full-log.db"));
-    ASSERT_TRUE(db.Connect());
+    const bool connected = db.Connect();
     full = true;
-    EXPECT_FALSE(db.HoldExclusively());
-    FileFaults::Install(nullptr);
+    const bool held = connected && db.HoldExclusively();
+    FileFaults::Install(nullptr);  // before any assertion can leave the test
+    ASSERT_TRUE(connected) << db.ErrorCause();
+    EXPECT_FALSE(held);
     EXPECT_EQ(waits, 0);
     EXPECT_FALSE(db.ErrorIsBusy());
     EXPECT_EQ(db.ErrorCause(), "the disk is full");
