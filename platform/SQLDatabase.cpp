@@ -331,17 +331,23 @@ Surroundings surroundingsOf(sqlite3* handle, sqlite3_file* file, const FolderIte
     return around;
 }
 
+}  // namespace
+
 // Why an opening is refused before SQLite reads the file: the words for
 // ErrorMessage and ErrorCause, and what they say of the file.
-struct Refusal {
+struct detail::OpeningRefusal {
     int code = SQLITE_CANTOPEN;
     std::string message;
     std::string cause;
     bool notADatabase = false;
     bool foreignLog = false;  // a log or journal beside the file that is not its own
 };
+
+namespace {
+using Refusal = detail::OpeningRefusal;
 using Verdict = std::optional<Refusal>;
 
+const char* const kNotADatabaseAtAll = "the file is not a database at all";
 const char* const kLogUntouched = "Nothing of the log is applied and neither file is changed";
 const char* const kJournalUntouched = "Nothing of the journal is played back and neither file is changed";
 
@@ -382,7 +388,7 @@ Verdict notAFileAtItsNames(Surroundings& around) {
 // What a file that is not a database, or too short to hold a header, is
 // called.
 std::string notADatabase(const DatabaseHeader& header) {
-    return header.readable ? "the file is not a database at all"
+    return header.readable ? kNotADatabaseAtAll
                            : "the file is too short to be a database (" + std::to_string(header.size) + " bytes)";
 }
 
@@ -470,6 +476,65 @@ int folderRefusal(const FolderItem& file) {
     return ::access(file.Parent()->ShellPath().c_str(), W_OK | X_OK) != 0 ? errno : 0;
 }
 
+// SQLite's handle of `file`, opened with `flags` (rc: SQLite's answer; no
+// handle at all is SQLITE_NOMEM), held by a connection that closes it
+// (SQLite makes one also when the opening fails) and after it the folder of
+// a shorter name. A connection is used by one thread at a time (the main
+// thread): no locking of its own on every call, which a long read makes
+// millions of. A path too long for SQLite is opened through a shorter name
+// of its folder.
+std::shared_ptr<detail::SQLConnection> connectionTo(const FolderItem& file, int flags, int& rc) {
+    sqlite3* handle = nullptr;
+    auto shorter = detail::ShortPathFor(file.ShellPath());
+    rc = sqlite3_open_v2(shorter.layer ? shorter.path.c_str() : file.ShellPath().c_str(), &handle,
+                         flags | SQLITE_OPEN_NOMUTEX, shorter.layer);
+    if (rc == SQLITE_OK && !handle) rc = SQLITE_NOMEM;
+    auto connection = std::make_shared<detail::SQLConnection>(handle);
+    connection->folderHandle = std::move(shorter.folderHandle);
+    return connection;
+}
+
+// A path longer than SQLite takes (its own limit, well below the system's)
+// is told as a file that is not there: the words for it when SQLite could
+// not open `path` (`code`) for that, "" otherwise.
+std::string pathTooLong(int code, const std::string& path) {
+    if ((code & 0xff) != SQLITE_CANTOPEN) return std::string();
+    const int longest = detail::longestPathLength(path);
+    if (longest <= detail::longestDatabasePath()) return std::string();
+    return "its path is " + std::to_string(longest) + " characters long, longer than the " +
+           std::to_string(detail::longestDatabasePath()) +
+           " that the database library can open; move it to a folder with a shorter path";
+}
+
+// For a connection that leaves a file kept in a log as it is at its close
+// (SetKeepLog): where no index lies beside the file, the index in memory,
+// which takes SQLite's exclusive lock; and a log SQLite makes where there
+// was none noted, for the close to remove while it holds nothing. SQLite
+// does both only through a descriptor that may write: false, with nothing
+// done, for a connection opened for reading only.
+bool keepLogAsItIs(detail::SQLConnection& connection, const Surroundings& around, int flags) {
+    if ((flags & SQLITE_OPEN_READONLY) != 0) return false;
+    if (!around.index.exists && !sqlite3_db_readonly(connection.db, "main"))
+        sqlite3_exec(connection.db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (!around.log.exists) connection.madeLog = around.log.path;
+    return true;
+}
+
+// How every connection reads and commits, set before its first read.
+// `readsOnly`: statements may only read.
+void setUpReading(sqlite3* handle, bool readsOnly) {
+    if (readsOnly) sqlite3_exec(handle, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    // A page whose cell pointers lead outside it is refused as damaged when
+    // it is read; without the check SQLite follows such a pointer past the
+    // page, and whether the damage is noticed then depends on what memory
+    // lies beyond it.
+    sqlite3_exec(handle, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    // A commit ends with the journal's removal: EXTRA syncs the folder after
+    // it, so that a power cut soon after cannot bring the journal back as
+    // hot and have the next start roll the saved change away.
+    sqlite3_exec(handle, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 SQLDatabase::SQLDatabase() = default;
@@ -492,51 +557,16 @@ void SQLDatabase::startOpening() {
 bool SQLDatabase::open(int flags, bool readsOnly) {
     startOpening();
     if (!mFile) return false;
-    sqlite3* handle = nullptr;
-    // A connection is used by one thread at a time (the main thread): no
-    // locking of its own on every call, which a long read makes millions of.
-    // A path too long for SQLite is opened through a shorter name of its
-    // folder.
-    auto shorter = detail::ShortPathFor(mFile->ShellPath());
-    const int rc = sqlite3_open_v2(shorter.layer ? shorter.path.c_str() : mFile->ShellPath().c_str(), &handle,
-                                   flags | SQLITE_OPEN_NOMUTEX, shorter.layer);
-    // The handle is closed also when opening failed (sqlite3 allocates one),
-    // and the folder after it.
-    auto connection = std::make_shared<detail::SQLConnection>(handle);
-    connection->folderHandle = std::move(shorter.folderHandle);
-    const auto failed = [&](int code) {
-        mOpenErrorCode = code;
-        mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
-        mOpenSystemError = handle ? sqlite3_system_errno(handle) : 0;
-        // SQLite calls any file without its header "not a database", like
-        // a database whose header is damaged: a file that does not even
-        // begin as a database (a text put there) is not a damaged one.
-        if ((code & 0xff) == SQLITE_NOTADB && !beginsAsDatabase(handle)) {
-            mOpenCause = "the file is not a database at all";
-            mNotADatabase = true;
-            return false;
-        }
-        // A path longer than SQLite takes (its own limit, well below the
-        // system's) is told as a file that is not there.
-        if ((code & 0xff) == SQLITE_CANTOPEN) {
-            if (const int longest = detail::longestPathLength(mFile->ShellPath());
-                longest > detail::longestDatabasePath()) {
-                mOpenCause = "its path is " + std::to_string(longest) + " characters long, longer than the " +
-                             std::to_string(detail::longestDatabasePath()) +
-                             " that the database library can open; move it to a folder with a shorter path";
-                return false;
-            }
-        }
-        if (detail::isDamageCode(code) && mDamageHandler) mDamageHandler();
-        return false;
-    };
-    if (rc != SQLITE_OK || !handle) return failed(rc == SQLITE_OK ? SQLITE_NOMEM : rc);
+    int rc = SQLITE_OK;
+    auto connection = connectionTo(*mFile, flags, rc);
+    sqlite3* handle = connection->db;
+    if (rc != SQLITE_OK) return failOpening(*connection, rc);
     sqlite3_busy_handler(handle, waitForLock, handle);
     sqlite3_extended_result_codes(handle, 1);
     if (mKeepLog) sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Before any statement: opening reads no more than the header, unlocked,
-    // but the first statement that loads the schema (the probe below, and
-    // already some pragmas: synchronous, journal_mode; not locking_mode,
+    // but the first statement that loads the schema (the probe, readSchema,
+    // and already some pragmas: synchronous, journal_mode; not locking_mode,
     // query_only or cell_size_check) makes SQLite read the file. At that
     // first read SQLite plays back a hot journal it finds beside a database,
     // and replays a log beside it whatever the database's header says
@@ -545,50 +575,52 @@ bool SQLDatabase::open(int flags, bool readsOnly) {
     // this one (another program's, a restored copy's, a sync tool's) would
     // be written into the file. Each is judged first (refusalBeforeReading),
     // the file and what lies beside it left as they are when it is refused.
-    sqlite3_file* file = mainFileOf(handle);
-    Surroundings around = surroundingsOf(handle, file, *mFile);
-    if (Verdict refusal = refusalBeforeReading(around)) {
-        mOpenErrorCode = refusal->code;
-        mOpenErrorMessage = refusal->message;
-        mOpenCause = refusal->cause;
-        mNotADatabase = refusal->notADatabase;
-        mForeignLog = refusal->foreignLog;
-        return false;
+    Surroundings around = surroundingsOf(handle, mainFileOf(handle), *mFile);
+    if (Verdict refusal = refusalBeforeReading(around)) return refuseOpening(*refusal);
+    if (mKeepLog && around.header.keptInALog && !keepLogAsItIs(*connection, around, flags)) {
+        connection.reset();
+        return open((flags & ~SQLITE_OPEN_READONLY) | SQLITE_OPEN_READWRITE, true);
     }
-    const DatabaseHeader& header = around.header;
-    if (mKeepLog && header.keptInALog) {
-        // SQLite takes the exclusive lock for its index in memory, and
-        // removes a log it made, only through a descriptor that may write.
-        if ((flags & SQLITE_OPEN_READONLY) != 0) {
-            connection.reset();
-            return open((flags & ~SQLITE_OPEN_READONLY) | SQLITE_OPEN_READWRITE, true);
-        }
-        if (!around.index.exists && !sqlite3_db_readonly(handle, "main"))
-            sqlite3_exec(handle, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-        if (!around.log.exists) connection->madeLog = around.log.path;
-    }
-    if (readsOnly) sqlite3_exec(handle, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
-    // A page whose cell pointers lead outside it is refused as damaged when
-    // it is read; without the check SQLite follows such a pointer past the
-    // page, and whether the damage is noticed then depends on what memory
-    // lies beyond it.
-    sqlite3_exec(handle, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
-    // A commit ends with the journal's removal: EXTRA syncs the folder after
-    // it, so that a power cut soon after cannot bring the journal back as
-    // hot and have the next start roll the saved change away.
-    sqlite3_exec(handle, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
-    // Opening is lazy: read the schema now so that a file that is not a
-    // database, or one locked past the timeout, is refused here.
-    {
-        detail::SQLStatement probe;
-        if (!probe.prepare(*connection, "SELECT count(*) FROM sqlite_master")) return failed(connection->errorCode);
-        const int step = probe.step();
-        if (step != SQLITE_ROW) return failed(step);
-    }
+    setUpReading(handle, readsOnly);
+    if (!readSchema(*connection)) return false;
     connection->onDamage = mDamageHandler;
     mConnection = std::move(connection);
     mNoConnectionError = false;
     return true;
+}
+
+bool SQLDatabase::failOpening(const detail::SQLConnection& connection, int code) {
+    sqlite3* handle = connection.db;
+    mOpenErrorCode = code;
+    mOpenErrorMessage = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+    mOpenSystemError = handle ? sqlite3_system_errno(handle) : 0;
+    // SQLite calls any file without its header "not a database", like a
+    // database whose header is damaged: a file that does not even begin as a
+    // database (a text put there) is not a damaged one.
+    mNotADatabase = (code & 0xff) == SQLITE_NOTADB && !beginsAsDatabase(handle);
+    mOpenCause = mNotADatabase ? kNotADatabaseAtAll : pathTooLong(code, mFile->ShellPath());
+    if (mOpenCause.empty() && detail::isDamageCode(code) && mDamageHandler) mDamageHandler();
+    return false;
+}
+
+bool SQLDatabase::refuseOpening(const detail::OpeningRefusal& refusal) {
+    mOpenErrorCode = refusal.code;
+    mOpenErrorMessage = refusal.message;
+    mOpenCause = refusal.cause;
+    mNotADatabase = refusal.notADatabase;
+    mForeignLog = refusal.foreignLog;
+    return false;
+}
+
+bool SQLDatabase::readSchema(detail::SQLConnection& connection) {
+    // Opening is lazy: the schema read now refuses here a file that is not a
+    // database, or one locked past the timeout. The failure is taken while
+    // the statement stands, SQLite's words on it those of its step.
+    detail::SQLStatement probe;
+    if (!probe.prepare(connection, "SELECT count(*) FROM sqlite_master"))
+        return failOpening(connection, connection.errorCode);
+    const int step = probe.step();
+    return step == SQLITE_ROW || failOpening(connection, step);
 }
 
 void SQLDatabase::SetDamageHandler(std::function<void()> handler) {

@@ -19,7 +19,8 @@ class FolderItem;
 class RecordSet;
 namespace detail {
 struct SQLConnection;
-}
+struct OpeningRefusal;
+}  // namespace detail
 
 class SQLDatabase {
 public:
@@ -159,6 +160,14 @@ private:
     // `readsOnly`: statements may only read (PRAGMA query_only) on a
     // connection opened for writing.
     bool open(int flags, bool readsOnly = false);
+    // The steps of open that end it: SQLite could not open or read the file
+    // (`code`, the handle's words on it), or the checks before its first
+    // read refused it. Each records why, and answers false.
+    bool failOpening(const detail::SQLConnection& connection, int code);
+    bool refuseOpening(const detail::OpeningRefusal& refusal);
+    // Reads the schema, SQLite's first read of the file; false (failOpening)
+    // when that fails.
+    bool readSchema(detail::SQLConnection& connection);
     // Closes the connection and clears what the last opening found: the
     // state every opening (Connect, CreateDatabaseFile) starts from, also
     // one refused before SQLite is asked.

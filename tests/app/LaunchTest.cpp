@@ -386,18 +386,7 @@ namespace {
 // files lacks it), so that a run that makes one shows. False when that could
 // not be done.
 bool leaveInALog(const fs::path& document, const std::string& sql, bool close = false) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(document.c_str(), &db);
-        const std::string all = "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; " + sql;
-        const int rc = sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr);
-        if (close) sqlite3_close(db);
-        _exit(rc == SQLITE_OK ? 0 : 3);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    if (!testsupport::LeaveInALog(document, sql, close)) return false;
     fs::remove(document.string() + "-shm");
     return close != fs::exists(document.string() + "-wal");
 }

@@ -37,6 +37,9 @@ std::shared_ptr<TRVTrip> makeTrip(int32_t vehicle, int y, int m, int d, int32_t 
     trip->purpose = purpose;
     return trip;
 }
+// A trip another program commits into the document.
+constexpr char kLoggedTrip[] =
+    "INSERT INTO trip ( date, label, vehicle_id ) VALUES ( '2026-03-01 00:00:00', 'logged', 1 )";
 }  // namespace
 
 using DocumentTest = DocFixture;
@@ -1087,6 +1090,26 @@ TEST_F(DocumentTest, ADocumentDeletedWhileOpenKeepsItsNumberFromAFileCopiedToIts
     EXPECT_TRUE(testsupport::ReadBytes(path->ShellPath()) == before);
 }
 
+// A document deleted while the program runs, and a symbolic link in a loop
+// put at its path: told as both, as a document that cannot come back, and
+// nothing is made or written there.
+TEST_F(DocumentTest, ADeletedDocumentWhosePathBecameALoopIsToldAsBoth) {
+    namespace fs = std::filesystem;
+    doc.UpdateTrip(makeTrip(1, 2026, 1, 1, 0, 10, "", "", "mine"));
+    const std::string path = file->ShellPath();
+    ASSERT_TRUE(file->Delete());
+    fs::create_symlink(path + ".loop", path);
+    fs::create_symlink(path, path + ".loop");
+    EXPECT_TRUE(doc.trips(1).empty());
+    EXPECT_EQ(doc.OpenProblem().kind, TarvoDocument::Problem::Kind::Replaced);
+    EXPECT_EQ(doc.OpenProblem().cause,
+              "it was deleted since Tarvo opened it, and its path has become a symbolic link that leads round in a "
+              "loop, never to a file. Quit Tarvo and restore the document from a backup");
+    EXPECT_THROW(doc.UpdateTrip(makeTrip(1, 2026, 3, 3, 0, 1)), DatabaseException);
+    EXPECT_EQ(namesIn(folder->ShellPath()),
+              (std::vector<std::string>{"Tarvo Database.tarvo", "Tarvo Database.tarvo.loop"}));
+}
+
 // A write-ahead log that is not the document's appears beside it while the
 // program runs: no operation applies it. Reads fail, saves and deletes are
 // refused, each telling the log by its path; both files stay as they were,
@@ -1231,21 +1254,7 @@ TEST_F(DocumentTest, TheRemovalThatEndsASaveReachesTheDiskWithItsFolder) {
          [&] {
              // Another program's change left in the log (it ended without
              // closing), which the program's operations apply and keep.
-             const pid_t child = fork();
-             ASSERT_GE(child, 0);
-             if (child == 0) {
-                 sqlite3* db = nullptr;
-                 sqlite3_open(document.c_str(), &db);
-                 const int rc = sqlite3_exec(db,
-                                             "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO "
-                                             "trip ( date, label, vehicle_id ) VALUES ( '2026-03-01 00:00:00', "
-                                             "'logged', 1 )",
-                                             nullptr, nullptr, nullptr);
-                 _exit(rc == SQLITE_OK ? 0 : 3);
-             }
-             int status = 0;
-             ASSERT_EQ(waitpid(child, &status, 0), child);
-             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+             ASSERT_TRUE(testsupport::LeaveInALog(document, kLoggedTrip));
              ASSERT_TRUE(std::filesystem::exists(document + "-wal"));
              TarvoDocument merging;
              ASSERT_TRUE(merging.checkOrUpdateVersion());
@@ -1267,5 +1276,62 @@ TEST_F(DocumentTest, TheRemovalThatEndsASaveReachesTheDiskWithItsFolder) {
             std::find(seen.rbegin(), removal, std::make_pair(std::string("sync"), documents)) != removal;
         EXPECT_TRUE(synced) << "the folder was not synced after the removal of " << c.removed;
         EXPECT_FALSE(std::filesystem::exists(c.removed));
+    }
+}
+
+// The log beside a document kept in one is merged into it as the document
+// object is let go only while the path still leads to the document: moved
+// away with its log while the program runs, and another file put at its
+// path with a log beside it (another database's, or a copy of the document
+// and of its log), neither the document nor the file at its path is
+// written, and both logs stay.
+TEST_F(DocumentTest, TheLogIsMergedAtTheEndOnlyWhileThePathLeadsToTheDocument) {
+    namespace fs = std::filesystem;
+    const std::string path = file->ShellPath();
+    const std::string moved = folder->ShellPath() + "/moved.tarvo";
+    const std::string other = folder->ShellPath() + "/other.sqlite";
+    struct Case {
+        const char* what;
+        std::function<void()> put;  // a file and its log at the path
+    };
+    const Case cases[] = {
+        {"another database kept in a log",
+         [&] {
+             ASSERT_TRUE(testsupport::LeaveInALog(other, "CREATE TABLE other ( x text ); INSERT INTO other "
+                                                         "VALUES ( 'theirs' )"));
+             fs::rename(other, path);
+             fs::rename(other + "-wal", path + "-wal");
+             fs::remove(other + "-shm");
+         }},
+        {"a copy of the document and of its log",
+         [&] {
+             fs::copy_file(moved, path);
+             fs::copy_file(moved + "-wal", path + "-wal");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : {path, moved})
+            for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(name + suffix);
+        std::vector<std::string> before;
+        {
+            TarvoDocument mine;
+            ASSERT_TRUE(mine.checkOrUpdateVersion());
+            ASSERT_TRUE(testsupport::LeaveInALog(path, kLoggedTrip));
+            fs::remove(path + "-shm");
+            ASSERT_EQ(mine.trips(1).size(), 1u);
+            fs::rename(path, moved);
+            fs::rename(path + "-wal", moved + "-wal");
+            c.put();
+            if (HasFatalFailure()) return;
+            for (const std::string& name : {path, path + "-wal", moved, moved + "-wal"}) {
+                before.push_back(testsupport::ReadBytes(name));
+                ASSERT_FALSE(before.back().empty()) << name;
+            }
+        }
+        size_t n = 0;
+        for (const std::string& name : {path, path + "-wal", moved, moved + "-wal"})
+            EXPECT_TRUE(testsupport::ReadBytes(name) == before[n++]) << name << " was changed";
+        EXPECT_FALSE(fs::exists(path + "-shm"));
     }
 }

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -17,15 +21,18 @@
 
 #include "platform/DatabaseRecord.h"
 #include "platform/Date.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileHooks.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
 #include "platform/SQLStatement.h"
+#include "platform/testing/FileFaults.h"
 #include "support/AnotherProgram.h"
 #include "support/FileBytes.h"
 #include "support/FileLimits.h"
+#include "support/ForeignLog.h"
 #include "support/HotJournal.h"
 
 using namespace platform;
@@ -268,20 +275,7 @@ namespace {
 // (as a crash leaves them); with `close`, one that closed it, which merged
 // the log and removed both. False when that could not be done.
 bool madeKeptInALog(const std::string& path, bool close) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        const int rc = sqlite3_exec(db,
-                                    "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE t ( x "
-                                    "text ); INSERT INTO t VALUES ( 'logged' )",
-                                    nullptr, nullptr, nullptr);
-        if (close) sqlite3_close(db);
-        _exit(rc == SQLITE_OK ? 0 : 3);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return testsupport::LeaveInALog(path, "CREATE TABLE t ( x text ); INSERT INTO t VALUES ( 'logged' )", close);
 }
 }  // namespace
 
@@ -749,7 +743,7 @@ TEST(SQLDatabaseTest, AHotJournalIsPlayedBackOnlyWhenItCanBeTheFilesOwn) {
             return "a journal file that does not belong to it lies beside it, \u201C" + journal + "\u201D" + why;
         };
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"its own, left by a crash in a commit",
          [&](const std::string& path) {
              keep(path);
@@ -765,6 +759,14 @@ TEST(SQLDatabaseTest, AHotJournalIsPlayedBackOnlyWhenItCanBeTheFilesOwn) {
         {"a file shorter than a header",
          [&](const std::string& path) {
              std::ofstream(path) << std::string(60, 't');
+             put(path + "-journal", foreignJournal(4096, 3));
+         },
+         notADatabase("the file is too short to be a database (60 bytes)")},
+        // It begins as a database, and is still none.
+        {"a database cut short within its header",
+         [&](const std::string& path) {
+             keep(path);
+             ASSERT_EQ(::truncate(path.c_str(), 60), 0);
              put(path + "-journal", foreignJournal(4096, 3));
          },
          notADatabase("the file is too short to be a database (60 bytes)")},
@@ -808,6 +810,15 @@ TEST(SQLDatabaseTest, AHotJournalIsPlayedBackOnlyWhenItCanBeTheFilesOwn) {
          },
          foreign(": it does not begin as a journal that SQLite writes. " + untouched +
                  "; move the journal file out of the folder to use the document")},
+        // SQLite plays back nothing of a header whose page size it takes
+        // from no journal, and removes the journal as done.
+        {"a journal whose header gives a page size no journal has",
+         [&](const std::string& path) {
+             keep(path);
+             put(path + "-journal", foreignJournal(4096, 3).replace(24, 4, std::string("\0\0\3\xe8", 4)));
+         },
+         foreign(": it does not begin as a journal that SQLite writes. " + untouched +
+                 "; move the journal file out of the folder to use the document")},
         {"an empty journal",
          [&](const std::string& path) {
              keep(path);
@@ -840,6 +851,15 @@ TEST(SQLDatabaseTest, AHotJournalIsPlayedBackOnlyWhenItCanBeTheFilesOwn) {
          },
          false},
     };
+    if (::geteuid() != 0)  // the superuser reads any file
+        cases.push_back({"another database's, that cannot be read",
+                         [&](const std::string& path) {
+                             keep(path);
+                             put(path + "-journal", foreignJournal(4096, 12));
+                             ASSERT_EQ(::chmod((path + "-journal").c_str(), 0), 0);
+                         },
+                         foreign(": it cannot be read: permission was denied. " + untouched +
+                                 "; move the journal file out of the folder to use the document")});
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -959,9 +979,9 @@ TEST(SQLDatabaseTest, ALockLetGoWithinTheBusyTimeoutIsWaitedForAndOneHeldPastItI
 
 // A failure is told where it lies. A file that cannot be made is told by
 // the folder that refuses it (not by what SQLite met when it then tried to
-// open the file for reading: "no such file"); a copy that fails is told by
-// its source for a lock or damage, and by its destination for anything
-// else, in that side's own words.
+// open the file for reading: "no such file"); a copy that fails (a backup,
+// or a compacted copy) is told by its source for a lock or damage, and by
+// its destination for anything else, in that side's own words.
 TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
     RefusingFolder refusing(std::string(std::getenv("TARVO_TEST_ROOT")) + "/refusing");
     ASSERT_TRUE(refusing.refuses);
@@ -982,6 +1002,7 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
         bool diskFull;  // no file may grow past 1 KB meanwhile
         const char* cause;
         bool busy, damaged;
+        bool (SQLDatabase::*copy)(const std::shared_ptr<FolderItem>&) = &SQLDatabase::BackupTo;
     } copies[] = {
         {"into a folder that takes no new file", nullptr, inRefusing, false, "permission was denied", false, false},
         {"onto a disk that takes no more bytes", nullptr, dbFile("copy-large.db"), true, "the file is too large",
@@ -1000,6 +1021,10 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
              overwriteFromAnotherProcess(dbFile("source.db")->ShellPath(), 24, "\x7f\x7f\x7f\x7f");
          },
          dbFile("copy-damaged.db"), false, "the file is damaged", false, true},
+        {"compacted into a folder that takes no new file", nullptr, inRefusing, false, "permission was denied", false,
+         false, &SQLDatabase::CompactInto},
+        {"compacted onto a disk that takes no more bytes", nullptr, dbFile("compact-large.db"), true,
+         "the file is too large", false, false, &SQLDatabase::CompactInto},
     };
     SQLDatabase::SetDefaultBusyTimeout(50);
     for (const auto& c : copies) {
@@ -1015,7 +1040,7 @@ TEST(SQLDatabaseTest, AFailureIsToldWhereItLies) {
         {
             std::optional<FileSizeLimit> full;
             if (c.diskFull) full.emplace(1024);
-            copied = source.BackupTo(c.destination);
+            copied = (source.*c.copy)(c.destination);
         }
         EXPECT_FALSE(copied);
         EXPECT_EQ(source.ErrorCause(), c.cause);
@@ -1085,4 +1110,157 @@ TEST(SQLDatabaseTest, TextReadAsANumberGivesItsLeadingInteger) {
         EXPECT_EQ(rs->Field("v")->Int64Value(), c.number);
         rs->MoveNext();
     }
+}
+
+// The trip list reads each stored date through a fast path of its own
+// (ReadTotalSeconds): whatever another program stored, it takes exactly the
+// texts that the full reading (DateValue) takes, as the same moment, and
+// refuses the others.
+TEST(SQLDatabaseTest, AStoredDateReadsFastAsItReadsInFull) {
+    const char* const texts[] = {
+        "2026-03-01",          "2026-03-01 00:00:00", "2026-03-01 23:59:59", "2026-03-01 24:00:00",
+        "2026-03-01 23:60:00", "2026-03-01 23:59:60", "2026-03-01T12:00:00", "2026-03-01 12-00-00",
+        "2026-03-01 12:00",    "2026-03-01 /2:00:00", "2026-03-01 1a:00:00", "2026-03-01 12:0a:00",
+        "2026-03-01 12:00:0a", "2026-02-30 12:00:00", "x026-03-01 12:00:00", "2026-03-01 12:00:00 ",
+        "2026-03-01 12:00-00",
+    };
+    auto db = created("dates.db");
+    for (const char* text : texts) db->SQLExecute("INSERT INTO t ( d ) VALUES ( ? )", {std::string(text)});
+    db->Commit();
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    auto rs = db->SQLSelect("SELECT d FROM t ORDER BY id");
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(rs && !rs->AtEOF());
+        int64_t seconds = -1;
+        const bool fast = rs->Field("d")->ReadTotalSeconds(seconds);
+        const auto full = rs->Field("d")->DateValue();
+        ASSERT_EQ(fast, full != nullptr);
+        if (full) {
+            EXPECT_EQ(seconds, full->TotalSeconds());
+        }
+        rs->MoveNext();
+    }
+}
+
+// What lies at the names SQLite keeps beside a file is judged by what SQLite
+// would make of it. Anything but a file at the log's name is told by what
+// it is, and the file is left as it was; a folder at the index's name of a
+// file kept in no log (whose index SQLite never opens), and a log of the
+// file's own pages of 64 KiB beside a file kept in one, stand in no way.
+TEST(SQLDatabaseTest, WhatLiesBesideAFileIsJudgedByWhatSQLiteWouldMakeOfIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;  // the file and what lies beside it
+        std::string kind;  // what stands at the log's name; "": the file connects
+    };
+    const auto made = [](const std::string& path) { created(path.substr(path.rfind('/') + 1)).reset(); };
+    std::vector<Case> cases = {
+        {"a named pipe at the log's name",
+         [&](const std::string& path) {
+             made(path);
+             ASSERT_EQ(::mkfifo((path + "-wal").c_str(), 0600), 0);
+         },
+         "a named pipe (FIFO)"},
+        {"a socket at the log's name",
+         [&](const std::string& path) {
+             made(path);
+             const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string name = path + "-wal";
+             ASSERT_LT(name.size(), sizeof address.sun_path);
+             std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+             ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         },
+         "a socket"},
+        {"a folder at the index's name of a file kept in no log",
+         [&](const std::string& path) {
+             made(path);
+             ASSERT_EQ(::mkdir((path + "-shm").c_str(), 0700), 0);
+         },
+         ""},
+        {"its own log, of pages of 64 KiB",
+         [&](const std::string& path) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             const int rc = sqlite3_exec(db, "PRAGMA page_size = 65536; CREATE TABLE kv ( key text, value text )",
+                                         nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             ASSERT_EQ(rc, SQLITE_OK);
+             ASSERT_TRUE(testsupport::LeaveInALog(path, "INSERT INTO kv ( key, value ) VALUES ( 'logged', 'x' )"));
+             std::remove((path + "-shm").c_str());
+         },
+         ""},
+    };
+    if (::geteuid() == 0)  // only the superuser makes a device
+        cases.push_back({"a device at the log's name",
+                         [&](const std::string& path) {
+                             made(path);
+                             ASSERT_EQ(::mknod((path + "-wal").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+                         },
+                         "a device"});
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "beside" + std::to_string(++n) + ".db";
+        const std::string path = dbFile(name)->ShellPath();
+        c.make(path);
+        if (HasFatalFailure()) return;
+        const std::string before = testsupport::ReadBytes(path);
+        SQLDatabase db;
+        db.SetDatabaseFile(dbFile(name));
+        db.SetKeepLog(true);
+        const bool connected = db.Connect();
+        ASSERT_EQ(connected, c.kind.empty()) << db.ErrorCause();
+        if (connected) {
+            auto rs = db.SQLSelect("SELECT count(*) FROM kv WHERE key = 'logged'");
+            ASSERT_TRUE(rs && !rs->AtEOF()) << db.ErrorMessage();
+            EXPECT_EQ(rs->IdxField(1)->IntegerValue(), FileIdentity::Of(path + "-wal").Exists() ? 1 : 0);
+            continue;
+        }
+        EXPECT_EQ(db.ErrorCause(), "\u201C" + path + "-wal\u201D, where SQLite keeps the document's log file, is " +
+                                       c.kind +
+                                       ", not a log file, and SQLite cannot open the document while it is there. "
+                                       "Nothing is changed; move or rename it to use the document");
+        EXPECT_FALSE(db.ErrorIsForeignLog());
+        EXPECT_FALSE(db.ErrorIsDamage());
+        EXPECT_TRUE(testsupport::ReadBytes(path) == before);
+    }
+}
+
+// Holding a file kept in a log writes the log into it first: a disk that
+// takes no more of it is told as such at once, not waited on as another
+// program's lock, and the log keeps what it held.
+TEST(SQLDatabaseTest, ALogThatAFullDiskKeepsOutOfTheFileIsToldAtOnceAndKept) {
+    const std::string path = dbFile("full-log.db")->ShellPath();
+    ASSERT_TRUE(madeKeptInALog(path, false));
+    std::remove((path + "-shm").c_str());
+    // (Installed first: SQLite's writes reach it through the connection's
+    // file layer.)
+    bool full = false;
+    int waits = 0;
+    FileFaults::Install([&](const std::string& operation, const std::string& at) {
+        waits += operation == FileHooks::kLockWait;
+        return full && operation == "write" && at == path ? ENOSPC : 0;
+    });
+    SQLDatabase db;
+    db.SetDatabaseFile(dbFile("full-log.db"));
+    const bool connected = db.Connect();
+    full = true;
+    const bool held = connected && db.HoldExclusively();
+    FileFaults::Install(nullptr);  // before any assertion can leave the test
+    ASSERT_TRUE(connected) << db.ErrorCause();
+    EXPECT_FALSE(held);
+    EXPECT_EQ(waits, 0);
+    EXPECT_FALSE(db.ErrorIsBusy());
+    EXPECT_EQ(db.ErrorCause(), "the disk is full");
+    db.Close();
+    SQLDatabase reader;
+    reader.SetDatabaseFile(dbFile("full-log.db"));
+    reader.SetKeepLog(true);
+    ASSERT_TRUE(reader.Connect()) << reader.ErrorCause();
+    auto rs = reader.SQLSelect("SELECT x FROM t");
+    ASSERT_TRUE(rs && !rs->AtEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), "logged");
 }
