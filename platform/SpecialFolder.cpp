@@ -69,7 +69,10 @@ struct AssignedWord {
     const std::string& line;
     const std::string& home;
     size_t at;
-    const size_t start;  // where the word begins, right after the '='
+    // Where an unquoted ~ is the home: the word's start, right after the
+    // '=', and right after each unquoted ':' (the shell's rule for the value
+    // of an assignment, as in PATH=~/bin:~/tools).
+    size_t tildeAt;
     std::string value;
 
     bool AtEnd() const { return at >= line.size(); }
@@ -157,17 +160,18 @@ bool readEscapedCharacter(AssignedWord& word) {
     return true;
 }
 
-// The shell's tilde expansion of an unquoted ~ at the start of the word: ~
-// alone or before a slash is the home (~user is another user's, which sets
-// nothing here). Elsewhere a ~ is itself.
+// The shell's tilde expansion of an unquoted ~ at the start of the word or
+// after an unquoted ':': ~ alone or before a slash or a colon is the home
+// (~user is another user's, which sets nothing here). Elsewhere a ~ is
+// itself.
 bool readTilde(AssignedWord& word) {
-    if (word.at != word.start) {
+    if (word.at != word.tildeAt) {
         word.value += '~';
         ++word.at;
         return true;
     }
     const char next = word.Next();
-    if (next != '\0' && next != '/' && !isBlank(next)) return false;
+    if (next != '\0' && next != '/' && next != ':' && !isBlank(next)) return false;
     word.value += word.home;
     ++word.at;
     return true;
@@ -181,6 +185,7 @@ bool readPlainCharacter(AssignedWord& word) {
     if (kCommand.find(c) != std::string::npos) return false;
     word.value += c;
     ++word.at;
+    if (c == ':') word.tildeAt = word.at;
     return true;
 }
 
@@ -212,7 +217,8 @@ bool onlyACommentFollows(const std::string& line, size_t at) {
 // the shell reads it when xdg-user-dir sources the file: one word after
 // "XDG_DOCUMENTS_DIR=" (blanks before the name only), unquoted or in double
 // or single quotes or a mix of them, with the shell's backslash escapes,
-// $HOME, ${HOME} and a leading ~ standing for the home folder, and blanks
+// $HOME, ${HOME} and a ~ at its start or after a ':' standing for the home
+// folder, and blanks
 // and a comment after it. xdg-user-dirs-update writes the quoted form
 // (XDG_DOCUMENTS_DIR="$HOME/Documents"); people write the others by hand.
 // Nothing for a line that sets no folder that could be meant: another

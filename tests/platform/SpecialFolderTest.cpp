@@ -107,6 +107,13 @@ TEST(SpecialFolderTest, DocumentsFolderAsUserDirsNamesIt) {
          home + "/a\\b$HOME`c\\d\\e"},
         {"a ~ inside the value is itself", "XDG_DOCUMENTS_DIR=/srv/a~b/~/Docs\n", home, "/srv/a~b/~/Docs"},
         {"a ~ after $HOME in double quotes is itself", "XDG_DOCUMENTS_DIR=\"$HOME/~\"\n", home, home + "/~"},
+        // As in any assignment (PATH=~/bin:~/tools), a ~ after an unquoted
+        // colon is the home too.
+        {"a ~ after an unquoted colon", "XDG_DOCUMENTS_DIR=/srv/a:~/b:~\n", home,
+         "/srv/a:" + home + "/b:" + home},
+        {"a ~ before a colon", "XDG_DOCUMENTS_DIR=~:/srv\n", home, home + ":/srv"},
+        {"a ~ after a quoted colon is itself", "XDG_DOCUMENTS_DIR=\"/srv/a:\"~/b\n", home, "/srv/a:~/b"},
+        {"a ~ after an escaped colon is itself", "XDG_DOCUMENTS_DIR=/srv/a\\:~/b\n", home, "/srv/a:~/b"},
         {"single quotes keep $HOME as it is", "XDG_DOCUMENTS_DIR='/srv/$HOME'\n", home, "/srv/$HOME"},
         {"a comment after the value", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"  # mine\n", home, home + "/Docs"},
         {"a # inside the word is part of it", "XDG_DOCUMENTS_DIR=$HOME/Docs#2\n", home, home + "/Docs#2"},
@@ -130,8 +137,9 @@ TEST(SpecialFolderTest, DocumentsFolderAsUserDirsNamesIt) {
          "XDG_DOCUMENTS_DIR=$HOMEW/x\n",
          home, fallback},
         {"another variable or expansion",
-         "XDG_DOCUMENTS_DIR=\"$USER/x\"\nXDG_DOCUMENTS_DIR=\"${HOME:-/tmp}/x\"\nXDG_DOCUMENTS_DIR=~other/x\n", home,
-         fallback},
+         "XDG_DOCUMENTS_DIR=\"$USER/x\"\nXDG_DOCUMENTS_DIR=\"${HOME:-/tmp}/x\"\nXDG_DOCUMENTS_DIR=~other/x\n"
+         "XDG_DOCUMENTS_DIR=/srv:~other/x\n",
+         home, fallback},
         {"a command",
          "XDG_DOCUMENTS_DIR=\"$(pwd)/x\"\nXDG_DOCUMENTS_DIR=`pwd`/x\nXDG_DOCUMENTS_DIR=/x/`pwd`\n"
          "XDG_DOCUMENTS_DIR=\"/x/`pwd`\"\n"
