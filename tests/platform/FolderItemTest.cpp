@@ -111,6 +111,22 @@ TEST(FolderItemTest, TrashKeepsRestoreInformation) {
     ASSERT_TRUE(target->MoveFileTo(doc));
     EXPECT_EQ(testsupport::ReadBytes(doc->ShellPath()), "old");
     EXPECT_FALSE(fs::exists(info));
+
+    // Where the file system has no nameless files (a home on some network
+    // file systems) the record is written at its name, the same.
+    bool refused = false;
+    FileFaults::Install([&](const std::string& op, const std::string& path) {
+        if (refused || op != "create" || path != info) return 0;
+        refused = true;
+        return EOPNOTSUPP;
+    });
+    ClockSeam::SetTestNow(Date(2026, 3, 4, 5, 6, 7));
+    EXPECT_TRUE(doc->MoveFileTo(target));
+    ClockSeam::SetTestNow(std::nullopt);
+    FileFaults::Install(nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(testsupport::ReadBytes(info), text);
+    EXPECT_EQ(testsupport::ReadBytes(target->ShellPath()), "old");
 }
 
 TEST(SpecialFolderTest, TemporaryIsPrivateAndOurs) {
@@ -574,6 +590,8 @@ TEST(FolderItemTest, AMoveOrCopyIntoTheTrashThatFailsLeavesNoRecord) {
         {"move: the record cannot be written", Placing::Move, false, false, false, {{"write", true, ENOSPC}}, ENOSPC},
         {"move: the record cannot be synced", Placing::Move, false, false, false, {{"sync", true, EIO}}, EIO},
         {"move: the record cannot take its name", Placing::Move, false, false, false, {{"link", true, EIO}}, EIO},
+        {"move on a file system without nameless files: the record cannot be written", Placing::Move, false, false,
+         false, {{"create", true, EOPNOTSUPP}, {"write", true, ENOSPC}}, ENOSPC},
         {"move within the Trash: the rename fails", Placing::Move, true, false, false, {{"rename", false, EIO}}, EIO},
         {"move: a file of that name is in the Trash", Placing::Move, false, true, false, {}, EEXIST},
         {"copy: the copy cannot take its name", Placing::Copy, false, false, false, {{"link", false, EIO}}, EIO},
@@ -649,4 +667,42 @@ TEST(FolderItemTest, DeletingAFileInTheTrashTakesItsRecordAndNoOther) {
     left.erase("files/one");
     left.erase("info/one.trashinfo");
     EXPECT_EQ(trashContents(), left);
+}
+
+// A record in the Trash whose Path does not read as one (an escape cut short
+// or not of hex digits, no Path at all: another program or a hand may leave
+// such a record) names no file of ours: the clean-up of records left
+// without their file keeps it, reads every other record, and takes only
+// those that name the file, whatever the case of their hex digits.
+TEST(FolderItemTest, ATrashRecordWhosePathDoesNotReadIsKept) {
+    auto trash = SpecialFolder::Trash();
+    ASSERT_NE(trash, nullptr);
+    const fs::path info = fs::path(trash->ShellPath()).parent_path() / "info";
+    const std::string origin = root() + "/unread/doc\x04.tarvo";
+    const std::string path = "Path=" + EncodeTrashInfoPath(origin);
+    std::string lowerHex = path;
+    lowerHex.replace(lowerHex.rfind('/'), 1, "%2f");
+    const struct {
+        const char* name;
+        std::string pathLine;
+        bool removed;
+    } records[] = {
+        {"doc1", path, true},
+        {"doc2", path + "%zz", false},
+        {"doc7", path + "%z4", false},
+        // Read as written, "%4z" is not "%04" followed by the rest.
+        {"doc8", "Path=" + EncodeTrashInfoPath(root() + "/unread/doc") + "%4z.tarvo", false},
+        {"doc3", path + "%4", false},
+        {"doc4", path + "%", false},
+        {"doc5", "Origin=" + origin, false},
+        {"doc6", lowerHex, true},
+    };
+    for (const auto& r : records)
+        writeFile((info / (std::string(r.name) + ".trashinfo")).string(),
+                  "[Trash Info]\n" + r.pathLine + "\nDeletionDate=2026-03-04T05:06:07\n");
+    RemoveTrashRecordsWithoutFile([](const std::string& name) { return name.rfind("doc", 0) == 0; }, origin);
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(fs::exists(info / (std::string(r.name) + ".trashinfo")), !r.removed);
+    }
 }
