@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/SpecialFolder.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/SpecialFolderSeam.h"
 #include "support/DocumentFixture.h"
 
@@ -52,4 +54,49 @@ TEST(DocumentsFolderTest, PlainFileNamedDevuserIsReturnedAndCannotHoldTheDocumen
     guard.documentsFolder.use(GetDocumentsFolder);
     TarvoDocument doc;
     EXPECT_THROW(doc.version(), platform::NilObjectException);
+}
+
+// A Documents folder that cannot be made is told by the cause of the
+// failed making, in the program's words: the faults the system gives at the
+// mkdir (through the file-fault layer), and a real name too long for it.
+TEST(DocumentsFolderTest, ADocumentsFolderThatCannotBeMadeIsToldByItsCause) {
+    const std::string savedHome = std::getenv("HOME");
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = savedConfig ? savedConfig : "";
+    const std::string home = root() + "/causes-home";
+    FolderItem::FromShellPath(home + "/.config")->CreateAsFolder();
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    const std::string longName(300, 'x');
+    const struct {
+        int answer;  // the fault layer's answer to the mkdir, 0: none
+        const char* folder;
+        std::string cause;
+    } cases[] = {
+        {EDQUOT, "Documents", "the disk quota is used up"},
+        {ENOSPC, "Documents", "the disk is full"},
+        {EROFS, "Documents", "the disk is read-only"},
+        {EACCES, "Documents", "permission was denied"},
+        {EIO, "Documents", "the disk reported an error"},
+        {0, longName.c_str(), "its name is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        const std::string folder = home + "/" + c.folder;
+        std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/" << c.folder << "\"\n";
+        platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
+            return op == "mkdir" && path == folder ? c.answer : 0;
+        });
+        std::string told;
+        try {
+            GetDocumentsFolder();
+        } catch (const platform::NilObjectException& e) {
+            told = e.what();
+        }
+        platform::FileFaults::Install(nullptr);
+        EXPECT_EQ(told, "its folder \u201C" + folder + "\u201D cannot be made: " + c.cause + ".");
+        EXPECT_FALSE(FolderItem::FromShellPath(folder)->Exists());
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    if (savedConfig) setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }

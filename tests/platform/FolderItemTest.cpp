@@ -25,6 +25,7 @@
 #include "platform/testing/ClockSeam.h"
 #include "platform/testing/SpecialFolderSeam.h"
 #include "support/FileBytes.h"
+#include "support/FileLimits.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -321,6 +322,7 @@ const Way kWays[] = {
     {"move", Placing::Move, "", 0, "rename"},
     {"move on a file system without a rename that refuses to replace", Placing::Move, "rename", EINVAL, "link"},
     {"move across file systems", Placing::Move, "rename", EXDEV, "link"},
+    {"move where the system has no renameat2", Placing::Move, "rename", ENOSYS, "link"},
 };
 
 // Answers the forced operation once, and runs `atLastStep` when the target
@@ -667,6 +669,53 @@ TEST(FolderItemTest, DeletingAFileInTheTrashTakesItsRecordAndNoOther) {
     left.erase("files/one");
     left.erase("info/one.trashinfo");
     EXPECT_EQ(trashContents(), left);
+
+    // A record that cannot be removed (its folder refuses) stays; the
+    // deletion of the file stands.
+    auto three = trashed(folder, "three");
+    const std::string record = fs::path(SpecialFolder::TrashPath()).parent_path() / "info/three.trashinfo";
+    FileFaults::Install([&](const std::string& op, const std::string& path) {
+        return op == "remove" && path == record ? EACCES : 0;
+    });
+    EXPECT_TRUE(three->Delete());
+    FileFaults::Install(nullptr);
+    EXPECT_FALSE(three->Exists());
+    EXPECT_TRUE(fs::exists(record));
+}
+
+// A move whose source cannot be removed once the file has reached its
+// target by a second name (a file system without a rename that refuses to
+// replace) or by a copy (another file system) takes that back: the source
+// stays whole where it was, and nothing is left at the target.
+TEST(FolderItemTest, AMoveWhoseSourceCannotBeRemovedLeavesNothingAtTheTarget) {
+    for (const int forced : {EINVAL, EXDEV}) {
+        SCOPED_TRACE(forced == EINVAL ? "by a second name" : "by a copy");
+        auto [folder, source] = freshFolderWithSource("unremovable");
+        auto target = scratch("unremovable-target")->Child("moved.tarvo");
+        fs::remove(target->ShellPath());
+        bool forcedOnce = false;
+        FileFaults::Install([&](const std::string& op, const std::string& path) {
+            if (forcedOnce || op != "rename" || path != target->ShellPath()) return 0;
+            forcedOnce = true;
+            return forced;
+        });
+        bool moved = false;
+        {
+            RefusingFolder refusing(folder->ShellPath());
+            if (!refusing.refuses) {
+                FileFaults::Install(nullptr);
+                GTEST_SKIP() << "root removes from any folder, and this one cannot be made immutable (chattr +i)";
+            }
+            moved = source->MoveFileTo(target);
+        }
+        FileFaults::Install(nullptr);
+        EXPECT_TRUE(forcedOnce);
+        EXPECT_FALSE(moved);
+        EXPECT_TRUE(source->LastErrorCode() == EACCES || source->LastErrorCode() == EPERM)
+            << DescribeFileError(source->LastErrorCode());
+        EXPECT_EQ(testsupport::ReadBytes(source->ShellPath()), "ours");
+        EXPECT_FALSE(target->Exists());
+    }
 }
 
 // A record in the Trash whose Path does not read as one (an escape cut short
