@@ -911,6 +911,15 @@ TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
          },
          false, Kind::Open, "it is a socket, not a file that can hold a document"},
     };
+    // A block device where the system has one to link to (a loop device).
+    for (const auto& entry : std::filesystem::directory_iterator("/dev")) {
+        if (!entry.is_block_file()) continue;
+        const std::string device = entry.path().string();
+        cases.push_back({"link to a block device",
+                         [&, device] { std::filesystem::create_symlink(device, file->ShellPath()); }, false,
+                         Kind::Open, "it is a device, not a file that can hold a document"});
+        break;
+    }
     if (::geteuid() != 0)  // the superuser reads any file
         cases.push_back({"unreadable",
                          [&] {
