@@ -323,6 +323,8 @@ const Way kWays[] = {
     {"move on a file system without a rename that refuses to replace", Placing::Move, "rename", EINVAL, "link"},
     {"move across file systems", Placing::Move, "rename", EXDEV, "link"},
     {"move where the system has no renameat2", Placing::Move, "rename", ENOSYS, "link"},
+    {"copy where the folder's file system refuses nameless files as invalid", Placing::Copy, "create", EINVAL, "create"},
+    {"copy where the system takes a nameless file for a folder", Placing::Copy, "create", EISDIR, "create"},
 };
 
 // Answers the forced operation once, and runs `atLastStep` when the target
