@@ -24,9 +24,14 @@ std::string homeProblem() {
         return "the home folder " + home +
                " is not a full path (one that begins with \u201C/\u201D), so Tarvo makes nothing there. Set HOME "
                "to the full path of your home folder.";
-    case SpecialFolder::HomeProblem::NotThere:
-        return "the home folder " + home + " cannot be reached: " + platform::DescribeFileError(error) +
-               ". Tarvo does not make a home folder: check that HOME names yours and that its disk is mounted.";
+    case SpecialFolder::HomeProblem::NotThere: {
+        const std::string told = "the home folder " + home + " cannot be reached: " + platform::DescribeFileError(error);
+        // Where it is missing, Tarvo making nothing in its place is the
+        // point; a home that is there but refuses (no permission, a loop of
+        // links) is told by that cause alone.
+        if (error != ENOENT && error != ENOTDIR) return told + ".";
+        return told + ". Tarvo does not make a home folder: check that HOME names yours and that its disk is mounted.";
+    }
     }
     return std::string();
 }

@@ -1,5 +1,6 @@
 #include "platform/FolderItem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cctype>
@@ -129,57 +130,6 @@ std::string trashDeletionDate() {
     return text;
 }
 
-bool nameUnnamedFile(int fd, const std::string& to, int& error);
-
-// Writes the .trashinfo for a file about to land at `target` in the Trash;
-// refuses when one already exists for that name. The record is written as a
-// file without a name and named only once it is whole and on the disk, so a
-// process ended part way leaves no empty or partial record behind (where
-// the file system has no nameless files it is written at its name).
-bool writeTrashInfo(const std::string& target, const std::string& originalPath, int& error) {
-    const std::string infoPath = trashInfoPathFor(target);
-    std::error_code ec;
-    const std::string folder = fs::path(infoPath).parent_path().string();
-    fs::create_directories(folder, ec);
-    const std::string text =
-        "[Trash Info]\nPath=" + EncodeTrashInfoPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
-    if ((error = FileHooks::Before("create", infoPath)) != 0) return false;
-    if (fs::exists(fs::symlink_status(infoPath, ec))) {
-        error = EEXIST;
-        return false;
-    }
-    FileDescriptor unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (unnamed) {
-        bool ok = writeAll(unnamed.get(), text.data(), text.size(), infoPath, error) &&
-                  syncFile(unnamed.get(), infoPath, error) && nameUnnamedFile(unnamed.get(), infoPath, error);
-        if (!unnamed.close() && ok) {
-            error = errno;
-            ::unlink(infoPath.c_str());
-            ok = false;
-        }
-        if (ok) syncFolderOf(infoPath);
-        return ok;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        error = errno;
-        return false;
-    }
-    FileDescriptor named(::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!named) {
-        error = errno;
-        return false;
-    }
-    const bool ok = writeAll(named.get(), text.data(), text.size(), infoPath, error) &&
-                    syncAndClose(named, infoPath, error);
-    if (!ok) {
-        named.close();
-        ::unlink(infoPath.c_str());
-    } else {
-        syncFolderOf(infoPath);
-    }
-    return ok;
-}
-
 // Gives the file open as `fd`, which has no name yet, the name `to`; link()
 // never replaces a file, also one that appeared while the copy was made.
 bool nameUnnamedFile(int fd, const std::string& to, int& error) {
@@ -267,6 +217,27 @@ bool copyBytes(const FolderItem::ReadAt& read, mode_t mode, const std::string& t
         syncFolderOf(to);
     }
     return ok;
+}
+
+// Writes the .trashinfo for a file about to land at `target` in the Trash;
+// refuses when one already exists for that name. The record is made as a
+// copy is (copyBytes): named only once it is whole and on the disk, so a
+// process ended part way leaves no empty or partial record behind.
+bool writeTrashInfo(const std::string& target, const std::string& originalPath, int& error) {
+    const std::string infoPath = trashInfoPathFor(target);
+    std::error_code ec;
+    fs::create_directories(fs::path(infoPath).parent_path(), ec);
+    if (fs::exists(fs::symlink_status(infoPath, ec))) {
+        error = EEXIST;
+        return false;
+    }
+    const std::string text =
+        "[Trash Info]\nPath=" + EncodeTrashInfoPath(originalPath) + "\nDeletionDate=" + trashDeletionDate() + "\n";
+    return copyBytes([&text](char* buffer, int64_t size, int64_t offset) -> int64_t {
+        const int64_t n = std::min(size, int64_t(text.size()) - offset);
+        std::memcpy(buffer, text.data() + offset, size_t(n));
+        return n;
+    }, 0600, infoPath, error);
 }
 
 // copyBytes of the file at `from`, with its permission bits.

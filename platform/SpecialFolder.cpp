@@ -58,11 +58,167 @@ bool isNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The value of XDG_DOCUMENTS_DIR on one line of user-dirs.dirs as it is
+// read: the line, the position reached in it, and what the word read so far
+// stands for. Each step below reads one part of the word from `at` on, adds
+// what it stands for to `value`, and answers false where the line sets no
+// folder that could be meant.
+struct AssignedWord {
+    const std::string& line;
+    const std::string& home;
+    size_t at;
+    // Where an unquoted ~ is the home: the word's start, right after the
+    // '=', and right after each unquoted ':' (the shell's rule for the value
+    // of an assignment, as in PATH=~/bin:~/tools).
+    size_t tildeAt;
+    std::string value;
+
+    bool AtEnd() const { return at >= line.size(); }
+    // The character after the one at `at`; '\0' at the line's end (a line
+    // holds no NUL: documentsLineValue passes such a line over).
+    char Next() const { return at + 1 < line.size() ? line[at + 1] : '\0'; }
+};
+
+// "XDG_DOCUMENTS_DIR=" after blanks only: where its value begins.
+std::optional<size_t> assignedValueStart(const std::string& line) {
+    static const std::string kKey = "XDG_DOCUMENTS_DIR=";
+    const size_t key = line.find_first_not_of(" \t");
+    if (key == std::string::npos || line.compare(key, kKey.size(), kKey) != 0) return std::nullopt;
+    return key + kKey.size();
+}
+
+// $HOME or ${HOME} at `at`, quoted or not: the home folder. Another
+// variable, or an expansion of another form, sets nothing that can be known.
+bool readHomeVariable(AssignedWord& word) {
+    const std::string& line = word.line;
+    size_t length = 0;
+    if (line.compare(word.at, 7, "${HOME}") == 0) {
+        length = 7;
+    } else if (line.compare(word.at, 5, "$HOME") == 0 && !isNameCharacter(line[word.at + 5])) {
+        // (line[line.size()] is '\0', no name character.)
+        length = 5;
+    } else {
+        return false;
+    }
+    word.at += length;
+    word.value += word.home;
+    return true;
+}
+
+// Single quotes, from the opening one: every character as it stands, up to
+// the closing quote. One left open sets nothing.
+bool readSingleQuoted(AssignedWord& word) {
+    const size_t close = word.line.find('\'', word.at + 1);
+    if (close == std::string::npos) return false;
+    word.value.append(word.line, word.at + 1, close - word.at - 1);
+    word.at = close + 1;
+    return true;
+}
+
+// A backslash inside double quotes escapes only $, `, " and itself, and
+// stays itself before any other character. (At the line's end it joins the
+// next line, which is not read: the quote is then left open.)
+void readEscapeInDoubleQuotes(AssignedWord& word) {
+    const char next = word.Next();
+    const bool escapes = next == '$' || next == '`' || next == '"' || next == '\\';
+    word.value += escapes ? next : '\\';
+    word.at += escapes ? 2 : 1;
+}
+
+// Double quotes, from the opening one, up to the closing quote: the
+// backslash's escapes and $HOME; a command substitution sets nothing, and
+// neither does a quote left open.
+bool readDoubleQuoted(AssignedWord& word) {
+    ++word.at;
+    while (!word.AtEnd()) {
+        const char c = word.line[word.at];
+        if (c == '"') {
+            ++word.at;
+            return true;
+        }
+        if (c == '`') return false;
+        if (c == '\\') {
+            readEscapeInDoubleQuotes(word);
+        } else if (c == '$') {
+            if (!readHomeVariable(word)) return false;
+        } else {
+            word.value += c;
+            ++word.at;
+        }
+    }
+    return false;
+}
+
+// An unquoted backslash: the next character as it stands; at the line's
+// end it joins the next line, which is not read as part of the value.
+bool readEscapedCharacter(AssignedWord& word) {
+    if (word.at + 1 == word.line.size()) return false;
+    word.value += word.Next();
+    word.at += 2;
+    return true;
+}
+
+// The shell's tilde expansion of an unquoted ~ at the start of the word or
+// after an unquoted ':': ~ alone or before a slash or a colon is the home
+// (~user is another user's, which sets nothing here). Elsewhere a ~ is
+// itself.
+bool readTilde(AssignedWord& word) {
+    if (word.at != word.tildeAt) {
+        word.value += '~';
+        ++word.at;
+        return true;
+    }
+    const char next = word.Next();
+    if (next != '\0' && next != '/' && next != ':' && !isBlank(next)) return false;
+    word.value += word.home;
+    ++word.at;
+    return true;
+}
+
+// Any other unquoted character: itself, but for those that make the line a
+// command rather than a folder.
+bool readPlainCharacter(AssignedWord& word) {
+    const char c = word.line[word.at];
+    static const std::string kCommand = "`|&;<>()";
+    if (kCommand.find(c) != std::string::npos) return false;
+    word.value += c;
+    ++word.at;
+    if (c == ':') word.tildeAt = word.at;
+    return true;
+}
+
+// The one word at `at`, up to the first unquoted blank or the line's end.
+bool readAssignedWord(AssignedWord& word) {
+    while (!word.AtEnd() && !isBlank(word.line[word.at])) {
+        bool read = false;
+        switch (word.line[word.at]) {
+        case '"': read = readDoubleQuoted(word); break;
+        case '\'': read = readSingleQuoted(word); break;
+        case '\\': read = readEscapedCharacter(word); break;
+        case '$': read = readHomeVariable(word); break;
+        case '~': read = readTilde(word); break;
+        default: read = readPlainCharacter(word); break;
+        }
+        if (!read) return false;
+    }
+    return true;
+}
+
+// After the word only blanks and a comment: another word would be a command
+// the value is merely handed to, which sets nothing.
+bool onlyACommentFollows(const std::string& line, size_t at) {
+    at = line.find_first_not_of(" \t", at);
+    return at == std::string::npos || line[at] == '#';
+}
+
 // The folder one line of user-dirs.dirs sets XDG_DOCUMENTS_DIR to, read as
 // the shell reads it when xdg-user-dir sources the file: one word after
 // "XDG_DOCUMENTS_DIR=" (blanks before the name only), unquoted or in double
 // or single quotes or a mix of them, with the shell's backslash escapes,
-// $HOME, ${HOME} and a leading ~ standing for the home folder, and blanks
+// $HOME, ${HOME} and a ~ at its start or after a ':' standing for the home
+// folder, and blanks
 // and a comment after it. xdg-user-dirs-update writes the quoted form
 // (XDG_DOCUMENTS_DIR="$HOME/Documents"); people write the others by hand.
 // Nothing for a line that sets no folder that could be meant: another
@@ -70,90 +226,14 @@ bool isNameCharacter(char c) {
 // quote, a value that is empty or not an absolute path, or a NUL byte
 // (which the system cannot take in a path, so the folder would be another).
 std::optional<std::string> documentsLineValue(std::string line, const std::string& home) {
-    static const std::string kKey = "XDG_DOCUMENTS_DIR=";
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a file with CRLF line ends
     if (line.find('\0') != std::string::npos) return std::nullopt;
-    size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos || line.compare(i, kKey.size(), kKey) != 0) return std::nullopt;
-    i += kKey.size();
-    const size_t wordStart = i;
-    const size_t n = line.size();
-    // $HOME or ${HOME} at i: appends the home and moves past it.
-    const auto homeAt = [&](std::string& value) {
-        if (line.compare(i, 7, "${HOME}") == 0) {
-            i += 7;
-        } else if (line.compare(i, 5, "$HOME") == 0 && (i + 5 == n || !isNameCharacter(line[i + 5]))) {
-            i += 5;
-        } else {
-            return false;  // another variable, or an expansion of another form
-        }
-        value += home;
-        return true;
-    };
-    enum class Quote { None, Double, Single } quote = Quote::None;
-    std::string value;
-    while (i < n) {
-        const char c = line[i];
-        if (quote == Quote::Single) {
-            if (c == '\'') quote = Quote::None; else value += c;
-            ++i;
-        } else if (quote == Quote::Double) {
-            if (c == '"') {
-                quote = Quote::None;
-                ++i;
-            } else if (c == '\\') {
-                // Inside double quotes a backslash escapes only these; a
-                // backslash at the line's end joins the next line.
-                if (i + 1 == n) return std::nullopt;
-                const char next = line[i + 1];
-                const bool escapes = next == '$' || next == '`' || next == '"' || next == '\\';
-                value += escapes ? next : c;
-                i += escapes ? 2 : 1;
-            } else if (c == '$') {
-                if (!homeAt(value)) return std::nullopt;
-            } else if (c == '`') {
-                return std::nullopt;
-            } else {
-                value += c;
-                ++i;
-            }
-        } else {
-            if (c == ' ' || c == '\t') break;  // the end of the word
-            if (c == '"') {
-                quote = Quote::Double;
-                ++i;
-            } else if (c == '\'') {
-                quote = Quote::Single;
-                ++i;
-            } else if (c == '\\') {
-                if (i + 1 == n) return std::nullopt;
-                value += line[i + 1];
-                i += 2;
-            } else if (c == '$') {
-                if (!homeAt(value)) return std::nullopt;
-            } else if (c == '~' && i == wordStart) {
-                // The shell's tilde expansion: ~ alone or before a slash is
-                // the home (~user is another user's).
-                if (i + 1 < n && line[i + 1] != '/' && line[i + 1] != ' ' && line[i + 1] != '\t')
-                    return std::nullopt;
-                value += home;
-                ++i;
-            } else if (c == '`' || c == '|' || c == '&' || c == ';' || c == '<' || c == '>' || c == '(' ||
-                       c == ')') {
-                return std::nullopt;  // a command, not a folder
-            } else {
-                value += c;
-                ++i;
-            }
-        }
-    }
-    if (quote != Quote::None) return std::nullopt;
-    // After the word only blanks and a comment: another word would be a
-    // command the value is merely handed to, which sets nothing.
-    i = line.find_first_not_of(" \t", i);
-    if (i != std::string::npos && line[i] != '#') return std::nullopt;
-    if (value.empty() || value[0] != '/') return std::nullopt;
-    return value;
+    const auto start = assignedValueStart(line);
+    if (!start) return std::nullopt;
+    AssignedWord word{line, home, *start, *start, std::string()};
+    if (!readAssignedWord(word) || !onlyACommentFollows(line, word.at)) return std::nullopt;
+    if (word.value.empty() || word.value[0] != '/') return std::nullopt;
+    return std::move(word.value);
 }
 
 // The Documents folder that the user's user-dirs.dirs names; "" when it

@@ -19,7 +19,9 @@ public:
     // never makes the home itself: a home that is not an absolute path
     // (taken from the current folder, it would be another folder on every
     // start) or that is not there (a typo, a disk not mounted) holds
-    // nothing, and nothing is made in or for it.
+    // nothing, and nothing is made in or for it. NotThere is a look-up that
+    // failed: the home missing (ENOENT, ENOTDIR), or there but not to be
+    // reached (EACCES from a folder above it, ELOOP from its links).
     enum class HomeProblem { None, NotSet, NotAbsolute, NotThere };
     // The problem, and for NotThere the errno value of the look-up.
     static HomeProblem CheckHome(int* error = nullptr);

@@ -5,6 +5,7 @@
 // with nothing made anywhere else.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "support/FileBytes.h"
 #include "support/TestProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -257,6 +259,7 @@ TEST_F(HomeFolderLaunch, AHomeOrAFolderAboveDocumentsThatIsNotThereIsToldAndNoth
     const fs::path cloudHome = root / "cloud-home";
     fs::create_directories(cloudHome / ".config");
     std::ofstream(cloudHome / ".config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Cloud/Docs\"\n";
+    std::ofstream(root / "a-file") << "not a folder";
     struct Case {
         const char* what;
         std::string home, alert;
@@ -266,6 +269,10 @@ TEST_F(HomeFolderLaunch, AHomeOrAFolderAboveDocumentsThatIsNotThereIsToldAndNoth
          "Tarvo cannot open its document: the home folder \u201C" + (root / "gone/deep").string() +
              "\u201D cannot be reached: it does not exist. Tarvo does not make a home folder: check that HOME "
              "names yours and that its disk is mounted."},
+        {"below a file", (root / "a-file/home").string(),
+         "Tarvo cannot open its document: the home folder \u201C" + (root / "a-file/home").string() +
+             "\u201D cannot be reached: a part of its path is not a folder. Tarvo does not make a home folder: "
+             "check that HOME names yours and that its disk is mounted."},
         {"not a full path", "relh",
          "Tarvo cannot open its document: the home folder \u201Crelh\u201D is not a full path (one that begins "
          "with \u201C/\u201D), so Tarvo makes nothing there. Set HOME to the full path of your home folder."},
@@ -288,15 +295,129 @@ TEST_F(HomeFolderLaunch, AHomeOrAFolderAboveDocumentsThatIsNotThereIsToldAndNoth
 }
 
 // A first start in a home that is there but holds no Documents folder yet
-// makes that folder and the document in it.
+// makes that folder and the document in it. The folder is the user's like
+// any folder they make, not a private one of the program's: its mode is
+// what their umask gives.
 TEST_F(HomeFolderLaunch, AFirstStartInAnExistingHomeMakesItsDocumentsFolder) {
-    const fs::path home = root / "new-user";
-    fs::create_directories(home);
-    homeAt(home);
-    const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.report, (std::vector<std::string>{"window Tarvo", "exit 0"}));
-    const fs::path document = home / "Documents" / "Tarvo Database.tarvo";
-    ASSERT_TRUE(fs::exists(document));
-    EXPECT_EQ(scalar(document, "SELECT value FROM settings WHERE key = 'version'"), "2");
+    const struct {
+        const char* umask;
+        mode_t mode;
+    } cases[] = {{"022", 0755}, {"077", 0700}, {"002", 0775}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("umask ") + c.umask);
+        const fs::path home = root / (std::string("new-user-") + c.umask);
+        fs::create_directories(home);
+        homeAt(home);
+        const Run run = launch("TARVO_QUIT_AFTER_LAUNCH=1", std::string("umask ") + c.umask);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.report, (std::vector<std::string>{"window Tarvo", "exit 0"}));
+        const fs::path document = home / "Documents" / "Tarvo Database.tarvo";
+        ASSERT_TRUE(fs::exists(document));
+        EXPECT_EQ(scalar(document, "SELECT value FROM settings WHERE key = 'version'"), "2");
+        struct stat folder {};
+        ASSERT_EQ(::stat((home / "Documents").c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 07777, c.mode);
+    }
+}
+
+// The document's path a relative symbolic link: it leads where it says from
+// the link's folder, never from the folder the program was started from,
+// where a decoy stands at the same relative path. The update of version 1
+// and the settings stored at the close land in the file the link leads to,
+// the old version goes to the Trash recorded by that file's path, the link
+// stays the same link, and the decoy is left byte for byte.
+TEST_F(HomeFolderLaunch, ARelativeLinkAsTheDocumentLeadsFromTheLinksFolder) {
+    const fs::path home = root / "home";
+    const fs::path start = root / "start";
+    const fs::path link = home / "Documents" / "Tarvo Database.tarvo";
+    const std::string linkText = "store/trips.tarvo";
+    const fs::path target = link.parent_path() / linkText;
+    const fs::path decoy = start / linkText;
+    for (const int version : {2, 1}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        fs::remove_all(home);
+        fs::remove_all(start);
+        makeDocument(target, version);
+        makeDocument(decoy, 2);
+        fs::create_symlink(linkText, link);
+        const std::string decoyBytes = testsupport::ReadBytes(decoy);
+        homeAt(home);
+        const Run run = launch(version == 1 ? "TARVO_TEST_ANSWERS=Action TARVO_TEST_KEYS=Ctrl+W"
+                                            : "TARVO_TEST_KEYS=Ctrl+W",
+                               "cd '" + start.string() + "'");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.report, version == 1 ? (std::vector<std::string>{"window Tarvo", "dialog Tarvo database must be "
+                                                                        "updated to use this version.", "exit 0"})
+                                            : (std::vector<std::string>{"window Tarvo", "exit 0"}));
+        ASSERT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link).string(), linkText);
+        EXPECT_EQ(scalar(target, "SELECT value FROM settings WHERE key = 'version'"), "2");
+        EXPECT_EQ(scalar(target, "SELECT label FROM trip"), "Mine");
+        EXPECT_EQ(scalar(target, "SELECT value FROM settings WHERE key = 'lastfilter'"), "This Year");
+        EXPECT_EQ(testsupport::ReadBytes(decoy), decoyBytes);
+        EXPECT_EQ(everythingIn(start), (std::vector<std::string>{(start / "store").string(), decoy.string()}));
+        if (version == 1) {
+            const fs::path trash = home / ".local/share/Trash";
+            std::vector<std::string> records;
+            for (const auto& entry : fs::directory_iterator(trash / "info")) {
+                std::ifstream info(entry.path());
+                std::stringstream text;
+                text << info.rdbuf();
+                records.push_back(text.str());
+            }
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_NE(records[0].find("Path=" + platform::EncodeTrashInfoPath(target.string()) + "\n"),
+                      std::string::npos)
+                << records[0];
+        }
+    }
+}
+
+// A home that is there but cannot be reached is told by its own cause, and
+// the launch quits with nothing made: a folder above the home that the user
+// may not enter, a home that is a link leading round in a loop, a home the
+// user may not enter (no Documents folder can be made in it). (A home that
+// is a file: ADocumentsFolderThatCannotBeHadIsToldByNameAndNothingIsMade.)
+// Root may enter any folder: as root the program runs in a user namespace
+// with no user mapped, where root's folders refuse it as they refuse others.
+TEST_F(HomeFolderLaunch, AHomeThatCannotBeReachedIsToldByItsCause) {
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot && std::system("unshare -U true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "root enters every folder, and no user namespace can be had here to run the program "
+                        "where it may not";
+    const fs::path locked = root / "locked";
+    const fs::path shut = root / "shut-home";
+    const fs::path loop = root / "loop-home";
+    fs::create_directories(locked / "home" / "Documents");
+    fs::create_directories(shut / "Documents");
+    fs::create_symlink("loop-home", loop);
+    const std::string start = "Tarvo cannot open its document: ";
+    const struct {
+        const char* what;
+        fs::path home, noEntry;
+        std::string alert;
+    } cases[] = {
+        {"a folder above it may not be entered", locked / "home", locked,
+         start + "the home folder \u201C" + (locked / "home").string() +
+             "\u201D cannot be reached: permission was denied."},
+        {"a link in a loop", loop, fs::path(),
+         start + "the home folder \u201C" + loop.string() +
+             "\u201D cannot be reached: too many levels of symbolic links."},
+        {"it may not be entered", shut, shut,
+         start + "its folder \u201C" + (shut / "Documents").string() + "\u201D cannot be made: permission was denied."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        homeAt(c.home);
+        const auto before = everythingIn(root);
+        if (!c.noEntry.empty()) fs::permissions(c.noEntry, fs::perms::none);
+        // (As root the launch's command runs under "unshare -U".)
+        const Run run = launch(std::string("TARVO_QUIT_AFTER_LAUNCH=1") + (asRoot ? " unshare -U" : ""));
+        if (!c.noEntry.empty()) fs::permissions(c.noEntry, fs::perms::owner_all);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.report, (std::vector<std::string>{"alert " + c.alert, "exit 1"}));
+        fs::remove(root / "report.txt");
+        fs::remove(root / "launch.sh");
+        EXPECT_EQ(everythingIn(root), before);
+    }
 }

@@ -1,11 +1,15 @@
 #include "support/DocFixture.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -895,7 +899,30 @@ TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
          "it is a named pipe (FIFO), not a file that can hold a document"},
         {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", file->ShellPath()); }, false,
          Kind::Open, "it is a device, not a file that can hold a document"},
+        // (Bound through the folder's descriptor: a socket's path must be short.)
+        {"socket",
+         [&] {
+             const int dir = ::open(folder->ShellPath().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+             const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", dir,
+                           file->Name().c_str());
+             ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << errno;
+             ::close(s);
+             ::close(dir);
+         },
+         false, Kind::Open, "it is a socket, not a file that can hold a document"},
     };
+    // A block device where the system has one to link to (a loop device).
+    for (const auto& entry : std::filesystem::directory_iterator("/dev")) {
+        if (!entry.is_block_file()) continue;
+        const std::string device = entry.path().string();
+        cases.push_back({"link to a block device",
+                         [&, device] { std::filesystem::create_symlink(device, file->ShellPath()); }, false,
+                         Kind::Open, "it is a device, not a file that can hold a document"});
+        break;
+    }
     if (::geteuid() != 0)  // the superuser reads any file
         cases.push_back({"unreadable",
                          [&] {

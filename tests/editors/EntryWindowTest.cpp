@@ -173,6 +173,29 @@ TEST_F(EntrySheet, NameFieldsCompleteFromEarlierEntries) {
     });
 }
 
+// Typing inside a label or a place, the caret short of the end, offers no
+// completion: what the field then holds begins like an earlier entry, yet
+// it stays as typed, and the trip stores it so. (chr(28) is the Left key.)
+TEST_F(EntrySheet, TypingInsideANameOffersNoCompletion) {
+    storedTrip();  // the label "Commute", the places "Home" and "Office"
+    auto trip = std::make_shared<TRVTrip>();
+    const std::string left = "\x1c";
+    const bool accepted = edit(trip, [&left](EntryWindow& w) {
+        type(*w.EditLabel, "Cmm" + left + left + "o");
+        EXPECT_EQ(w.EditLabel->Text(), "Comm");
+        EXPECT_EQ(w.EditLabel->SelLength(), 0);
+        type(*w.EditToField, "Ofi" + left + "f");
+        EXPECT_EQ(w.EditToField->Text(), "Offi");
+        EXPECT_EQ(w.EditToField->SelLength(), 0);
+        type(*w.EditStarting, "100");
+        type(*w.EditEnding, "250");
+        platform::TestInput::Key(w, "\r");
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(trip->label, "Comm");
+    EXPECT_EQ(trip->toLocation, "Offi");
+}
+
 // A label typed past what an earlier label begins like is stored as typed,
 // in the case typed; a completion the user takes by leaving the field is
 // stored in the earlier label's spelling. The user's own keys throughout:

@@ -25,6 +25,7 @@
 #include "platform/testing/ClockSeam.h"
 #include "platform/testing/SpecialFolderSeam.h"
 #include "support/FileBytes.h"
+#include "support/FileLimits.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -111,6 +112,22 @@ TEST(FolderItemTest, TrashKeepsRestoreInformation) {
     ASSERT_TRUE(target->MoveFileTo(doc));
     EXPECT_EQ(testsupport::ReadBytes(doc->ShellPath()), "old");
     EXPECT_FALSE(fs::exists(info));
+
+    // Where the file system has no nameless files (a home on some network
+    // file systems) the record is written at its name, the same.
+    bool refused = false;
+    FileFaults::Install([&](const std::string& op, const std::string& path) {
+        if (refused || op != "create" || path != info) return 0;
+        refused = true;
+        return EOPNOTSUPP;
+    });
+    ClockSeam::SetTestNow(Date(2026, 3, 4, 5, 6, 7));
+    EXPECT_TRUE(doc->MoveFileTo(target));
+    ClockSeam::SetTestNow(std::nullopt);
+    FileFaults::Install(nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(testsupport::ReadBytes(info), text);
+    EXPECT_EQ(testsupport::ReadBytes(target->ShellPath()), "old");
 }
 
 TEST(SpecialFolderTest, TemporaryIsPrivateAndOurs) {
@@ -305,6 +322,9 @@ const Way kWays[] = {
     {"move", Placing::Move, "", 0, "rename"},
     {"move on a file system without a rename that refuses to replace", Placing::Move, "rename", EINVAL, "link"},
     {"move across file systems", Placing::Move, "rename", EXDEV, "link"},
+    {"move where the system has no renameat2", Placing::Move, "rename", ENOSYS, "link"},
+    {"copy where the folder's file system refuses nameless files as invalid", Placing::Copy, "create", EINVAL, "create"},
+    {"copy where the system takes a nameless file for a folder", Placing::Copy, "create", EISDIR, "create"},
 };
 
 // Answers the forced operation once, and runs `atLastStep` when the target
@@ -574,6 +594,8 @@ TEST(FolderItemTest, AMoveOrCopyIntoTheTrashThatFailsLeavesNoRecord) {
         {"move: the record cannot be written", Placing::Move, false, false, false, {{"write", true, ENOSPC}}, ENOSPC},
         {"move: the record cannot be synced", Placing::Move, false, false, false, {{"sync", true, EIO}}, EIO},
         {"move: the record cannot take its name", Placing::Move, false, false, false, {{"link", true, EIO}}, EIO},
+        {"move on a file system without nameless files: the record cannot be written", Placing::Move, false, false,
+         false, {{"create", true, EOPNOTSUPP}, {"write", true, ENOSPC}}, ENOSPC},
         {"move within the Trash: the rename fails", Placing::Move, true, false, false, {{"rename", false, EIO}}, EIO},
         {"move: a file of that name is in the Trash", Placing::Move, false, true, false, {}, EEXIST},
         {"copy: the copy cannot take its name", Placing::Copy, false, false, false, {{"link", false, EIO}}, EIO},
@@ -649,4 +671,89 @@ TEST(FolderItemTest, DeletingAFileInTheTrashTakesItsRecordAndNoOther) {
     left.erase("files/one");
     left.erase("info/one.trashinfo");
     EXPECT_EQ(trashContents(), left);
+
+    // A record that cannot be removed (its folder refuses) stays; the
+    // deletion of the file stands.
+    auto three = trashed(folder, "three");
+    const std::string record = fs::path(SpecialFolder::TrashPath()).parent_path() / "info/three.trashinfo";
+    FileFaults::Install([&](const std::string& op, const std::string& path) {
+        return op == "remove" && path == record ? EACCES : 0;
+    });
+    EXPECT_TRUE(three->Delete());
+    FileFaults::Install(nullptr);
+    EXPECT_FALSE(three->Exists());
+    EXPECT_TRUE(fs::exists(record));
+}
+
+// A move whose source cannot be removed once the file has reached its
+// target by a second name (a file system without a rename that refuses to
+// replace) or by a copy (another file system) takes that back: the source
+// stays whole where it was, and nothing is left at the target.
+TEST(FolderItemTest, AMoveWhoseSourceCannotBeRemovedLeavesNothingAtTheTarget) {
+    for (const int forced : {EINVAL, EXDEV}) {
+        SCOPED_TRACE(forced == EINVAL ? "by a second name" : "by a copy");
+        auto [folder, source] = freshFolderWithSource("unremovable");
+        auto target = scratch("unremovable-target")->Child("moved.tarvo");
+        fs::remove(target->ShellPath());
+        bool forcedOnce = false;
+        FileFaults::Install([&](const std::string& op, const std::string& path) {
+            if (forcedOnce || op != "rename" || path != target->ShellPath()) return 0;
+            forcedOnce = true;
+            return forced;
+        });
+        bool moved = false;
+        {
+            RefusingFolder refusing(folder->ShellPath());
+            if (!refusing.refuses) {
+                FileFaults::Install(nullptr);
+                GTEST_SKIP() << "root removes from any folder, and this one cannot be made immutable (chattr +i)";
+            }
+            moved = source->MoveFileTo(target);
+        }
+        FileFaults::Install(nullptr);
+        EXPECT_TRUE(forcedOnce);
+        EXPECT_FALSE(moved);
+        EXPECT_TRUE(source->LastErrorCode() == EACCES || source->LastErrorCode() == EPERM)
+            << DescribeFileError(source->LastErrorCode());
+        EXPECT_EQ(testsupport::ReadBytes(source->ShellPath()), "ours");
+        EXPECT_FALSE(target->Exists());
+    }
+}
+
+// A record in the Trash whose Path does not read as one (an escape cut short
+// or not of hex digits, no Path at all: another program or a hand may leave
+// such a record) names no file of ours: the clean-up of records left
+// without their file keeps it, reads every other record, and takes only
+// those that name the file, whatever the case of their hex digits.
+TEST(FolderItemTest, ATrashRecordWhosePathDoesNotReadIsKept) {
+    auto trash = SpecialFolder::Trash();
+    ASSERT_NE(trash, nullptr);
+    const fs::path info = fs::path(trash->ShellPath()).parent_path() / "info";
+    const std::string origin = root() + "/unread/doc\x04.tarvo";
+    const std::string path = "Path=" + EncodeTrashInfoPath(origin);
+    std::string lowerHex = path;
+    lowerHex.replace(lowerHex.rfind('/'), 1, "%2f");
+    const struct {
+        const char* name;
+        std::string pathLine;
+        bool removed;
+    } records[] = {
+        {"doc1", path, true},
+        {"doc2", path + "%zz", false},
+        {"doc7", path + "%z4", false},
+        // Read as written, "%4z" is not "%04" followed by the rest.
+        {"doc8", "Path=" + EncodeTrashInfoPath(root() + "/unread/doc") + "%4z.tarvo", false},
+        {"doc3", path + "%4", false},
+        {"doc4", path + "%", false},
+        {"doc5", "Origin=" + origin, false},
+        {"doc6", lowerHex, true},
+    };
+    for (const auto& r : records)
+        writeFile((info / (std::string(r.name) + ".trashinfo")).string(),
+                  "[Trash Info]\n" + r.pathLine + "\nDeletionDate=2026-03-04T05:06:07\n");
+    RemoveTrashRecordsWithoutFile([](const std::string& name) { return name.rfind("doc", 0) == 0; }, origin);
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(fs::exists(info / (std::string(r.name) + ".trashinfo")), !r.removed);
+    }
 }

@@ -86,16 +86,34 @@ TEST(SpecialFolderTest, DocumentsFolderAsUserDirsNamesIt) {
         {"as xdg-user-dirs-update writes it",
          "# This file is written by xdg-user-dirs-update\n# If you want to change or add directories, just edit "
          "the line you're\n# interested in.\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"
-         "XDG_MUSIC_DIR=\"$HOME/Music\"\n",
+         "XDG_MUSIC_DIR=\"$HOME/Music\"\n\n   \n",
          home, home + "/Papers"},
         {"unquoted", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", home, home + "/Docs"},
         {"${HOME}, quoted and not", "XDG_DOCUMENTS_DIR=\"${HOME}/A\"\nXDG_DOCUMENTS_DIR=${HOME}/B\n", home,
          home + "/B"},
         {"a leading ~", "XDG_DOCUMENTS_DIR=~/Docs\n", home, home + "/Docs"},
+        {"~ alone", "XDG_DOCUMENTS_DIR=~\n", home, home},
+        {"~ alone, a comment after it", "XDG_DOCUMENTS_DIR=~\t# the home itself\n", home, home},
+        {"$HOME alone, at the line's end", "XDG_DOCUMENTS_DIR=$HOME\n", home, home},
         {"quotes mixed in one word", "XDG_DOCUMENTS_DIR=\"$HOME\"/'My Docs'\n", home, home + "/My Docs"},
         {"absolute, with escapes in double quotes", "  XDG_DOCUMENTS_DIR=\"/srv/my \\\"docs\\\" \\a/\"\n", home,
          "/srv/my \"docs\" \\a"},
         {"absolute, unquoted, an escaped blank", "XDG_DOCUMENTS_DIR=/srv/my\\ docs\n", home, "/srv/my docs"},
+        {"indented by a tab", "\tXDG_DOCUMENTS_DIR=\"$HOME/Tabbed\"\n", home, home + "/Tabbed"},
+        {"indented by blanks and tabs", " \t XDG_DOCUMENTS_DIR=$HOME/Mixed\t# mine\n", home, home + "/Mixed"},
+        // Inside double quotes a backslash escapes only \\, $, ` and ", and
+        // stays itself before any other character.
+        {"backslashes inside double quotes", "XDG_DOCUMENTS_DIR=\"$HOME/a\\\\b\\$HOME\\`c\\d\\e\"\n", home,
+         home + "/a\\b$HOME`c\\d\\e"},
+        {"a ~ inside the value is itself", "XDG_DOCUMENTS_DIR=/srv/a~b/~/Docs\n", home, "/srv/a~b/~/Docs"},
+        {"a ~ after $HOME in double quotes is itself", "XDG_DOCUMENTS_DIR=\"$HOME/~\"\n", home, home + "/~"},
+        // As in any assignment (PATH=~/bin:~/tools), a ~ after an unquoted
+        // colon is the home too.
+        {"a ~ after an unquoted colon", "XDG_DOCUMENTS_DIR=/srv/a:~/b:~\n", home,
+         "/srv/a:" + home + "/b:" + home},
+        {"a ~ before a colon", "XDG_DOCUMENTS_DIR=~:/srv\n", home, home + ":/srv"},
+        {"a ~ after a quoted colon is itself", "XDG_DOCUMENTS_DIR=\"/srv/a:\"~/b\n", home, "/srv/a:~/b"},
+        {"a ~ after an escaped colon is itself", "XDG_DOCUMENTS_DIR=/srv/a\\:~/b\n", home, "/srv/a:~/b"},
         {"single quotes keep $HOME as it is", "XDG_DOCUMENTS_DIR='/srv/$HOME'\n", home, "/srv/$HOME"},
         {"a comment after the value", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"  # mine\n", home, home + "/Docs"},
         {"a # inside the word is part of it", "XDG_DOCUMENTS_DIR=$HOME/Docs#2\n", home, home + "/Docs#2"},
@@ -114,14 +132,29 @@ TEST(SpecialFolderTest, DocumentsFolderAsUserDirsNamesIt) {
         {"commented out", "# XDG_DOCUMENTS_DIR=\"$HOME/Old\"\n", home, fallback},
         {"blanks around =", "XDG_DOCUMENTS_DIR = \"$HOME/Docs\"\nXDG_DOCUMENTS_DIR= $HOME/Docs\n", home, fallback},
         {"an unquoted blank (a command run with it)", "XDG_DOCUMENTS_DIR=$HOME/My Docs\n", home, fallback},
-        {"$HOME as a prefix of a name", "XDG_DOCUMENTS_DIR=\"$HOMEwork\"\nXDG_DOCUMENTS_DIR=$HOME_2/x\n", home,
-         fallback},
+        {"$HOME as a prefix of a name",
+         "XDG_DOCUMENTS_DIR=\"$HOMEwork\"\nXDG_DOCUMENTS_DIR=$HOME_2/x\nXDG_DOCUMENTS_DIR=$HOME2/x\n"
+         "XDG_DOCUMENTS_DIR=$HOMEW/x\n",
+         home, fallback},
         {"another variable or expansion",
-         "XDG_DOCUMENTS_DIR=\"$USER/x\"\nXDG_DOCUMENTS_DIR=\"${HOME:-/tmp}/x\"\nXDG_DOCUMENTS_DIR=~other/x\n", home,
-         fallback},
-        {"a command", "XDG_DOCUMENTS_DIR=\"$(pwd)/x\"\nXDG_DOCUMENTS_DIR=`pwd`/x\nXDG_DOCUMENTS_DIR=/x; rm y\n",
+         "XDG_DOCUMENTS_DIR=\"$USER/x\"\nXDG_DOCUMENTS_DIR=\"${HOME:-/tmp}/x\"\nXDG_DOCUMENTS_DIR=~other/x\n"
+         "XDG_DOCUMENTS_DIR=/srv:~other/x\n",
+         home, fallback},
+        {"a command",
+         "XDG_DOCUMENTS_DIR=\"$(pwd)/x\"\nXDG_DOCUMENTS_DIR=`pwd`/x\nXDG_DOCUMENTS_DIR=/x/`pwd`\n"
+         "XDG_DOCUMENTS_DIR=\"/x/`pwd`\"\n"
+         "XDG_DOCUMENTS_DIR=/x; rm y\nXDG_DOCUMENTS_DIR=/x|y\nXDG_DOCUMENTS_DIR=/x&\nXDG_DOCUMENTS_DIR=/x</y\n"
+         "XDG_DOCUMENTS_DIR=/x>y\nXDG_DOCUMENTS_DIR=/x(y\nXDG_DOCUMENTS_DIR=/x)y\n",
          home, fallback},
         {"an open quote", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\nXDG_DOCUMENTS_DIR='/srv/docs\n", home, fallback},
+        {"a quote escaped inside double quotes leaves them open", "XDG_DOCUMENTS_DIR=\"/srv/docs\\\"\n", home,
+         fallback},
+        // A backslash at the line's end joins the next line, which is not
+        // read as part of the value.
+        {"a backslash ending the line, quoted or not",
+         "XDG_DOCUMENTS_DIR=\"/srv/docs\\\n\"\nXDG_DOCUMENTS_DIR=/srv/docs\\\n", home, fallback},
+        {"a quoted ~ is not the home", "XDG_DOCUMENTS_DIR=\"~/Docs\"\nXDG_DOCUMENTS_DIR='~/Docs'\n", home,
+         fallback},
         {"another key", "XDG_DOCUMENTS_DIRS=\"$HOME/Docs\"\nMY_XDG_DOCUMENTS_DIR=\"/srv\"\n", home, fallback},
         {"a home that is not UTF-8", "", odd, odd + "/Documents"},
         {"not UTF-8 under $HOME", "XDG_DOCUMENTS_DIR=\"$HOME/Pap\xFE\"\n", odd, odd + "/Pap\xFE"},
