@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -140,6 +142,29 @@ std::vector<std::string> exportInChild(const fs::path& path, const std::function
     auto texts = platform::Split(out, "\n");
     texts.pop_back();  // after the last line end
     return texts;
+}
+
+// A preparation for exportInChild: the system call `call` fails with
+// `error` in the child (when its second argument is `secondArgument`,
+// where one is given), through a system-call filter.
+std::function<int()> failingCall(long call, int error, std::optional<uint32_t> secondArgument = std::nullopt) {
+    return [=] {
+        std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                                        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(call), 0,
+                                                 uint8_t(secondArgument ? 3 : 1))};
+        if (secondArgument) {
+            // The argument's low 32 bits.
+            const uint32_t low = offsetof(seccomp_data, args[1]) + (std::endian::native == std::endian::big ? 4 : 0);
+            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, low));
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, *secondArgument, 0, 1));
+        }
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA)));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        const sock_fprog program{uint16_t(filter.size()), filter.data()};
+        const bool filtered = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                              prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+        return filtered ? 0 : kNoFilter;
+    };
 }
 
 // The export in a child process whose files may not grow past limit bytes
@@ -623,30 +648,44 @@ TEST(Export, TheFileIsSyncedBeforeItTakesANameAndItsFolderAfter) {
     }
 }
 
-// The system's own refusal to sync the written file (fsync failing, as on a
-// disk that reports an error; here through a system-call filter in a child
-// process) is told, and the earlier file stays, with nothing beside it.
-TEST(Export, ASyncTheSystemRefusesKeepsTheEarlierFile) {
-    const fs::path folder = target("system-sync");
-    fs::create_directories(folder);
-    const fs::path out = folder / "Tarvo Export.txt";
-    std::ofstream(out) << "an earlier export";
-    const auto shown = exportInChild(out, [] {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-        const bool filtered = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-                              prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-        return filtered ? 0 : kNoFilter;
-    });
-    if (shown == std::vector<std::string>{"no filter"}) GTEST_SKIP() << "this system lets no process filter its system calls";
-    EXPECT_EQ(shown, (std::vector<std::string>{kNote, kDiskError}));
-    EXPECT_EQ(testsupport::ReadBytes(out), "an earlier export");
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Tarvo Export.txt"});
+// The system's own failures part way (a disk that reports an error; here
+// through a system-call filter in a child process) are told, and the
+// earlier file stays byte for byte with nothing beside it: the sync of the
+// written file, and, written in place (its folder refuses new files), the
+// reading back of the earlier file, the sync, and the cut to a shorter
+// length, after which the earlier bytes are put back.
+TEST(Export, WhatTheSystemFailsPartWayIsToldAndKeepsTheEarlierFile) {
+    const struct {
+        const char* name;
+        bool inPlace;
+        long call;
+        size_t earlierSize;  // the export is some 15 000 bytes
+    } cases[] = {
+        {"the sync of the written file", false, __NR_fsync, 100},
+        {"in place, the earlier file cannot be read back", true, __NR_pread64, 100},
+        {"in place, the sync", true, __NR_fsync, 100},
+        {"in place, the cut to a shorter length", true, __NR_ftruncate, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = target(std::string("system-failures-") + (c.inPlace ? "in-place" : "new"));
+        fs::create_directories(folder);
+        const fs::path out = folder / "Tarvo Export.txt";
+        std::string earlier;
+        for (size_t i = 0; i < c.earlierSize; ++i) earlier += char('a' + i % 26);
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << earlier;
+        std::optional<RefusingFolder> refusing;
+        if (c.inPlace) {
+            refusing.emplace(folder);
+            if (!refusing->refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
+        }
+        const auto shown = exportInChild(out, failingCall(c.call, EIO));
+        if (shown == std::vector<std::string>{"no filter"})
+            GTEST_SKIP() << "this system lets no process filter its system calls";
+        EXPECT_EQ(shown, (std::vector<std::string>{kNote, kDiskError}));
+        EXPECT_TRUE(testsupport::ReadBytes(out) == earlier);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Tarvo Export.txt"});
+    }
 }
 
 // A name as long as the file system allows is exported, either way the file
@@ -681,7 +720,8 @@ TEST(Export, ANameAsLongAsTheFileSystemAllowsIsExported) {
 // A relative symbolic link chosen as the export's file leads from the folder
 // it lies in, as the system follows it, never from the folder the program
 // was started from: the file it leads to is written (made where none is
-// yet), through a chain of such links too, and the links stay.
+// yet), through a chain of such links too, and the links stay. A loop of
+// links leads to no file: the link chosen is replaced.
 TEST(Export, ARelativeLinkLeadsFromItsOwnFolderNotFromTheStartingFolder) {
     const fs::path root = target("relative");
     const fs::path exports = root / "a/exports", start = root / "start";
@@ -717,6 +757,16 @@ TEST(Export, ARelativeLinkLeadsFromItsOwnFolderNotFromTheStartingFolder) {
         EXPECT_TRUE(fs::is_symlink(exports / c.link));
         EXPECT_EQ(testsupport::ReadBytes(c.written).substr(0, 5), "Date\t");
     }
+    // Links that lead round in a loop lead to no file: the one chosen is
+    // replaced by the file, and the others stay.
+    fs::create_symlink("loop-b.txt", exports / "loop-a.txt");
+    fs::create_symlink("loop-c.txt", exports / "loop-b.txt");
+    fs::create_symlink("loop-a.txt", exports / "loop-c.txt");
+    platform::SaveFileDialogSeam::SetNextAnswer((exports / "loop-a.txt").string());
+    TripExport::Run(threeTrips, all, {});
+    EXPECT_FALSE(fs::is_symlink(exports / "loop-a.txt"));
+    EXPECT_EQ(testsupport::ReadBytes(exports / "loop-a.txt").substr(0, 5), "Date\t");
+    EXPECT_TRUE(fs::is_symlink(exports / "loop-b.txt") && fs::is_symlink(exports / "loop-c.txt"));
     fs::current_path(previous);
     EXPECT_EQ(testsupport::ReadBytes(start / "real/Report.txt"), "not this one");
     EXPECT_EQ(testsupport::ReadBytes(start / "real/Chained.txt"), "nor this one");
@@ -740,22 +790,9 @@ TEST(Export, OnAFileSystemWithoutLocksTheFileIsWrittenAndNoLeftoverTaken) {
         std::ofstream(folder / left) << "left by an export that was ended";
         std::vector<std::pair<std::string, std::string>> events;
         platform::FileFaults::Install(takingWay(way, folder, events, [](const std::string&, const std::string&) { return 0; }));
-        const auto shown = exportInChild(out, [] {
-            // Every open-file-description lock refused, as where the file
-            // system has none.
-            sock_filter filter[] = {
-                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 3),
-                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 0, 1),
-                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA)),
-                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            };
-            sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-            const bool filtered = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-                                  prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-            return filtered ? 0 : kNoFilter;
-        });
+        // Every open-file-description lock refused, as where the file system
+        // has none.
+        const auto shown = exportInChild(out, failingCall(__NR_fcntl, ENOLCK, F_OFD_SETLK));
         platform::FileFaults::Install(nullptr);
         if (shown == std::vector<std::string>{"no filter"})
             GTEST_SKIP() << "this system lets no process filter its system calls";
