@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 
 #include <csignal>
@@ -145,26 +144,9 @@ std::vector<std::string> exportInChild(const fs::path& path, const std::function
 }
 
 // A preparation for exportInChild: the system call `call` fails with
-// `error` in the child (when its second argument is `secondArgument`,
-// where one is given), through a system-call filter.
+// `error` in the child (FailSystemCall).
 std::function<int()> failingCall(long call, int error, std::optional<uint32_t> secondArgument = std::nullopt) {
-    return [=] {
-        std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-                                        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(call), 0,
-                                                 uint8_t(secondArgument ? 3 : 1))};
-        if (secondArgument) {
-            // The argument's low 32 bits.
-            const uint32_t low = offsetof(seccomp_data, args[1]) + (std::endian::native == std::endian::big ? 4 : 0);
-            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, low));
-            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, *secondArgument, 0, 1));
-        }
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA)));
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-        const sock_fprog program{uint16_t(filter.size()), filter.data()};
-        const bool filtered = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-                              prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-        return filtered ? 0 : kNoFilter;
-    };
+    return [=] { return FailSystemCall(call, error, secondArgument) ? 0 : kNoFilter; };
 }
 
 // The export in a child process whose files may not grow past limit bytes

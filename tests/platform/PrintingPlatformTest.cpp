@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -154,6 +155,18 @@ TEST(TextOutputStream, CannotBeCreatedWhereNoFileCanBe) {
     RefusingFolder locked(scratch("locked"));
     if (!locked.refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
     EXPECT_EQ(platform::TextOutputStream::Create((locked.dir / "x.txt").string()), nullptr);
+    // Nor where the file there may be written but not read: written in
+    // place, a failed write could not put its earlier content back.
+    const fs::path writeOnly = scratch("write-only");
+    fs::create_directories(writeOnly);
+    std::ofstream(writeOnly / "x.txt") << "the user's";
+    fs::permissions(writeOnly / "x.txt", fs::perms::owner_write);
+    RefusingFolder refusing(writeOnly);
+    if (::geteuid() == 0) {
+        std::cout << "a file the user may not read not tried: root may read any file\n";
+    } else {
+        EXPECT_EQ(platform::TextOutputStream::Create((writeOnly / "x.txt").string()), nullptr);
+    }
 }
 
 TEST(TextOutputStream, ReplacesAWritableFileInAFolderThatRefusesNewFiles) {
@@ -630,6 +643,47 @@ TEST(TextOutputStream, AFailedWriteIsToldByItsCause) {
         platform::FileFaults::Install(nullptr);
         EXPECT_TRUE(s->WriteError());
         EXPECT_EQ(s->WhatFailed(), c.told);
+    }
+}
+
+// What is put at the PDF file's name after the dialog closed, while the
+// printout is laid out, is not written over, and no job starts: a database
+// (a copy of the document, say) is refused as the dialog refuses it, and
+// stays byte for byte; a folder is told as a file that cannot be written.
+TEST(PrintDialog, WhatIsPutAtTheNameWhileThePrintoutIsLaidOutIsKept) {
+    const fs::path pdf = scratch("laid-out.pdf");
+    const std::string database = std::string("SQLite format 3", 16) + std::string(4080, '\0');
+    const struct {
+        const char* name;
+        bool folder;
+        std::string alert;
+    } cases[] = {
+        {"a database", false,
+         "\u201C" + pdf.string() +
+             "\u201D is a database, perhaps Tarvo's document or a copy of it, which may hold your trips. Nothing was "
+             "saved: choose another name."},
+        {"a folder", true, "Could not print to the file \"" + pdf.string() + "\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(pdf);
+        platform::MsgBoxSeam::Reset();
+        platform::PrinterSetup settings;
+        platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
+        const auto job = platform::OpenPrinterDialog(settings, nullptr, [&] {
+            if (c.folder)
+                fs::create_directory(pdf);
+            else
+                std::ofstream(pdf, std::ios::binary) << database;
+            return true;
+        });
+        EXPECT_EQ(job, nullptr);
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{c.alert});
+        if (c.folder) {
+            EXPECT_TRUE(fs::is_empty(pdf));
+        } else {
+            EXPECT_EQ(testsupport::ReadBytes(pdf), database);
+        }
     }
 }
 
