@@ -151,10 +151,15 @@ TEST(TextOutputStream, CannotBeCreatedWhereNoFileCanBe) {
     std::ofstream(plain) << "not a folder";
     EXPECT_EQ(platform::TextOutputStream::Create((plain / "x.txt").string()), nullptr);
     EXPECT_EQ(platform::TextOutputStream::Create("/nonexistent-folder/x.txt"), nullptr);
-    // A folder that refuses new files, with no file to replace.
+    // A folder that refuses new files, with no file to replace, either way
+    // the file would be made.
     RefusingFolder locked(scratch("locked"));
     if (!locked.refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
-    EXPECT_EQ(platform::TextOutputStream::Create((locked.dir / "x.txt").string()), nullptr);
+    for (const Way& way : kWays) {
+        takeWay(way, locked.dir);
+        EXPECT_EQ(platform::TextOutputStream::Create((locked.dir / "x.txt").string()), nullptr) << way.name;
+        platform::FileFaults::Install(nullptr);
+    }
     // Nor where the file there may be written but not read: written in
     // place, a failed write could not put its earlier content back.
     const fs::path writeOnly = scratch("write-only");
