@@ -166,7 +166,12 @@ TEST(TextOutputStream, CannotBeCreatedWhereNoFileCanBe) {
     fs::create_directories(writeOnly);
     std::ofstream(writeOnly / "x.txt") << "the user's";
     fs::permissions(writeOnly / "x.txt", fs::perms::owner_write);
+    // Nor where what lies at the name is no file: a named pipe is written
+    // neither beside nor in place.
+    fs::remove(writeOnly / "pipe");
+    ASSERT_EQ(::mkfifo((writeOnly / "pipe").c_str(), 0600), 0);
     RefusingFolder refusing(writeOnly);
+    EXPECT_EQ(platform::TextOutputStream::Create((writeOnly / "pipe").string()), nullptr);
     if (::geteuid() == 0) {
         std::cout << "a file the user may not read not tried: root may read any file\n";
     } else {
