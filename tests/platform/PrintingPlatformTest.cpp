@@ -1054,6 +1054,22 @@ TEST(PrintDialog, AHomeWhoseNameIsNotUTF8IsToldAndNoFolderIsMadeInItsStead) {
     EXPECT_FALSE(fs::exists(root + "/ho\uFFFDme"));
 }
 
+// A home that is not there has no Documents folder to open in: the dialogs
+// open in the folder the program was started from, as they do for a
+// Documents folder they cannot show, without a word about a Documents
+// folder (the home's own problem is told where it is met), and no home is
+// made.
+TEST(PrintDialog, AHomeThatIsNotThereOpensTheDialogsInTheStartingFolder) {
+    const std::string home = std::string(std::getenv("TARVO_TEST_ROOT")) + "/no-such-home";
+    const EnvScope scope("HOME", home);
+    const Offered offered = offeredByTheRealDialogs();
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{});
+    EXPECT_EQ(offered.saveFolder, fs::current_path().string());
+    EXPECT_EQ(offered.saveName, "Tarvo Export.txt");
+    EXPECT_EQ(offered.pdf, "Tarvo Trips.pdf");
+    EXPECT_FALSE(fs::exists(home));
+}
+
 // A path goes to Qt only when its bytes come back from Qt's text unchanged:
 // a byte that is not UTF-8 (Qt would read it as U+FFFD, another name), a
 // form of UTF-8 that Qt writes back otherwise, or a NUL (which Qt keeps, and
