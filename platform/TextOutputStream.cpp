@@ -296,10 +296,12 @@ struct TextOutputStream::Impl {
         }
         // Let go only now: until the rename no clean-up may take the file.
         temporary.reset();
-        const FileDescriptor folder(::open(placeOf(target).folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        // A folder that cannot be opened or synced (some file systems refuse
-        // it) is left to the system; a failing disk is told.
-        if (folder && ::fsync(folder.get()) != 0 && errno == EIO) fail(EIO);
+        // The folder is synced by the step every placing of a file takes
+        // (FolderItem::SyncFolder). A folder that cannot be opened or synced
+        // (some file systems refuse it) is left to the system, as every
+        // placing leaves it; a failing disk is told.
+        const auto folder = FolderItem::FromShellPath(placeOf(target).folder);
+        if (folder && !folder->SyncFolder() && folder->LastErrorCode() == EIO) fail(EIO);
     }
 
     // Replaces the file's content with pending. A full disk can only stop

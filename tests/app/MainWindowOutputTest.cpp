@@ -146,6 +146,11 @@ std::string isTheDocument(const fs::path& document) {
     return quoted(document) + " is Tarvo's document, which holds your trips." + kTail;
 }
 
+std::string underAnotherName(const fs::path& document, const fs::path& path) {
+    return quoted(path) + " is Tarvo's document " + quoted(document) + " under another name, which holds your trips." +
+           kTail;
+}
+
 std::string isADatabase(const fs::path& file) {
     return quoted(file) + " is a database, perhaps Tarvo's document or a copy of it, which may hold your trips." +
            kTail;
@@ -176,10 +181,7 @@ TEST_F(MainWindowOutputTest, ExportAndPrintRefuseTheDocumentAndSQLitesFilesBesid
     fs::create_symlink(doc, elsewhere / "symbolic link.tarvo");
     fs::create_directory_symlink(folderPath(), elsewhere / "linked folder");
     fs::create_symlink(doc.string() + "-journal", elsewhere / "link to the journal");
-    const auto otherName = [&](const fs::path& path) {
-        return quoted(path) + " is Tarvo's document " + quoted(doc) + " under another name, which holds your trips." +
-               kTail;
-    };
+    const auto otherName = [&](const fs::path& path) { return underAnotherName(doc, path); };
     const auto beside = [&](const fs::path& path) {
         return quoted(path) + " is part of Tarvo's document " + quoted(doc) +
                ": SQLite keeps it beside the document, which holds your trips." + kTail;
@@ -245,18 +247,30 @@ TEST_F(MainWindowOutputTest, ExportAndPrintRefuseTheDocumentAndSQLitesFilesBesid
     }
 }
 
-// The real save and print dialogs refuse the document, or a copy of it,
-// when it is named, and stay open, so that the user can name another file.
+// The real save and print dialogs refuse the document, by any name that
+// leads to the file (a hard link, a symbolic link, one relative to its
+// folder), or a copy of it, when it is named, and stay open, so that the
+// user can name another file.
 TEST_F(MainWindowOutputTest, TheRealDialogsRefuseTheDocumentAndStayOpenForAnotherName) {
     const fs::path doc = document->DocumentPath();
     const fs::path copy = folderPath() / "backup" / "Tarvo Database.tarvo";
     fs::create_directories(copy.parent_path());
     fs::copy_file(doc, copy);
+    const fs::path hardLink = folderPath() / "backup" / "hard link.tarvo";
+    const fs::path symbolicLink = folderPath() / "backup" / "symbolic link.tarvo";
+    const fs::path relativeLink = folderPath() / "backup" / "relative link.tarvo";
+    fs::create_hard_link(doc, hardLink);
+    fs::create_symlink(doc, symbolicLink);
+    fs::create_symlink(fs::relative(doc, relativeLink.parent_path()), relativeLink);
     const struct {
         const char* name;
         fs::path named;
         std::string alert;
-    } cases[] = {{"the document", doc, isTheDocument(doc)}, {"a copy of it", copy, isADatabase(copy)}};
+    } cases[] = {{"the document", doc, isTheDocument(doc)},
+                 {"a hard link to it", hardLink, underAnotherName(doc, hardLink)},
+                 {"a symbolic link to it", symbolicLink, underAnotherName(doc, symbolicLink)},
+                 {"a relative symbolic link to it", relativeLink, underAnotherName(doc, relativeLink)},
+                 {"a copy of it", copy, isADatabase(copy)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bytes = testsupport::ReadBytes(c.named);

@@ -1,6 +1,7 @@
 // The Export command's file and its alerts, through the dialog seams.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/mount.h>
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -30,6 +33,7 @@
 #include "platform/ScratchFile.h"
 #include "platform/Text.h"
 #include "platform/TextOutputStream.h"
+#include "platform/testing/FileFaults.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/SaveFileDialogSeam.h"
 #include "support/FileLimits.h"
@@ -68,6 +72,10 @@ TripExport::TripList threeTrips() {
 
 const TripExport::RangeTest all = [](const TRVTrip&) { return true; };
 
+// The exit code of a child process that the system lets filter no system
+// calls.
+constexpr int kNoFilter = 77;
+
 fs::path target(const std::string& name) { return fs::path(std::getenv("TMPDIR")) / name; }
 
 std::vector<std::string> alerts() { return platform::MsgBoxSeam::Texts(); }
@@ -102,20 +110,17 @@ struct SmallDisk {
     }
 };
 
-// Runs the export in a child process whose files may not grow past limit
-// bytes (the signal the kernel would send is ignored), saving to path;
-// gives the alerts the child showed.
-std::vector<std::string> exportInChildWithFileSizeLimit(const fs::path& path, rlim_t limit) {
+// Runs the export of manyTrips in a child process, saving to path, once
+// `prepare` has set up the child (a fault of the system's: 0 when it could,
+// else the exit code to end the child with); gives the alerts the child
+// showed, or why there are none.
+std::vector<std::string> exportInChild(const fs::path& path, const std::function<int()>& prepare) {
     int fds[2];
     if (pipe(fds) != 0) return {"no pipe"};
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small;
-        getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
+        if (const int code = prepare()) _exit(code);
         platform::SaveFileDialogSeam::SetNextAnswer(path.string());
         TripExport::Run(manyTrips, all, {});
         std::string out;
@@ -130,10 +135,31 @@ std::vector<std::string> exportInChildWithFileSizeLimit(const fs::path& path, rl
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"the child failed"};
+    if (!WIFEXITED(status)) return {"the child failed"};
+    if (WEXITSTATUS(status) == kNoFilter) return {"no filter"};
+    if (WEXITSTATUS(status) != 0) return {"the child failed"};
     auto texts = platform::Split(out, "\n");
     texts.pop_back();  // after the last line end
     return texts;
+}
+
+// A preparation for exportInChild: the system call `call` fails with
+// `error` in the child (FailSystemCall).
+std::function<int()> failingCall(long call, int error, std::optional<uint32_t> secondArgument = std::nullopt) {
+    return [=] { return FailSystemCall(call, error, secondArgument) ? 0 : kNoFilter; };
+}
+
+// The export in a child process whose files may not grow past limit bytes
+// (the signal the kernel would send is ignored).
+std::vector<std::string> exportInChildWithFileSizeLimit(const fs::path& path, rlim_t limit) {
+    return exportInChild(path, [limit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small;
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        return 0;
+    });
 }
 
 // Runs the export to `path` in a child process that the system kills at
@@ -155,7 +181,7 @@ bool exportKilledAtItsRename(const fs::path& path) {
         program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
         const sock_fprog filter{uint16_t(program.size()), program.data()};
         if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
-            _exit(77);
+            _exit(kNoFilter);
         platform::SaveFileDialogSeam::SetNextAnswer(path.string());
         TripExport::Run(threeTrips, all, {});
         _exit(0);
@@ -375,7 +401,8 @@ TEST(Export, TheNextExportRemovesWhatAKilledExportLeftAndNothingElse) {
         // Look-alikes of the naming.
         markedName("Tarvo Export.txt", "0123456789abcdeg"), markedName("Tarvo Export.txt", "0123456789ABCDEF"),
         markedName("Tarvo Export.txt", "0123456789abcde"), markedName("Tarvo Export.txt", "0123456789abcdef0"),
-        markedName("tarvo export.txt"), markedName("Other.txt"), ".Tarvo Export.txt.0123456789abcdef.tarvo-tm",
+        markedName("Tarvo Export.txt", "0123456789abcde-"), markedName("tarvo export.txt"), markedName("Other.txt"),
+        ".Tarvo Export.txt.0123456789abcdef.tarvo-tm", ".Tarvo Export.txt.0123456789abcdef.tarvo-TMP",
         "Tarvo Export.txt.0123456789abcdef.tarvo-tmp"};
     for (const auto& name : userFiles) make(name);
     fs::create_directory(folder / markedName("Tarvo Export.txt", "00000000000000d1"));
@@ -456,5 +483,303 @@ TEST(Export, TheNextExportRemovesWhatAKilledExportLeftAndNothingElse) {
     EXPECT_TRUE(fs::exists(folder / heldName));
     if (asRoot) {
         EXPECT_TRUE(fs::exists(folder / markedName("Tarvo Export.txt", "0000000000000077")));
+    }
+}
+
+namespace {
+
+const char* const kDiskError = "File could not be written.  Input/output error.";
+
+// The two ways the export writes its file beside the target: without a name
+// until it takes one just before the rename, or, on a file system without
+// nameless files, under its marked name from the start (the hook answers
+// for such a file system).
+struct Way {
+    const char* name;
+    bool nameless;
+};
+const Way kWays[] = {{"nameless", true}, {"named", false}};
+
+// A hook that takes the given way in `folder` and records every operation
+// after that, answering each with `answer`.
+platform::FileFaults::Hook takingWay(const Way& way, const fs::path& folder,
+                                     std::vector<std::pair<std::string, std::string>>& events,
+                                     const std::function<int(const std::string&, const std::string&)>& answer) {
+    return [&events, answer, nameless = way.nameless, folder = folder.string()](const std::string& op,
+                                                                               const std::string& path) {
+        if (!nameless && op == "create" && path == folder) return EOPNOTSUPP;
+        events.emplace_back(op, path);
+        return answer(op, path);
+    };
+}
+
+// Where an operation happened, counted from the first; events.size() when
+// it did not.
+size_t whereIn(const std::vector<std::pair<std::string, std::string>>& events, const std::string& op,
+               const std::function<bool(const std::string&)>& onPath) {
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].first == op && onPath(events[i].second)) return i;
+    return events.size();
+}
+
+}  // namespace
+
+// Each step of writing the file that fails, the system refusing it by any
+// cause, is told in the export's own words for that cause, and leaves the
+// earlier file of that name byte for byte with nothing beside it: a write
+// (no permission, a full disk, a file too large, a failing disk), the sync
+// of the written file, its naming beside the target, the rename over the
+// target.
+TEST(Export, AFailedStepIsToldByItsCauseAndLeavesTheEarlierFileAloneWithNothingBeside) {
+    const std::string earlier = "an earlier export";
+    struct Case {
+        const char* name;
+        const char* operation;  // on the target, or on the file beside it for "link"
+        int error;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"a write without permission", "write", EACCES, kFailed},
+        {"a write to a full disk", "write", ENOSPC, kDiskFull},
+        {"a write past the largest file", "write", EFBIG, kTooLarge},
+        {"a write to a failing disk", "write", EIO, kDiskError},
+        {"the sync, no room left (a network disk)", "sync", ENOSPC, kDiskFull},
+        {"the sync, a failing disk", "sync", EIO, kDiskError},
+        {"the naming of the written file", "link", EIO, kDiskError},
+        {"the rename without permission", "rename", EACCES, kFailed},
+        {"the rename, a failing disk", "rename", EIO, kDiskError},
+    };
+    const fs::path folder = target("failing-steps");
+    const fs::path out = folder / "Tarvo Export.txt";
+    for (const Way& way : kWays) {
+        for (const Case& c : cases) {
+            // A file written under its name from the start is never named.
+            if (!way.nameless && std::string(c.operation) == "link") continue;
+            SCOPED_TRACE(std::string(way.name) + ": " + c.name);
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            std::ofstream(out, std::ios::binary) << earlier;
+            platform::MsgBoxSeam::Reset();
+            bool met = false;
+            std::vector<std::pair<std::string, std::string>> events;
+            platform::FileFaults::Install(takingWay(way, folder, events, [&](const std::string& op, const std::string& path) {
+                const bool onIt = op == c.operation && (op == "link" || path == out.string());
+                met = met || onIt;
+                return onIt ? c.error : 0;
+            }));
+            platform::SaveFileDialogSeam::SetNextAnswer(out.string());
+            TripExport::Run(threeTrips, all, {});
+            platform::FileFaults::Install(nullptr);
+            EXPECT_TRUE(met);
+            EXPECT_EQ(alerts(), (std::vector<std::string>{kNote, c.alert}));
+            EXPECT_EQ(testsupport::ReadBytes(out), earlier);
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Tarvo Export.txt"});
+        }
+    }
+}
+
+// The written file reaches the disk before it takes a name (the name beside
+// the target, and the target's by the rename), and its name after: the
+// folder is synced once the rename has put the file in place, by the step
+// every placing of a file takes (which the file-fault layer sees). A failing
+// disk at that sync is told; a folder the file system will not sync is left
+// to it. The file is in place either way.
+TEST(Export, TheFileIsSyncedBeforeItTakesANameAndItsFolderAfter) {
+    const fs::path folder = target("syncs");
+    const fs::path out = folder / "Tarvo Export.txt";
+    const struct {
+        const char* name;
+        int folderSync;  // the answer to the folder's sync
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"synced", 0, {kNote}},
+        {"the folder's sync fails on a failing disk", EIO, {kNote, kDiskError}},
+        {"the file system syncs no folders", EINVAL, {kNote}},
+    };
+    for (const Way& way : kWays) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ": " + c.name);
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            std::ofstream(out) << "an earlier export";
+            platform::MsgBoxSeam::Reset();
+            std::vector<std::pair<std::string, std::string>> events;
+            platform::FileFaults::Install(takingWay(way, folder, events, [&](const std::string& op, const std::string& path) {
+                return op == "sync" && path == folder.string() ? c.folderSync : 0;
+            }));
+            platform::SaveFileDialogSeam::SetNextAnswer(out.string());
+            TripExport::Run(threeTrips, all, {});
+            platform::FileFaults::Install(nullptr);
+            EXPECT_EQ(alerts(), c.alerts);
+            EXPECT_EQ(testsupport::ReadBytes(out).substr(0, 5), "Date\t");
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Tarvo Export.txt"});
+
+            const auto is = [](const fs::path& path) {
+                return [path](const std::string& at) { return at == path.string(); };
+            };
+            const size_t fileSync = whereIn(events, "sync", is(out));
+            const size_t named = whereIn(events, way.nameless ? "link" : "create",
+                                         [&](const std::string& at) { return fs::path(at).parent_path() == folder; });
+            const size_t renamed = whereIn(events, "rename", is(out));
+            const size_t folderSync = whereIn(events, "sync", is(folder));
+            ASSERT_LT(renamed, events.size());
+            EXPECT_LT(fileSync, way.nameless ? named : renamed);
+            EXPECT_LT(renamed, folderSync);
+            EXPECT_LT(folderSync, events.size());
+        }
+    }
+}
+
+// The system's own failures part way (a disk that reports an error; here
+// through a system-call filter in a child process) are told, and the
+// earlier file stays byte for byte with nothing beside it: the sync of the
+// written file, and, written in place (its folder refuses new files), the
+// reading back of the earlier file, the sync, and the cut to a shorter
+// length, after which the earlier bytes are put back.
+TEST(Export, WhatTheSystemFailsPartWayIsToldAndKeepsTheEarlierFile) {
+    const struct {
+        const char* name;
+        bool inPlace;
+        long call;
+        size_t earlierSize;  // the export is some 15 000 bytes
+    } cases[] = {
+        {"the sync of the written file", false, __NR_fsync, 100},
+        {"in place, the earlier file cannot be read back", true, __NR_pread64, 100},
+        {"in place, the sync", true, __NR_fsync, 100},
+        {"in place, the cut to a shorter length", true, __NR_ftruncate, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = target(std::string("system-failures-") + (c.inPlace ? "in-place" : "new"));
+        fs::create_directories(folder);
+        const fs::path out = folder / "Tarvo Export.txt";
+        std::string earlier;
+        for (size_t i = 0; i < c.earlierSize; ++i) earlier += char('a' + i % 26);
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << earlier;
+        std::optional<RefusingFolder> refusing;
+        if (c.inPlace) {
+            refusing.emplace(folder);
+            if (!refusing->refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
+        }
+        const auto shown = exportInChild(out, failingCall(c.call, EIO));
+        if (shown == std::vector<std::string>{"no filter"})
+            GTEST_SKIP() << "this system lets no process filter its system calls";
+        EXPECT_EQ(shown, (std::vector<std::string>{kNote, kDiskError}));
+        EXPECT_TRUE(testsupport::ReadBytes(out) == earlier);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Tarvo Export.txt"});
+    }
+}
+
+// A name as long as the file system allows is exported, either way the file
+// is written beside it, over an earlier file of that name, and what an
+// export of it killed at its rename left beside it is removed by the next.
+TEST(Export, ANameAsLongAsTheFileSystemAllowsIsExported) {
+    const fs::path folder = target("long-name");
+    fs::create_directories(folder);
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 40);
+    const fs::path out = folder / (std::string(size_t(longest) - 4, 'n') + ".txt");
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        std::ofstream(out) << "an earlier export";
+        platform::MsgBoxSeam::Reset();
+        std::vector<std::pair<std::string, std::string>> events;
+        platform::FileFaults::Install(takingWay(way, folder, events, [](const std::string&, const std::string&) { return 0; }));
+        platform::SaveFileDialogSeam::SetNextAnswer(out.string());
+        TripExport::Run(threeTrips, all, {});
+        platform::FileFaults::Install(nullptr);
+        EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
+        EXPECT_EQ(testsupport::ReadBytes(out).substr(0, 5), "Date\t");
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{out.filename().string()});
+    }
+    if (!exportKilledAtItsRename(out)) GTEST_SKIP() << "the system cannot kill a process at a rename here (no seccomp)";
+    ASSERT_EQ(namesIn(folder).size(), 2u);
+    platform::SaveFileDialogSeam::SetNextAnswer(out.string());
+    TripExport::Run(threeTrips, all, {});
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{out.filename().string()});
+}
+
+// A relative symbolic link chosen as the export's file leads from the folder
+// it lies in, as the system follows it, never from the folder the program
+// was started from: the file it leads to is written (made where none is
+// yet), through a chain of such links too, and the links stay. A loop of
+// links leads to no file: the link chosen is replaced.
+TEST(Export, ARelativeLinkLeadsFromItsOwnFolderNotFromTheStartingFolder) {
+    const fs::path root = target("relative");
+    const fs::path exports = root / "a/exports", start = root / "start";
+    for (const fs::path& dir : {exports / "real", exports / "sub", root / "a/elsewhere", start / "real", start / "sub",
+                                root / "elsewhere"})
+        fs::create_directories(dir);
+    std::ofstream(exports / "real/Report.txt") << "an earlier export";
+    fs::create_symlink("real/Report.txt", exports / "link.txt");
+    fs::create_symlink("../elsewhere/Up.txt", exports / "up.txt");
+    fs::create_symlink("sub/hop.txt", exports / "chain.txt");
+    fs::create_symlink("../real/Chained.txt", exports / "sub/hop.txt");
+    // What the same links would lead to from the starting folder.
+    std::ofstream(start / "real/Report.txt") << "not this one";
+    std::ofstream(start / "real/Chained.txt") << "nor this one";
+    fs::create_symlink("../real/Chained.txt", start / "sub/hop.txt");
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(start);
+    const struct {
+        const char* link;
+        fs::path written;
+    } cases[] = {
+        {"link.txt", exports / "real/Report.txt"},
+        {"up.txt", root / "a/elsewhere/Up.txt"},
+        {"chain.txt", exports / "real/Chained.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        platform::MsgBoxSeam::Reset();
+        platform::SaveFileDialogSeam::SetNextAnswer((exports / c.link).string());
+        TripExport::Run(threeTrips, all, {});
+        EXPECT_EQ(alerts(), std::vector<std::string>{kNote});
+        EXPECT_TRUE(fs::is_symlink(exports / c.link));
+        EXPECT_EQ(testsupport::ReadBytes(c.written).substr(0, 5), "Date\t");
+    }
+    // Links that lead round in a loop lead to no file: the one chosen is
+    // replaced by the file, and the others stay.
+    fs::create_symlink("loop-b.txt", exports / "loop-a.txt");
+    fs::create_symlink("loop-c.txt", exports / "loop-b.txt");
+    fs::create_symlink("loop-a.txt", exports / "loop-c.txt");
+    platform::SaveFileDialogSeam::SetNextAnswer((exports / "loop-a.txt").string());
+    TripExport::Run(threeTrips, all, {});
+    EXPECT_FALSE(fs::is_symlink(exports / "loop-a.txt"));
+    EXPECT_EQ(testsupport::ReadBytes(exports / "loop-a.txt").substr(0, 5), "Date\t");
+    EXPECT_TRUE(fs::is_symlink(exports / "loop-b.txt") && fs::is_symlink(exports / "loop-c.txt"));
+    fs::current_path(previous);
+    EXPECT_EQ(testsupport::ReadBytes(start / "real/Report.txt"), "not this one");
+    EXPECT_EQ(testsupport::ReadBytes(start / "real/Chained.txt"), "nor this one");
+    EXPECT_EQ(namesIn(start / "real"), (std::vector<std::string>{"Chained.txt", "Report.txt"}));
+    EXPECT_FALSE(fs::exists(root / "elsewhere/Up.txt"));
+}
+
+// On a file system that holds no locks (a network disk without them) the
+// export still writes its file beside the target, unheld, either way, and
+// replaces the target. What an earlier export left there cannot be told
+// from the file another export is writing at that moment, so it stays.
+TEST(Export, OnAFileSystemWithoutLocksTheFileIsWrittenAndNoLeftoverTaken) {
+    const fs::path folder = target("no-locks");
+    const fs::path out = folder / "Tarvo Export.txt";
+    const std::string left = markedName("Tarvo Export.txt", "00000000000e4a1e");
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(out) << "an earlier export";
+        std::ofstream(folder / left) << "left by an export that was ended";
+        std::vector<std::pair<std::string, std::string>> events;
+        platform::FileFaults::Install(takingWay(way, folder, events, [](const std::string&, const std::string&) { return 0; }));
+        // Every open-file-description lock refused, as where the file system
+        // has none.
+        const auto shown = exportInChild(out, failingCall(__NR_fcntl, ENOLCK, F_OFD_SETLK));
+        platform::FileFaults::Install(nullptr);
+        if (shown == std::vector<std::string>{"no filter"})
+            GTEST_SKIP() << "this system lets no process filter its system calls";
+        EXPECT_EQ(shown, std::vector<std::string>{kNote});
+        EXPECT_EQ(testsupport::ReadBytes(out).substr(0, 5), "Date\t");
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{left, "Tarvo Export.txt"}));
     }
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -150,10 +151,32 @@ TEST(TextOutputStream, CannotBeCreatedWhereNoFileCanBe) {
     std::ofstream(plain) << "not a folder";
     EXPECT_EQ(platform::TextOutputStream::Create((plain / "x.txt").string()), nullptr);
     EXPECT_EQ(platform::TextOutputStream::Create("/nonexistent-folder/x.txt"), nullptr);
-    // A folder that refuses new files, with no file to replace.
+    // A folder that refuses new files, with no file to replace, either way
+    // the file would be made.
     RefusingFolder locked(scratch("locked"));
     if (!locked.refuses) GTEST_SKIP() << "this system cannot make a folder refuse files";
-    EXPECT_EQ(platform::TextOutputStream::Create((locked.dir / "x.txt").string()), nullptr);
+    for (const Way& way : kWays) {
+        takeWay(way, locked.dir);
+        EXPECT_EQ(platform::TextOutputStream::Create((locked.dir / "x.txt").string()), nullptr) << way.name;
+        platform::FileFaults::Install(nullptr);
+    }
+    // Nor where the file there may be written but not read: written in
+    // place, a failed write could not put its earlier content back.
+    const fs::path writeOnly = scratch("write-only");
+    fs::create_directories(writeOnly);
+    std::ofstream(writeOnly / "x.txt") << "the user's";
+    fs::permissions(writeOnly / "x.txt", fs::perms::owner_write);
+    // Nor where what lies at the name is no file: a named pipe is written
+    // neither beside nor in place.
+    fs::remove(writeOnly / "pipe");
+    ASSERT_EQ(::mkfifo((writeOnly / "pipe").c_str(), 0600), 0);
+    RefusingFolder refusing(writeOnly);
+    EXPECT_EQ(platform::TextOutputStream::Create((writeOnly / "pipe").string()), nullptr);
+    if (::geteuid() == 0) {
+        std::cout << "a file the user may not read not tried: root may read any file\n";
+    } else {
+        EXPECT_EQ(platform::TextOutputStream::Create((writeOnly / "x.txt").string()), nullptr);
+    }
 }
 
 TEST(TextOutputStream, ReplacesAWritableFileInAFolderThatRefusesNewFiles) {
@@ -633,6 +656,47 @@ TEST(TextOutputStream, AFailedWriteIsToldByItsCause) {
     }
 }
 
+// What is put at the PDF file's name after the dialog closed, while the
+// printout is laid out, is not written over, and no job starts: a database
+// (a copy of the document, say) is refused as the dialog refuses it, and
+// stays byte for byte; a folder is told as a file that cannot be written.
+TEST(PrintDialog, WhatIsPutAtTheNameWhileThePrintoutIsLaidOutIsKept) {
+    const fs::path pdf = scratch("laid-out.pdf");
+    const std::string database = std::string("SQLite format 3", 16) + std::string(4080, '\0');
+    const struct {
+        const char* name;
+        bool folder;
+        std::string alert;
+    } cases[] = {
+        {"a database", false,
+         "\u201C" + pdf.string() +
+             "\u201D is a database, perhaps Tarvo's document or a copy of it, which may hold your trips. Nothing was "
+             "saved: choose another name."},
+        {"a folder", true, "Could not print to the file \"" + pdf.string() + "\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(pdf);
+        platform::MsgBoxSeam::Reset();
+        platform::PrinterSetup settings;
+        platform::PrintDialogSeam::SetNextAnswerPDF(pdf.string());
+        const auto job = platform::OpenPrinterDialog(settings, nullptr, [&] {
+            if (c.folder)
+                fs::create_directory(pdf);
+            else
+                std::ofstream(pdf, std::ios::binary) << database;
+            return true;
+        });
+        EXPECT_EQ(job, nullptr);
+        EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{c.alert});
+        if (c.folder) {
+            EXPECT_TRUE(fs::is_empty(pdf));
+        } else {
+            EXPECT_EQ(testsupport::ReadBytes(pdf), database);
+        }
+    }
+}
+
 // A print to a PDF file removes what earlier jobs for that very file, ended
 // before they finished, left beside it under the writer's marked naming,
 // and only that: not a file of the user's named like a temporary file, not
@@ -988,6 +1052,22 @@ TEST(PrintDialog, AHomeWhoseNameIsNotUTF8IsToldAndNoFolderIsMadeInItsStead) {
         EXPECT_EQ(shown.find(home), std::string::npos) << shown;
     }
     EXPECT_FALSE(fs::exists(root + "/ho\uFFFDme"));
+}
+
+// A home that is not there has no Documents folder to open in: the dialogs
+// open in the folder the program was started from, as they do for a
+// Documents folder they cannot show, without a word about a Documents
+// folder (the home's own problem is told where it is met), and no home is
+// made.
+TEST(PrintDialog, AHomeThatIsNotThereOpensTheDialogsInTheStartingFolder) {
+    const std::string home = std::string(std::getenv("TARVO_TEST_ROOT")) + "/no-such-home";
+    const EnvScope scope("HOME", home);
+    const Offered offered = offeredByTheRealDialogs();
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{});
+    EXPECT_EQ(offered.saveFolder, fs::current_path().string());
+    EXPECT_EQ(offered.saveName, "Tarvo Export.txt");
+    EXPECT_EQ(offered.pdf, "Tarvo Trips.pdf");
+    EXPECT_FALSE(fs::exists(home));
 }
 
 // A path goes to Qt only when its bytes come back from Qt's text unchanged:

@@ -1,16 +1,22 @@
 #pragma once
 // Conditions of the file system that make writes fail as a user meets them,
 // each lasting as long as the object that started it.
+#include <linux/filter.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,4 +95,26 @@ inline bool AllowNewFilesOnlyIn(const std::vector<std::filesystem::path>& allowe
                             ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     ::close(ruleset);
     return restricted;
+}
+
+// Makes the system call `call` fail with `error` in this process for the
+// rest of its life (only where its second argument is `secondArgument`,
+// when one is given), as a disk that reports an error, or a file system
+// without locks, makes it fail: a system-call filter, which nothing the
+// process does can lift. Call it in a child process only. False where the
+// system lets no process filter its calls.
+inline bool FailSystemCall(long call, int error, std::optional<uint32_t> secondArgument = std::nullopt) {
+    std::vector<sock_filter> filter{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(call), 0, uint8_t(secondArgument ? 3 : 1))};
+    if (secondArgument) {
+        // The argument's low 32 bits.
+        const uint32_t low = offsetof(seccomp_data, args[1]) + (std::endian::native == std::endian::big ? 4 : 0);
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, low));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, *secondArgument, 0, 1));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA)));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{uint16_t(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
