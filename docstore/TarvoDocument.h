@@ -15,9 +15,11 @@
 //   application's to decide (CheckProblem gives Declined).
 // - SetDamageReport: see below.
 //
-// Failures follow one rule: list reads give an empty list (locations: what
-// was gathered before the failing query), lookups give nil, GetOption its
-// default ("" when the file cannot be opened), SetOption does nothing,
+// Failures follow one rule: list reads give an empty list, also when a row
+// part way through fails (the sheet's lists of locations, labels and
+// purposes: what was gathered before the failure), TotalTarvo gives 0,
+// lookups give nil, GetOption its default ("" when the file cannot be
+// opened), SetOption does nothing,
 // deletes give false, and updates raise DatabaseException (with SQLite's
 // message when SQLite gave one, the document's path, and what befell the
 // document in plain words).
