@@ -1021,7 +1021,8 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
              fs::create_directories(data);
              std::ofstream(data + "/Trash") << "a file where the Trash would be";
          },
-         "", updated + "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: "},
+         "", updated + "the old version cannot be put into the Trash, \u201C" + data +
+                 "/Trash/files\u201D: a part of its path is not a folder. It is left as it was."},
         {"a disk that fills during the upgrade", [&] { makeLargeVersion(1); }, smallDisk("24"),
          updated + "the updated document cannot be written into its folder \u201C" + documents.string() +
              "\u201D: the disk is full. It is left as it was."},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 
@@ -95,7 +96,7 @@ protected:
         std::vector<std::string> names;
         const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
         for (const char* part : {"files", "info"})
-            if (fs::exists(trash + "/" + part))
+            if (fs::is_directory(trash + "/" + part))
                 for (const auto& entry : fs::directory_iterator(trash + "/" + part))
                     names.push_back(std::string(part) + "/" + entry.path().filename().string());
         std::sort(names.begin(), names.end());
@@ -294,6 +295,8 @@ TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
          "is marked as version 1, yet its trips already have a vehicle (a column \u201Cvehicle_id\u201D)"},
         {"a table of the user's named vehicle", false, "CREATE TABLE Vehicle ( plate text )",
          "is marked as version 1, yet it already holds a table named \u201CVehicle\u201D, which the update makes"},
+        {"no table of trips", false, "DROP TABLE trip",
+         "is marked as version 1, yet its tables are not those of version 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -840,8 +843,32 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
     struct Case {
         const char* what;
         std::function<int(const std::string& operation, const std::string& path)> fault;
-        std::function<void()> prepare;
+        // What stands in the way, for as long as what it gives lives
+        // (nullptr: it cannot be had here).
+        std::function<std::shared_ptr<void>()> prepare;
         std::string cause;
+        bool copyStays = false;  // what prepare left in the Trash stays there
+    };
+    // The old file's copy that a run ended after writing it leaves in the
+    // Trash under its working name.
+    const auto leaveACopyInTheTrash = [&]() -> std::shared_ptr<void> {
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::FileFaults::Install([](const std::string& at, const std::string&) {
+                if (at == FileHooks::kUpgradeTrashed) _exit(0);
+                return 0;
+            });
+            answerUpgrade(true);
+            TarvoDocument upgrading;
+            upgrading.checkOrUpdateVersion();
+            _exit(3);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const auto left = trashed();
+        EXPECT_TRUE(left.size() == 1 && isTrashCopy(data + "/Trash/files/" + left[0]));
+        return std::make_shared<int>(0);
     };
     const Case cases[] = {
         {"no room for the copy",
@@ -854,6 +881,11 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
              return copied && op == "write" && path.rfind(copyPath(), 0) == 0 ? ENOSPC : 0;
          },
          nullptr, "the disk is full"},
+        {"the disk fills while the upgraded copy is compacted",
+         [&](const std::string& op, const std::string& path) {
+             return op == "write" && path == copyPath() + ".compact" ? ENOSPC : 0;
+         },
+         nullptr, "it could not be copied to the temporary folder \u201C" + temporary + "\u201D: the disk is full"},
         {"the folder refuses the updated document",
          [&](const std::string& op, const std::string& path) {
              return op == "create" && path == folder->ShellPath() + "/.Tarvo Database.tarvo.upgrading" ? EROFS : 0;
@@ -886,15 +918,47 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
          [&] {
              fs::create_directories(data);
              std::ofstream(data + "/Trash") << "not a folder";
+             return std::make_shared<int>(0);
          },
-         "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: "},
+         "the old version cannot be put into the Trash, \u201C" + data +
+             "/Trash/files\u201D: a part of its path is not a folder"},
+        {"a file where the Trash keeps its records",
+         nullptr,
+         [&] {
+             fs::create_directories(data + "/Trash/files");
+             std::ofstream(data + "/Trash/info") << "not a folder";
+             return std::make_shared<int>(0);
+         },
+         "the old version cannot be put into the Trash, \u201C" + data + "/Trash/info\u201D: it is a file, not a folder"},
+        {"a data folder that takes no new folder",
+         nullptr,
+         [&]() -> std::shared_ptr<void> {
+             auto refusing = std::make_shared<RefusingFolder>(data);
+             return refusing->refuses ? refusing : nullptr;
+         },
+         "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: permission was denied"},
+        // The copy a run cut short left: it goes before the new one is made.
+        {"a copy a cut run left in the Trash cannot be removed",
+         [&](const std::string& op, const std::string& path) {
+             return op == "remove" && isTrashCopy(path) ? EIO : 0;
+         },
+         leaveACopyInTheTrash,
+         "the old version cannot be put into the Trash, \u201C" + data +
+             "/Trash/files\u201D: the disk reported an error",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         file->Delete();
         fs::remove_all(data + "/Trash");
         makeVersion1(2);
-        if (c.prepare) c.prepare();
+        std::shared_ptr<void> standing;
+        if (c.prepare && !(standing = c.prepare())) {
+            std::printf("[  SKIPPED ] %s: no folder can refuse its owner a new folder here\n", c.what);
+            continue;
+        }
+        // What the Trash held before: nothing, or what cannot be removed.
+        const auto trashBefore = inTrash();
         const std::string before = fileBytes();
         copied = false;
         platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
@@ -905,6 +969,7 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         answerUpgrade(true);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         platform::FileFaults::Install(nullptr);
+        standing.reset();
         EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
         EXPECT_EQ(fresh.CheckProblem().cause.substr(0, c.cause.size()), c.cause);
         EXPECT_GT(fresh.CheckProblem().cause.size(), c.cause.size() - 1);
@@ -912,7 +977,8 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
-        EXPECT_EQ(inTrash(), std::vector<std::string>{});
+        EXPECT_EQ(trashBefore.empty(), !c.copyStays);
+        EXPECT_EQ(inTrash(), trashBefore);
         EXPECT_EQ(fresh.version(), 1);
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
     }
