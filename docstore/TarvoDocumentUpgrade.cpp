@@ -419,10 +419,14 @@ bool TarvoDocument::compactBackup(const std::shared_ptr<TRVBackupInfo>& info) {
         removeWithJournals(compact);
         return false;
     };
-    // (Left by an attempt cut short, and the launch's clean-up could not
-    // remove it.)
-    if (const int error = removeWithJournals(compact); error || compact->Exists())
-        return failure(platform::DescribeFileError(error ? error : EEXIST));
+    // Left by an attempt cut short, and the launch's clean-up could not
+    // remove it: told as the copy before it is.
+    std::string stayed = compact->ShellPath();
+    if (const int error = removeWithJournals(compact, &stayed); error || compact->Exists()) {
+        noteUpgradeFailure("a copy left by an earlier attempt, \u201C" + stayed + "\u201D, cannot be removed: " +
+                           platform::DescribeFileError(error ? error : EEXIST));
+        return false;
+    }
     {
         SQLDatabase source;
         source.SetDatabaseFile(copy);

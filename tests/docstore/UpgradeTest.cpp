@@ -321,8 +321,8 @@ TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
 }
 
 // A copy, or its journal, left by an earlier attempt that cannot be removed
-// stops the upgrade before it copies, and says which file stays: a journal
-// left beside the new copy would be rolled into it.
+// stops the upgrade before it writes that copy again, and says which file
+// stays: a journal left beside the new copy would be rolled into it.
 TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
     struct Case {
         const char* what;
@@ -331,6 +331,8 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
     };
     const Case cases[] = {
         {"a folder at the copy's place", copyPath(), [&] { fs::create_directories(copyPath() + "/inside"); }},
+        {"a folder at the compacted copy's place", copyPath() + ".compact",
+         [&] { fs::create_directories(copyPath() + ".compact/inside"); }},
         {"a journal that cannot be removed", copyPath() + "-journal",
          [&] {
              std::ofstream(copyPath()) << "an earlier copy";
@@ -342,8 +344,7 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(copyPath());
-        fs::remove_all(copyPath() + "-journal");
+        for (const char* suffix : {"", "-journal", ".compact"}) fs::remove_all(copyPath() + suffix);
         file->Delete();
         makeVersion1(1);
         const std::string before = fileBytes();
@@ -366,6 +367,7 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
         EXPECT_EQ(inTrash(), std::vector<std::string>{});
     }
     fs::remove_all(copyPath());
+    fs::remove_all(copyPath() + ".compact");
 }
 
 TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
@@ -886,6 +888,22 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
              return op == "write" && path == copyPath() + ".compact" ? ENOSPC : 0;
          },
          nullptr, "it could not be copied to the temporary folder \u201C" + temporary + "\u201D: the disk is full"},
+        // TMPDIR names a file (or another user holds the folder's name).
+        {"no private temporary folder to work in",
+         nullptr,
+         [&]() -> std::shared_ptr<void> {
+             const char* was = std::getenv("TMPDIR");
+             const std::string saved = was ? was : "";
+             const std::string blocked = temporary + "/not a folder";
+             std::ofstream(blocked) << "a file where the temporary folder would be";
+             ::setenv("TMPDIR", blocked.c_str(), 1);
+             return std::shared_ptr<void>(new int(0), [saved, blocked](void* p) {
+                 delete static_cast<int*>(p);
+                 ::setenv("TMPDIR", saved.c_str(), 1);
+                 fs::remove(blocked);
+             });
+         },
+         "there is no private temporary folder to work in"},
         {"the folder refuses the updated document",
          [&](const std::string& op, const std::string& path) {
              return op == "create" && path == folder->ShellPath() + "/.Tarvo Database.tarvo.upgrading" ? EROFS : 0;
@@ -893,6 +911,11 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
          nullptr,
          "the updated document cannot be written into its folder \u201C" + folder->ShellPath() +
              "\u201D: the disk is read-only"},
+        {"the updated document cannot take the old one's place",
+         [&](const std::string& op, const std::string& path) {
+             return op == "rename" && path == file->ShellPath() ? EIO : 0;
+         },
+         nullptr, "the updated document cannot take its place: the disk reported an error"},
         {"the Trash refuses the old file",
          [&](const std::string& op, const std::string& path) {
              return op == "create" && path.rfind(data + "/Trash/", 0) == 0 ? EACCES : 0;
