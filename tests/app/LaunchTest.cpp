@@ -745,6 +745,9 @@ TEST_F(LaunchTest, NoNewDocumentIsMadeOverAJournalOrLogOfAnEarlierDocument) {
         {"a folder where its journal would be", [&] { fs::create_directory(journal); }, journal,
          named + "\u201C" + journal.string() + "\u201D, where SQLite keeps the document's journal file, is a folder, "
                  "not a journal file. Nothing is made; move or rename it to start a new document."},
+        {"a symbolic link to nothing where its log would be", [&] { fs::create_symlink("nowhere", log); }, log,
+         named + "\u201C" + log.string() + "\u201D, where SQLite keeps the document's log file, is a symbolic "
+                 "link, not a log file. Nothing is made; move or rename it to start a new document."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
