@@ -103,6 +103,26 @@ protected:
         return names;
     }
 
+    // Runs an accepted upgrade in a child process that ends, as a kill
+    // would, at the first file operation or step `endsAt` picks; true when
+    // it ended there.
+    bool upgradeCutShortAt(const std::function<bool(const std::string& operation, const std::string& path)>& endsAt) {
+        const pid_t child = fork();
+        if (child < 0) return false;
+        if (child == 0) {
+            platform::FileFaults::Install([&](const std::string& operation, const std::string& path) {
+                if (endsAt(operation, path)) _exit(0);
+                return 0;
+            });
+            answerUpgrade(true);
+            TarvoDocument upgrading;
+            upgrading.checkOrUpdateVersion();
+            _exit(3);  // the point never came
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
     // The next answers to the upgrade question (true: update), and how often
     // it was asked.
     void answerUpgrade(bool update) { answers.push_back(update); }
@@ -402,21 +422,7 @@ TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) 
         fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
         makeVersion1(3);
         // A child process runs the upgrade and ends right after the step.
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            platform::FileFaults::Install([step](const std::string& at, const std::string&) {
-                if (at == step) _exit(0);
-                return 0;
-            });
-            answerUpgrade(true);
-            TarvoDocument upgrading;
-            upgrading.checkOrUpdateVersion();
-            _exit(3);  // the step never came
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(upgradeCutShortAt([step](const std::string& at, const std::string&) { return at == step; }));
 
         // The next launch finds a document at the path (old or upgraded)
         // and ends with every trip in a current one.
@@ -854,20 +860,8 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
     // The old file's copy that a run ended after writing it leaves in the
     // Trash under its working name.
     const auto leaveACopyInTheTrash = [&]() -> std::shared_ptr<void> {
-        const pid_t child = fork();
-        if (child == 0) {
-            platform::FileFaults::Install([](const std::string& at, const std::string&) {
-                if (at == FileHooks::kUpgradeTrashed) _exit(0);
-                return 0;
-            });
-            answerUpgrade(true);
-            TarvoDocument upgrading;
-            upgrading.checkOrUpdateVersion();
-            _exit(3);
-        }
-        int status = 0;
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(upgradeCutShortAt(
+            [](const std::string& at, const std::string&) { return at == FileHooks::kUpgradeTrashed; }));
         const auto left = trashed();
         EXPECT_TRUE(left.size() == 1 && isTrashCopy(data + "/Trash/files/" + left[0]));
         return std::make_shared<int>(0);
@@ -1091,25 +1085,13 @@ TEST_F(UpgradeTest, ACopyTheTemporaryFolderCannotTakeIsToldInTheSystemsWords) {
 // is comes through the upgrade.
 TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
     makeVersion1(3);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool copied = false;
-        const std::string copy = copyPath();
-        platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
-            if (op == FileHooks::kUpgradeCopied) copied = true;
-            // The journal is written and synced: the copy's own pages change next.
-            if (copied && op == "write" && path == copy) _exit(0);
-            return 0;
-        });
-        answerUpgrade(true);
-        TarvoDocument upgrading;
-        upgrading.checkOrUpdateVersion();
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    bool copied = false;
+    const std::string copy = copyPath();
+    ASSERT_TRUE(upgradeCutShortAt([&](const std::string& op, const std::string& path) {
+        if (op == FileHooks::kUpgradeCopied) copied = true;
+        // The journal is written and synced: the copy's own pages change next.
+        return copied && op == "write" && path == copy;
+    }));
     ASSERT_TRUE(fs::exists(copyPath() + "-journal"));
     {
         auto db = connect();
