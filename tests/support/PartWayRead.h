@@ -8,6 +8,7 @@
 // and fails the rest, for as long as it lives.
 #include <cerrno>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -28,11 +29,13 @@ public:
         return *count;
     }
 
-    // Fails the reads of `path` after the first `allowed` (EIO).
-    PartWayReadFault(const std::string& path, int allowed) {
-        platform::FileFaults::InstallReadFault([path, allowed, seen = std::make_shared<int>(0)](const std::string& at) {
-            return at == path && ++*seen > allowed ? EIO : 0;
-        });
+    // Fails the reads of `path` after the first `allowed` (EIO): all of
+    // them, or only the next `failing` (an error the disk reports once).
+    PartWayReadFault(const std::string& path, int allowed, int failing = std::numeric_limits<int>::max()) {
+        platform::FileFaults::InstallReadFault(
+            [path, allowed, failing, seen = std::make_shared<int>(0)](const std::string& at) {
+                return at == path && ++*seen > allowed && *seen - allowed <= failing ? EIO : 0;
+            });
     }
     ~PartWayReadFault() { platform::FileFaults::InstallReadFault(nullptr); }
     PartWayReadFault(const PartWayReadFault&) = delete;
