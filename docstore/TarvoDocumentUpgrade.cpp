@@ -295,7 +295,17 @@ bool TarvoDocument::upgradeVersion1() {
             return false;
         }
     }
-    if (version() != 2 || stepFails(platform::FileHooks::kUpgradeUpgraded, mFile) || !compactBackup(info) ||
+    // The copy's version read back after its commit: a copy that cannot be
+    // read now (a disk that reports an error) ends the upgrade, told by its
+    // cause as every other failure of the upgrade is.
+    std::string copyVersionCause;
+    if (checkedVersion(copyVersionCause) != 2) {
+        if (!mDamaged)
+            noteUpgradeFailure(mOpenCause.empty() ? "its updated copy does not read as the new version" : mOpenCause);
+        abortBackupSwap(info);
+        return false;
+    }
+    if (stepFails(platform::FileHooks::kUpgradeUpgraded, mFile) || !compactBackup(info) ||
         !completeBackupSwap(info, hold)) {
         abortBackupSwap(info);
         return false;

@@ -18,6 +18,7 @@
 #include "platform/testing/ClockSeam.h"
 #include "support/AnotherProgram.h"
 #include "support/FileLimits.h"
+#include "support/PartWayRead.h"
 #include "support/ForeignLog.h"
 
 namespace fs = std::filesystem;
@@ -1392,5 +1393,38 @@ TEST_F(UpgradeTest, EveryFileTheUpgradeNamesIsSyncedAfterItsLastWrite) {
             if (*it == Event("write", n.written)) lastWrite = it;
         ASSERT_NE(lastWrite, naming);  // written before it was named
         EXPECT_NE(std::find(lastWrite, naming, Event("sync", n.written)), naming);
+    }
+}
+
+// A disk that reports an error at any read of the temporary copy, from
+// then on (the copy is read as it is updated, when its version is read back
+// after the commit, and as it is compacted): the upgrade says why, with the
+// disk's cause, and the document, its folder, the temporary folder and the
+// Trash are as they were.
+TEST_F(UpgradeTest, ADiskErrorAtAnyReadOfTheCopyIsToldAndChangesNothing) {
+    makeVersion1(2);
+    const std::string copy = copyPath();
+    answerUpgrade(true);
+    const int reads = PartWayReadFault::CountReads(copy, [] { TarvoDocument().checkOrUpdateVersion(); });
+    file->Delete();
+    makeVersion1(2);
+    const std::string before = fileBytes();
+    ASSERT_GT(reads, 3);
+    for (int allowed = 0; allowed < reads; ++allowed) {
+        SCOPED_TRACE("reads of the copy before the error: " + std::to_string(allowed));
+        fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
+        TarvoDocument upgrading;
+        answerUpgrade(true);
+        {
+            PartWayReadFault fault(copy, allowed);
+            EXPECT_FALSE(upgrading.checkOrUpdateVersion());
+        }
+        EXPECT_EQ(upgrading.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
+        EXPECT_NE(upgrading.CheckProblem().cause.find("the disk reported an error"), std::string::npos)
+            << upgrading.CheckProblem().cause;
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
+        EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
     }
 }
