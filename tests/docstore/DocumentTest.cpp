@@ -527,6 +527,39 @@ TEST_F(DocumentTest, AListWhoseReadFailsPartWayIsNoAnswer) {
     }
 }
 
+// A lookup whose read fails, wherever the disk's error meets it (as the
+// document is opened or at the lookup's own query), is no answer: nil and
+// LastReadFailed with the disk's cause, never a nil that means "not there".
+TEST_F(DocumentTest, ALookupWhoseReadFailsIsNoAnswer) {
+    auto location = std::make_shared<TRVLocation>();
+    location->name = "Home";
+    doc.UpdateLocation(location);
+    auto trip = makeTrip(1, 2026, 1, 2, 0, 5);
+    doc.UpdateTrip(trip);
+    const struct {
+        const char* what;
+        std::function<bool()> found;
+    } lookups[] = {
+        {"a location by its name", [&] { return doc.FindLocationWithName("Home") != nullptr; }},
+        {"a trip by its id", [&] { return doc.tripWithID(trip->id) != nullptr; }},
+    };
+    const std::string path = file->Resolved()->ShellPath();
+    for (const auto& lookup : lookups) {
+        bool found = false;
+        const int reads = PartWayReadFault::CountReads(path, [&] { found = lookup.found(); });
+        ASSERT_TRUE(found) << lookup.what;
+        for (int allowed = 0; allowed < reads; ++allowed) {
+            SCOPED_TRACE(std::string(lookup.what) + ", reads before the error: " + std::to_string(allowed));
+            {
+                PartWayReadFault fault(path, allowed);
+                EXPECT_FALSE(lookup.found());
+            }
+            EXPECT_TRUE(doc.LastReadFailed());
+            EXPECT_EQ(doc.FailureCause(), "the disk reported an error");
+        }
+    }
+}
+
 TEST_F(DocumentTest, UpdatesOfMissingRowsRaiseAndWriteNothing) {
     auto trip = makeTrip(1, 2026, 1, 1, 0, 5);
     doc.UpdateTrip(trip);
