@@ -400,7 +400,9 @@ int32_t TarvoDocument::version() { return platform::ToInt32(platform::Val(GetOpt
 std::vector<std::shared_ptr<TRVTrip>> TarvoDocument::trips(int32_t vehicleId) {
     std::vector<std::shared_ptr<TRVTrip>> result;
     // Each row's texts and date move into the new trip: copied once.
-    eachTrip(vehicleId, [&result](TRVTrip& trip) { result.push_back(std::make_shared<TRVTrip>(std::move(trip))); });
+    // Trips read before a row that could not be read are no answer.
+    if (!eachTrip(vehicleId, [&result](TRVTrip& trip) { result.push_back(std::make_shared<TRVTrip>(std::move(trip))); }))
+        result.clear();
     return result;
 }
 
@@ -528,7 +530,12 @@ int32_t TarvoDocument::TotalTarvo(int32_t vehicleId) {
         "SELECT sum((coalesce(CAST(odo_end AS INTEGER), 0) & 4294967295) - "
         "(coalesce(CAST(odo_start AS INTEGER), 0) & 4294967295)) AS total FROM trip WHERE vehicle_id=" +
         idText(vehicleId));
-    if (db->Error() || !rs || rs->AtEOF()) return 0;
+    // A sum that could not read every trip is no total.
+    if (db->Error() || !rs) {
+        noteReadFailure(*db);
+        return 0;
+    }
+    if (rs->AtEOF()) return 0;
     return platform::WrapNarrow32(rs->Field("total")->Int64Value());
 }
 
@@ -563,7 +570,11 @@ std::vector<std::shared_ptr<TRVVehicle>> TarvoDocument::vehicles() {
         result.push_back(std::move(vehicle));
         rs->MoveNext();
     }
-    if (db->Error()) noteReadFailure(*db);
+    // Vehicles read before a row that could not be read are no answer.
+    if (db->Error()) {
+        noteReadFailure(*db);
+        result.clear();
+    }
     return result;
 }
 

@@ -15,9 +15,11 @@
 //   application's to decide (CheckProblem gives Declined).
 // - SetDamageReport: see below.
 //
-// Failures follow one rule: list reads give an empty list (locations: what
-// was gathered before the failing query), lookups give nil, GetOption its
-// default ("" when the file cannot be opened), SetOption does nothing,
+// Failures follow one rule: list reads give an empty list, also when a row
+// part way through fails (the sheet's lists of locations, labels and
+// purposes: what was gathered before the failure), TotalTarvo gives 0,
+// lookups give nil, GetOption its default ("" when the file cannot be
+// opened), SetOption does nothing,
 // deletes give false, and updates raise DatabaseException (with SQLite's
 // message when SQLite gave one, the document's path, and what befell the
 // document in plain words).
@@ -62,8 +64,9 @@ public:
     // the busy timeout, or SQLite found it damaged.
     bool IsBusy() const { return mBusy; }
     // Whether the last operation could not read the document (it could not
-    // be opened, or a list's or a lookup's query failed), as opposed to
-    // finding nothing: an empty list or a nil lookup is then no answer.
+    // be opened, or the read of a list, a total or a lookup failed, at its
+    // first row or part way through the rows), as opposed to finding
+    // nothing: an empty list, a zero total or a nil lookup is then no answer.
     bool LastReadFailed() const { return mReadFailed; }
     // For a save that depends on a read that failed (LastReadFailed): raises
     // the DatabaseException the save itself would, with SQLite's word on the

@@ -95,6 +95,24 @@ int finishTrashing(const std::shared_ptr<FolderItem>& trashing, const std::share
     return EEXIST;
 }
 
+// Why the Trash has no folder for the old document: asked again of the
+// folder that keeps the files and of the one that keeps their records, the
+// first that cannot be made is named with its cause ("\u201C.../Trash/info\u201D:
+// it is a file, not a folder").
+std::string trashFolderTrouble() {
+    const auto files = FolderItem::FromShellPath(platform::SpecialFolder::TrashPath());
+    if (!files) return "as there is no home folder to hold it";
+    for (const auto& folder : {files, files->Parent()->Child("info")}) {
+        const std::string named = "\u201C" + folder->ShellPath() + "\u201D: ";
+        if (const auto kind = platform::FileIdentity::Of(folder->ShellPath()); kind.Exists() && !folder->Directory())
+            return named + "it is " + kind.KindName() + ", not a folder";
+        if (!folder->CreateAsFolder())
+            return named + platform::DescribeFileError(folder->LastErrorCode() ? folder->LastErrorCode() : ENOTDIR);
+    }
+    // Made now, after all: the Trash could not be made a moment ago.
+    return "\u201C" + files->ShellPath() + "\u201D: it could not be made";
+}
+
 // True for a name the old document's copy takes in the Trash: the
 // document's name, the seconds, and "-2", "-3"... after them.
 bool isTrashNameOf(const std::string& name, const std::shared_ptr<FolderItem>& document) {
@@ -277,7 +295,17 @@ bool TarvoDocument::upgradeVersion1() {
             return false;
         }
     }
-    if (version() != 2 || stepFails(platform::FileHooks::kUpgradeUpgraded, mFile) || !compactBackup(info) ||
+    // The copy's version read back after its commit: a copy that cannot be
+    // read now (a disk that reports an error) ends the upgrade, told by its
+    // cause as every other failure of the upgrade is.
+    std::string copyVersionCause;
+    if (checkedVersion(copyVersionCause) != 2) {
+        if (!mDamaged)
+            noteUpgradeFailure(mOpenCause.empty() ? "its updated copy does not read as the new version" : mOpenCause);
+        abortBackupSwap(info);
+        return false;
+    }
+    if (stepFails(platform::FileHooks::kUpgradeUpgraded, mFile) || !compactBackup(info) ||
         !completeBackupSwap(info, hold)) {
         abortBackupSwap(info);
         return false;
@@ -401,10 +429,14 @@ bool TarvoDocument::compactBackup(const std::shared_ptr<TRVBackupInfo>& info) {
         removeWithJournals(compact);
         return false;
     };
-    // (Left by an attempt cut short, and the launch's clean-up could not
-    // remove it.)
-    if (const int error = removeWithJournals(compact); error || compact->Exists())
-        return failure(platform::DescribeFileError(error ? error : EEXIST));
+    // Left by an attempt cut short, and the launch's clean-up could not
+    // remove it: told as the copy before it is.
+    std::string stayed = compact->ShellPath();
+    if (const int error = removeWithJournals(compact, &stayed); error || compact->Exists()) {
+        noteUpgradeFailure("a copy left by an earlier attempt, \u201C" + stayed + "\u201D, cannot be removed: " +
+                           platform::DescribeFileError(error ? error : EEXIST));
+        return false;
+    }
     {
         SQLDatabase source;
         source.SetDatabaseFile(copy);
@@ -438,11 +470,7 @@ bool TarvoDocument::completeBackupSwap(const std::shared_ptr<TRVBackupInfo>& inf
     if (!beside) return false;
     auto trash = platform::SpecialFolder::Trash();
     if (!trash) {
-        // Asked again for its reason: the Trash folder cannot be made.
-        FolderItem wanted(platform::SpecialFolder::TrashPath());
-        wanted.CreateAsFolder();
-        noteUpgradeFailure("the old version cannot be put into the Trash, \u201C" + wanted.ShellPath() + "\u201D: " +
-                           platform::DescribeFileError(wanted.LastErrorCode() ? wanted.LastErrorCode() : ENOTDIR));
+        noteUpgradeFailure("the old version cannot be put into the Trash, " + trashFolderTrouble());
         return false;
     }
     auto trashing = trashingCopyOf(document);

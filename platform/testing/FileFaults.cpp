@@ -21,6 +21,11 @@ Hook& hook() {
     return installed;
 }
 
+ReadHook& readHook() {
+    static ReadHook installed;
+    return installed;
+}
+
 int before(const char* operation, const std::string& path) {
     return hook() ? hook()(operation, path) : 0;
 }
@@ -62,6 +67,12 @@ int xClose(sqlite3_file* f) {
     return rc;
 }
 int xRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    if (readHook()) {
+        if (const int error = readHook()(pathOf(f))) {
+            errno = error;  // what SQLite asks of the system next
+            return SQLITE_IOERR_READ;
+        }
+    }
     return realOf(f)->pMethods->xRead(realOf(f), buffer, amount, offset);
 }
 int xWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -207,6 +218,11 @@ void Install(Hook h) {
     registerShim();
     hook() = std::move(h);
     WatchStepNames();
+}
+
+void InstallReadFault(ReadHook h) {
+    registerShim();
+    readHook() = std::move(h);
 }
 
 void WatchStepNames() { FileHooks::Install(watched); }

@@ -30,6 +30,16 @@ namespace platform::FileFaults {
 using Hook = std::function<int(const std::string& operation, const std::string& path)>;
 void Install(Hook hook);
 
+// Reads are not passed to the hook above, which counts and stops at the
+// operations that change files: a test that fails a read installs a hook
+// of its own for SQLite's reads. It is given the file's path ("" for the
+// temporary files SQLite makes unnamed, where a sort that outgrows its
+// memory keeps its rows) and answers 0 to let the read go on, or an errno
+// value to make it fail as the disk's would (EIO: the disk reported an
+// error). Installing nil removes it.
+using ReadHook = std::function<int(const std::string& path)>;
+void InstallReadFault(ReadHook hook);
+
 // A hook that counts the file operations and ends the process (_exit with
 // `exitCode`) just before the `n`th one (1 = the first), the way a kill
 // would. Step names and "open" (which changes nothing) are not counted.

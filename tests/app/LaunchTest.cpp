@@ -734,6 +734,9 @@ TEST_F(LaunchTest, NoNewDocumentIsMadeOverAJournalOrLogOfAnEarlierDocument) {
         {"a folder where its journal would be", [&] { fs::create_directory(journal); }, journal,
          named + "\u201C" + journal.string() + "\u201D, where SQLite keeps the document's journal file, is a folder, "
                  "not a journal file. Nothing is made; move or rename it to start a new document."},
+        {"a symbolic link to nothing where its log would be", [&] { fs::create_symlink("nowhere", log); }, log,
+         named + "\u201C" + log.string() + "\u201D, where SQLite keeps the document's log file, is a symbolic "
+                 "link, not a log file. Nothing is made; move or rename it to start a new document."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1010,7 +1013,8 @@ TEST_F(LaunchTest, UnusableDocumentsAreToldByPathAndCauseAndLeftAsTheyWere) {
              fs::create_directories(data);
              std::ofstream(data + "/Trash") << "a file where the Trash would be";
          },
-         "", updated + "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: "},
+         "", updated + "the old version cannot be put into the Trash, \u201C" + data +
+                 "/Trash/files\u201D: a part of its path is not a folder. It is left as it was."},
         {"a disk that fills during the upgrade", [&] { makeLargeVersion(1); }, smallDisk("24"),
          updated + "the updated document cannot be written into its folder \u201C" + documents.string() +
              "\u201D: the disk is full. It is left as it was."},

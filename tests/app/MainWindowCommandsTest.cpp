@@ -228,7 +228,7 @@ TEST_F(MainCommands, AFailedSaveIsReportedAndLeavesNoUnsavedRow) {
 // A trip typed while the document can take it, saved when it cannot: the
 // alert tells why, the sheet stays open with every field as typed and no
 // provisional row behind it; once the cause is gone, Return stores the trip
-// exactly once.
+// exactly once. The same for the stored trip changed in its sheet.
 TEST_F(MainCommands, AFailedTripSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce) {
     addTrip(car, "Earlier");
     open();
@@ -288,6 +288,50 @@ TEST_F(MainCommands, AFailedTripSaveKeepsTheSheetAsTypedUntilReturnStoresItOnce)
         EXPECT_EQ(stored, 1);
         EXPECT_EQ(w->TripList->ListCount(), static_cast<int>(doc->trips(car).size()));
         for (int row = 0; row < w->TripList->ListCount(); ++row) EXPECT_GT(w->TripList->CellTag(row, 0).IntegerValue(), 0);
+
+        // The trip just stored, opened from the list and changed, fails the
+        // same way: the sheet keeps the changes, the document and the list
+        // keep the stored trip, and Return stores the changes once.
+        int32_t id = -1;
+        for (const auto& trip : doc->trips(car))
+            if (trip->label == label) id = trip->id;
+        int row = -1;
+        for (int i = 0; i < w->TripList->ListCount(); ++i)
+            if (w->TripList->CellTag(i, 0).IntegerValue() == id) row = i;
+        ASSERT_GE(row, 0);
+        const std::string listedBefore = w->TripList->Cell(row, 1);
+        const std::string changed = label + ", changed";
+        unhandled.clear();
+        pushScript<EntryWindow>([&](EntryWindow& e) {
+            ASSERT_EQ(e.DefaultBtn->Caption(), "Update");
+            type(*e.EditLabel, ", changed");
+            e.EditMemo->Text("crates");
+            auto cause = fault.start(folder->Child("Tarvo Database.tarvo"));
+            platform::TestInput::Key(*e.EditMemo, "\r");
+            ASSERT_EQ(unhandled.size(), 1u);
+            EXPECT_EQ(unhandled[0], fault.reason(folder->Child("Tarvo Database.tarvo")));
+            EXPECT_FALSE(e.IsClosed());
+            EXPECT_EQ(e.EditLabel->Text(), changed);
+            EXPECT_EQ(e.EditMemo->Text(), "crates");
+            EXPECT_EQ(e.EditEnding->Text(), "12500");
+            EXPECT_EQ(e.DefaultBtn->Caption(), "Update");
+            EXPECT_EQ(w->TripList->Cell(row, 1), listedBefore);
+            cause.reset();
+            EXPECT_EQ(doc->tripWithID(id)->label, label);
+            EXPECT_EQ(doc->tripWithID(id)->memo, "boxes");
+            platform::TestInput::Key(*e.EditMemo, "\r");
+        });
+        doubleClickRow(row);
+        EXPECT_FALSE(ModalSeam::HasPending());
+        EXPECT_EQ(unhandled.size(), 1u);
+        const auto edited = doc->tripWithID(id);
+        ASSERT_NE(edited, nullptr);
+        EXPECT_EQ(edited->label, changed);
+        EXPECT_EQ(edited->memo, "crates");
+        EXPECT_EQ(edited->odometerEnd, 12500);
+        int named = 0;
+        for (const auto& trip : doc->trips(car)) named += trip->label == label || trip->label == changed;
+        EXPECT_EQ(named, 1);
     }
 }
 
@@ -529,6 +573,19 @@ TEST_F(MainCommands, ADocumentMovedAwayOrReplacedIsToldAndNeitherMadeAgainNorTou
               "opened it, and Tarvo makes no new document in its place. " + restore + ". The window keeps what it "
               "showed.");
     EXPECT_FALSE(path->Exists());
+
+    // Deleted, and its path made a symbolic link that leads round in a
+    // loop: told as both, and nothing is made at the link's end.
+    platform::MsgBoxSeam::Reset();
+    std::filesystem::create_symlink(path->Name(), path->ShellPath());
+    w->RefreshVehicleMenu();
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              std::vector<std::string>{"The document \u201C" + path->ShellPath() + "\u201D could not be read: it was "
+                                       "deleted since Tarvo opened it, and its path has become a symbolic link that "
+                                       "leads round in a loop, never to a file. " + restore + ". The window keeps "
+                                       "what it showed."});
+    EXPECT_EQ(std::filesystem::read_symlink(path->ShellPath()), path->Name());
+    std::filesystem::remove(path->ShellPath());
 }
 
 // A save, a delete or an opened trip that the document refuses is told by

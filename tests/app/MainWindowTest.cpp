@@ -12,6 +12,7 @@
 
 #include "support/AppFixture.h"
 #include "support/EditorFixture.h"
+#include "support/PartWayRead.h"
 #include "support/SaveFaults.h"
 #include "app/App.h"
 #include "app/MainMenu.h"
@@ -33,6 +34,8 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/FileFaults.h"
+#include "platform/testing/PrintDialogSeam.h"
+#include "platform/testing/SaveFileDialogSeam.h"
 #include "zn/AboutWindow.h"
 #include "zn/ZNAboutBoxKit.h"
 #include "zn/ZNToolbar.h"
@@ -455,4 +458,70 @@ TEST_F(BusyDocumentTest, SettingsWhoseCommitAReadingProgramHoldsUpAreToldAtClose
               std::vector<std::string>{busy("The range filter, the kind of total and the selected vehicle could not "
                                             "be stored; Tarvo will open with the ones stored before.")});
     EXPECT_EQ(doc->GetOption("lastfilter", "?"), "All");
+}
+
+// A read that fails part way through a long list (a disk error while the
+// rows are read back) is told with its cause, and the rows read before it
+// are never shown as the list: not in the trip list and its total, not in
+// the vehicle popup, not in an export or a printout.
+TEST_F(BusyDocumentTest, AListWhoseReadFailsPartWayIsToldAndNeverShownAsWhole) {
+    {
+        // Lists longer than SQLite sorts in memory: read back row by row.
+        platform::SQLDatabase db;
+        db.SetDatabaseFile(file());
+        ASSERT_TRUE(db.Connect());
+        const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) ";
+        db.SQLExecute(numbers + "INSERT INTO trip ( vehicle_id, date, odo_start, odo_end, label, memo ) SELECT " +
+                      std::to_string(car) +
+                      ", printf('2024-%02d-%02d 08:00:00', i % 12 + 1, i % 28 + 1), 0, 2, 'trip ' || i, "
+                      "hex(randomblob(1500)) FROM n");
+        db.SQLExecute(numbers + "INSERT INTO vehicle ( name, auto_make ) SELECT 'vehicle ' || i, "
+                                "hex(randomblob(1500)) FROM n");
+        db.Commit();
+        ASSERT_FALSE(db.Error()) << db.ErrorMessage();
+    }
+    const int tripReads = PartWayReadFault::CountReads("", [&] { doc->trips(car); });
+    const int vehicleReads = PartWayReadFault::CountReads("", [&] { doc->vehicles(); });
+    ASSERT_GT(tripReads, 10);
+    ASSERT_GT(vehicleReads, 10);
+    open();
+    ASSERT_EQ(w->TripList->ListCount(), 1502);
+    ASSERT_EQ(w->TotalLabel->Text(), "Total Visible: 3100");
+    ASSERT_EQ(w->VehicleMenu->ListCount(), 1503);
+    const std::string told =
+        "The document \u201C" + doc->DocumentPath() + "\u201D could not be read: the disk reported an error. ";
+    const auto partWay = [&](int reads, const std::function<void()>& command) {
+        platform::MsgBoxSeam::Reset();
+        PartWayReadFault fault("", reads / 2);
+        command();
+    };
+
+    // A narrower range shown: the list and its total stay as they were.
+    w->EditRange->Text("2/10/2024 to 2/10/2024");
+    partWay(tripReads, [&] { w->ShowBtnPush(); });
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{told + "The window keeps what it showed."});
+    EXPECT_EQ(w->TripList->ListCount(), 1502);
+    EXPECT_EQ(w->TotalLabel->Text(), "Total Visible: 3100");
+    EXPECT_TRUE(w->ShowBtn->Enabled());
+
+    partWay(vehicleReads, [&] { w->RefreshVehicleMenu(); });
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{told + "The window keeps what it showed."});
+    EXPECT_EQ(w->VehicleMenu->ListCount(), 1503);
+    EXPECT_EQ(w->VehicleMenu->Text(), "Car");
+
+    // Export and Print ask for no file: nothing is written.
+    partWay(tripReads, [&] { w->FileExport_Action(); });
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(),
+              (std::vector<std::string>{"NOTE: This is an export-only format.  Tarvo cannot re-import this format.",
+                                        told + "Nothing was exported."}));
+    partWay(tripReads, [&] { w->FilePrint_Action(); });
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{told + "Nothing was printed."});
+    EXPECT_EQ(platform::SaveFileDialogSeam::AnsweredCount(), 0);
+
+    // A window set up meanwhile lists no trip and shows no total.
+    w->Close();
+    partWay(vehicleReads * 2 + tripReads, [&] { open(); });
+    EXPECT_EQ(platform::MsgBoxSeam::Texts(), std::vector<std::string>{told + "The window keeps what it showed."});
+    EXPECT_EQ(w->TripList->ListCount(), 0);
+    EXPECT_EQ(w->TotalLabel->Text(), "");
 }

@@ -174,10 +174,15 @@ TEST_F(TripListTest, TotalLabelClickSwitchesTheTotalAtTheNextRefill) {
     addTrips();
     auto w = open();
     auto& label = *w->TotalLabel;
-    // Released outside: nothing changes.
-    platform::TestInput::MouseDown(label, 20, 5);
-    platform::TestInput::MouseUp(label, label.Width() + 1, 5);
-    EXPECT_EQ(w->CalculationMode, 1);
+    // Released outside, past any of its edges: nothing changes.
+    const std::pair<int, int> outside[] = {
+        {label.Width() + 1, 5}, {-1, 5}, {20, -1}, {20, label.Height() + 1}};
+    for (const auto& [x, y] : outside) {
+        platform::TestInput::MouseDown(label, 20, 5);
+        platform::TestInput::MouseUp(label, x, y);
+        EXPECT_EQ(w->CalculationMode, 1) << x << ", " << y;
+    }
+    EXPECT_FALSE(w->ShowBtn->Enabled());
     // Released on the far corner: inside, toggles; the text waits.
     platform::TestInput::MouseDown(label, 20, 5);
     platform::TestInput::MouseUp(label, label.Width(), label.Height());

@@ -194,6 +194,17 @@ TEST_F(RangeFilter, SearchTextAndAll) {
     };
     for (const auto& c : cases) EXPECT_EQ(passes(c.filter, old, trip), c.passes) << c.filter;
 
+    // A typed range with a date at one end only is no range: it is
+    // searched for whole, as any other text.
+    ClockSeam::SetLocaleName("en_US");
+    for (const char* filter : {"5/5/2001 to the office", "the office to 5/5/2001"}) {
+        combo.Text(filter);
+        EXPECT_TRUE(combo.GetStartDate() || combo.GetEndDate()) << filter;
+        EXPECT_TRUE(passes(filter, old, std::string("Memo: ") + filter)) << filter;
+        EXPECT_FALSE(passes(filter, old, trip)) << filter;
+    }
+    ClockSeam::SetLocaleName("");
+
     // "All" and search texts never look at the date, which may be missing.
     combo.Text("All");
     EXPECT_TRUE(combo.withinRange(nullptr, "anything"));

@@ -212,3 +212,49 @@ TEST_F(DamagedDocumentTest, ANewTripWhoseCommitFailsStaysNewAndRaisesSQLitesMess
     platform::SQLDatabase::SetDefaultBusyTimeout(3000);
     EXPECT_EQ(scalar("SELECT count(*) FROM trip"), "0");
 }
+
+// A page that only a save reads (the free page a long memo is given) is
+// found damaged by that save: the save fails as one into a damaged document
+// ("is damaged", not "could not be written"), the damage is reported once,
+// nothing is written, and the next save is refused before it starts.
+TEST_F(DamagedDocumentTest, DamageASaveFindsIsToldAsDamageAndNothingIsWritten) {
+    ASSERT_TRUE(doc.checkOrUpdateVersion());
+    {
+        auto db = connect();
+        db->SQLExecute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) INSERT INTO "
+                       "trip ( vehicle_id, memo ) SELECT 1, hex(randomblob(2000)) FROM n");
+        db->Commit();
+        db->SQLExecute("DELETE FROM trip");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    // The first page of the free list: its number at offset 32 of the header.
+    std::string bytes = fileBytes();
+    const int64_t size = std::stoll(scalar("PRAGMA page_size"));
+    const int64_t trunk = (int64_t(uint8_t(bytes[32])) << 24) | (uint8_t(bytes[33]) << 16) |
+                          (uint8_t(bytes[34]) << 8) | uint8_t(bytes[35]);
+    ASSERT_GT(trunk, 1);
+    ASSERT_LE(trunk * size, int64_t(bytes.size()));
+    std::fill(bytes.begin() + (trunk - 1) * size, bytes.begin() + trunk * size, '\xAB');
+    writeBytes(bytes);
+
+    TarvoDocument opened;
+    ASSERT_TRUE(opened.checkOrUpdateVersion());
+    EXPECT_TRUE(opened.trips(1).empty());
+    ASSERT_FALSE(opened.LastReadFailed());  // nothing read so far is damaged
+    auto trip = std::make_shared<TRVTrip>();
+    trip->vehicle_id = 1;
+    trip->memo = std::string(20000, 'm');
+    try {
+        opened.UpdateTrip(trip);
+        ADD_FAILURE() << "the save into a damaged page was not reported";
+    } catch (const DatabaseException& error) {
+        EXPECT_EQ(error.Document(), file->ShellPath());
+        EXPECT_EQ(error.Cause(), "is damaged");
+    }
+    EXPECT_EQ(trip->id, -1);
+    EXPECT_TRUE(opened.IsDamaged());
+    EXPECT_EQ(reported, std::vector<std::string>{file->ShellPath()});
+    EXPECT_EQ(saveFailure([&] { opened.UpdateTrip(trip); }), "The document is damaged: nothing is written into it.");
+    EXPECT_TRUE(fileBytes() == bytes);
+}

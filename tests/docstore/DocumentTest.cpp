@@ -21,6 +21,7 @@
 #include "platform/ScratchFile.h"
 #include "platform/Text.h"
 #include "support/ForeignLog.h"
+#include "support/PartWayRead.h"
 
 using platform::DatabaseException;
 using platform::NilObjectException;
@@ -473,6 +474,99 @@ TEST_F(DocumentTest, TotalIsTheWrappedSumOfTheTripsDistances) {
     EXPECT_EQ(doc.TotalTarvo(7), -2);
 }
 
+// A list too long for the sort's memory is read back row by row from
+// SQLite's temporary files, and a total reads the document page by page: a
+// read that fails part way, with rows already read, makes the whole answer
+// no answer (empty, or false, and LastReadFailed), never the rows read so
+// far as if they were all.
+TEST_F(DocumentTest, AListWhoseReadFailsPartWayIsNoAnswer) {
+    constexpr int kTrips = 1500;
+    doc.version();  // creates the document
+    {
+        auto db = connect();
+        const std::string numbers =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kTrips) + ") ";
+        db->SQLExecute(numbers +
+                       "INSERT INTO trip ( vehicle_id, date, odo_start, odo_end, label, memo ) SELECT 1, "
+                       "printf('2024-%02d-%02d 08:00:00', i % 12 + 1, i % 28 + 1), 0, 2, 'trip ' || i, "
+                       "hex(randomblob(1500)) FROM n");
+        db->SQLExecute(numbers + "INSERT INTO vehicle ( name, auto_make ) SELECT 'vehicle ' || i, "
+                                 "hex(randomblob(1500)) FROM n");
+        db->Commit();
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    int visited = 0;
+    const struct {
+        const char* what;
+        std::string path;             // whose reads fail: "" for SQLite's temporary files
+        std::function<size_t()> read;  // what the list gave: items, or rows visited when it answered
+    } lists[] = {
+        {"the trips", "", [&] { return doc.trips(1).size(); }},
+        {"the trips one by one", "",
+         [&] { return doc.eachTrip(1, [&](TRVTrip&) { ++visited; }) ? size_t(visited) : 0; }},
+        {"the trip list's rows", "",
+         [&] { return doc.eachTripRow(1, [&](const TarvoDocument::TripRow&) { ++visited; }) ? size_t(visited) : 0; }},
+        {"the vehicles", "", [&] { return doc.vehicles().size(); }},
+        {"the total", file->Resolved()->ShellPath(), [&] { return size_t(doc.TotalTarvo(1)) / 2; }},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.what);
+        visited = 0;
+        size_t whole = 0;
+        const int reads = PartWayReadFault::CountReads(list.path, [&] { whole = list.read(); });
+        EXPECT_FALSE(doc.LastReadFailed());
+        EXPECT_GE(whole, size_t(kTrips));
+        ASSERT_GT(reads, 10);  // read row after row, not in one go
+        visited = 0;
+        {
+            PartWayReadFault fault(list.path, reads / 2);
+            EXPECT_EQ(list.read(), 0u);
+        }
+        EXPECT_TRUE(doc.LastReadFailed());
+        EXPECT_EQ(doc.FailureCause(), "the disk reported an error");
+        EXPECT_FALSE(doc.IsDamaged());
+        // Part way: the rows before the failure were read (and visited).
+        if (std::string(list.what).find("one by one") != std::string::npos ||
+            std::string(list.what).find("rows") != std::string::npos) {
+            EXPECT_GT(visited, 0);
+            EXPECT_LT(visited, kTrips);
+        }
+    }
+}
+
+// A lookup whose read fails, wherever the disk's error meets it (as the
+// document is opened or at the lookup's own query), is no answer: nil and
+// LastReadFailed with the disk's cause, never a nil that means "not there".
+TEST_F(DocumentTest, ALookupWhoseReadFailsIsNoAnswer) {
+    auto location = std::make_shared<TRVLocation>();
+    location->name = "Home";
+    doc.UpdateLocation(location);
+    auto trip = makeTrip(1, 2026, 1, 2, 0, 5);
+    doc.UpdateTrip(trip);
+    const struct {
+        const char* what;
+        std::function<bool()> found;
+    } lookups[] = {
+        {"a location by its name", [&] { return doc.FindLocationWithName("Home") != nullptr; }},
+        {"a trip by its id", [&] { return doc.tripWithID(trip->id) != nullptr; }},
+    };
+    const std::string path = file->Resolved()->ShellPath();
+    for (const auto& lookup : lookups) {
+        bool found = false;
+        const int reads = PartWayReadFault::CountReads(path, [&] { found = lookup.found(); });
+        ASSERT_TRUE(found) << lookup.what;
+        for (int allowed = 0; allowed < reads; ++allowed) {
+            SCOPED_TRACE(std::string(lookup.what) + ", reads before the error: " + std::to_string(allowed));
+            {
+                PartWayReadFault fault(path, allowed);
+                EXPECT_FALSE(lookup.found());
+            }
+            EXPECT_TRUE(doc.LastReadFailed());
+            EXPECT_EQ(doc.FailureCause(), "the disk reported an error");
+        }
+    }
+}
+
 TEST_F(DocumentTest, UpdatesOfMissingRowsRaiseAndWriteNothing) {
     auto trip = makeTrip(1, 2026, 1, 1, 0, 5);
     doc.UpdateTrip(trip);
@@ -923,6 +1017,20 @@ TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
                          Kind::Open, "it is a device, not a file that can hold a document"});
         break;
     }
+    // A disk that reports an error once the document is open, as its
+    // version is read.
+    std::unique_ptr<PartWayReadFault> failing;
+    cases.push_back({"a disk that fails to read it",
+                     [&] {
+                         TarvoDocument().version();
+                         const int opening = PartWayReadFault::CountReads(file->Resolved()->ShellPath(), [&] {
+                             platform::SQLDatabase db;
+                             db.SetDatabaseFile(file);
+                             db.Connect();
+                         });
+                         failing = std::make_unique<PartWayReadFault>(file->Resolved()->ShellPath(), opening);
+                     },
+                     false, Kind::Open, "the disk reported an error"});
     if (::geteuid() != 0)  // the superuser reads any file
         cases.push_back({"unreadable",
                          [&] {
@@ -946,6 +1054,7 @@ TEST_F(DocumentTest, OnlyALockIsCalledBusyAndOtherTroublesAreToldByTheirCause) {
         EXPECT_EQ(opened.IsDamaged(), std::string(c.what) == "damaged header");
         EXPECT_EQ(damaged.size(), opened.IsDamaged() ? 1u : 0u);
         holder.reset();
+        failing.reset();
         EXPECT_EQ(std::filesystem::symlink_status(file->ShellPath()).type(), before);
         if (regular) {
             EXPECT_TRUE(fileBytes() == bytes);

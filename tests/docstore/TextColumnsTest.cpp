@@ -1,5 +1,6 @@
 #include "support/DocFixture.h"
 #include "support/FileLimits.h"
+#include "support/PartWayRead.h"
 #include "support/VersionOneSchema.h"
 
 #include "docstore/TextColumns.h"
@@ -177,6 +178,59 @@ TEST_F(TextColumnsTest, ADocumentThatCannotBeWrittenOpensUnchanged) {
         EXPECT_EQ(columnType("trip", "label"), "text");
     }
     platform::SQLDatabase::SetDefaultBusyTimeout(3000);
+}
+
+// A disk that reports an error at any read of the document while the
+// rebuild runs (each of its steps reads the pages it needs as it comes to
+// them), once or from then on: the rebuild is whole or not at all. Either
+// SQLite read the page again and the rebuild is done with every row, or the
+// error is told (as unreadable when it meets the version's read), nothing
+// of the document changes and the next launch rebuilds it.
+TEST_F(TextColumnsTest, ADiskErrorAtAnyReadOfTheRebuildLeavesTheDocumentAsItWas) {
+    file->Delete();
+    makeOldDocument();
+    const std::string path = file->Resolved()->ShellPath();
+    const int reads = PartWayReadFault::CountReads(path, [] { TarvoDocument().checkOrUpdateVersion(); });
+    ASSERT_EQ(columnType("trip", "label"), "text");
+    ASSERT_GT(reads, 3);
+    int rebuildsCut = 0;
+    for (const int failing : {1, reads}) {
+        for (int allowed = 0; allowed < reads; ++allowed) {
+            SCOPED_TRACE("reads before the error: " + std::to_string(allowed) +
+                         ", failing: " + std::to_string(failing));
+            file->Delete();
+            makeOldDocument();
+            const std::string before = fileBytes();
+            bool told = false;
+            {
+                PartWayReadFault fault(path, allowed, failing);
+                TarvoDocument opened;
+                const bool checked = opened.checkOrUpdateVersion();
+                told = opened.CheckProblem().kind != TarvoDocument::Problem::Kind::None;
+                if (told) {
+                    EXPECT_EQ(opened.CheckProblem().kind,
+                              checked ? TarvoDocument::Problem::Kind::TextColumns : TarvoDocument::Problem::Kind::Open);
+                    EXPECT_EQ(opened.CheckProblem().cause, "the disk reported an error");
+                    rebuildsCut += checked;
+                }
+                EXPECT_FALSE(opened.IsDamaged());
+            }
+            if (told) {
+                EXPECT_TRUE(fileBytes() == before);
+                EXPECT_EQ(columnType("trip", "label"), "string");
+                TarvoDocument next;
+                EXPECT_TRUE(next.checkOrUpdateVersion());
+                EXPECT_EQ(next.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
+            }
+            // Rebuilt now, with every row and the next id where it was.
+            EXPECT_EQ(columnType("trip", "label"), "text");
+            EXPECT_EQ(scalar("SELECT group_concat(id || ':' || label || ':' || typeof(label), ' ') || ' next ' || "
+                             "(SELECT seq FROM sqlite_sequence WHERE name = 'trip') FROM trip"),
+                      "1:2134:text 2:3.14159265358979:text next 3");
+            EXPECT_EQ(scalar("SELECT name || ':' || zip || ':' || typeof(zip) FROM location"), "home:2134:text");
+        }
+    }
+    EXPECT_GT(rebuildsCut, 1);  // the errors met the rebuild's own steps, not only the version's read
 }
 
 // Views and triggers of the user's own on the program's tables, and tables

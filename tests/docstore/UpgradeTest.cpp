@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 
@@ -17,6 +18,7 @@
 #include "platform/testing/ClockSeam.h"
 #include "support/AnotherProgram.h"
 #include "support/FileLimits.h"
+#include "support/PartWayRead.h"
 #include "support/ForeignLog.h"
 
 namespace fs = std::filesystem;
@@ -95,11 +97,31 @@ protected:
         std::vector<std::string> names;
         const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
         for (const char* part : {"files", "info"})
-            if (fs::exists(trash + "/" + part))
+            if (fs::is_directory(trash + "/" + part))
                 for (const auto& entry : fs::directory_iterator(trash + "/" + part))
                     names.push_back(std::string(part) + "/" + entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Runs an accepted upgrade in a child process that ends, as a kill
+    // would, at the first file operation or step `endsAt` picks; true when
+    // it ended there.
+    bool upgradeCutShortAt(const std::function<bool(const std::string& operation, const std::string& path)>& endsAt) {
+        const pid_t child = fork();
+        if (child < 0) return false;
+        if (child == 0) {
+            platform::FileFaults::Install([&](const std::string& operation, const std::string& path) {
+                if (endsAt(operation, path)) _exit(0);
+                return 0;
+            });
+            answerUpgrade(true);
+            TarvoDocument upgrading;
+            upgrading.checkOrUpdateVersion();
+            _exit(3);  // the point never came
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // The next answers to the upgrade question (true: update), and how often
@@ -294,6 +316,8 @@ TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
          "is marked as version 1, yet its trips already have a vehicle (a column \u201Cvehicle_id\u201D)"},
         {"a table of the user's named vehicle", false, "CREATE TABLE Vehicle ( plate text )",
          "is marked as version 1, yet it already holds a table named \u201CVehicle\u201D, which the update makes"},
+        {"no table of trips", false, "DROP TABLE trip",
+         "is marked as version 1, yet its tables are not those of version 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,8 +342,8 @@ TEST_F(UpgradeTest, FailedUpgradeStepsLeaveTheDocumentAndNoCopy) {
 }
 
 // A copy, or its journal, left by an earlier attempt that cannot be removed
-// stops the upgrade before it copies, and says which file stays: a journal
-// left beside the new copy would be rolled into it.
+// stops the upgrade before it writes that copy again, and says which file
+// stays: a journal left beside the new copy would be rolled into it.
 TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
     struct Case {
         const char* what;
@@ -328,6 +352,8 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
     };
     const Case cases[] = {
         {"a folder at the copy's place", copyPath(), [&] { fs::create_directories(copyPath() + "/inside"); }},
+        {"a folder at the compacted copy's place", copyPath() + ".compact",
+         [&] { fs::create_directories(copyPath() + ".compact/inside"); }},
         {"a journal that cannot be removed", copyPath() + "-journal",
          [&] {
              std::ofstream(copyPath()) << "an earlier copy";
@@ -339,8 +365,7 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(copyPath());
-        fs::remove_all(copyPath() + "-journal");
+        for (const char* suffix : {"", "-journal", ".compact"}) fs::remove_all(copyPath() + suffix);
         file->Delete();
         makeVersion1(1);
         const std::string before = fileBytes();
@@ -363,6 +388,7 @@ TEST_F(UpgradeTest, UndeletableStaleCopyStopsBeforeCopying) {
         EXPECT_EQ(inTrash(), std::vector<std::string>{});
     }
     fs::remove_all(copyPath());
+    fs::remove_all(copyPath() + ".compact");
 }
 
 TEST_F(UpgradeTest, SwapStepsThatFailLeaveTheOldDocumentAndNothingBeside) {
@@ -397,21 +423,7 @@ TEST_F(UpgradeTest, ProcessEndedAtAnyStepOfTheSwapLeavesADocumentWithEveryTrip) 
         fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
         makeVersion1(3);
         // A child process runs the upgrade and ends right after the step.
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            platform::FileFaults::Install([step](const std::string& at, const std::string&) {
-                if (at == step) _exit(0);
-                return 0;
-            });
-            answerUpgrade(true);
-            TarvoDocument upgrading;
-            upgrading.checkOrUpdateVersion();
-            _exit(3);  // the step never came
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(upgradeCutShortAt([step](const std::string& at, const std::string&) { return at == step; }));
 
         // The next launch finds a document at the path (old or upgraded)
         // and ends with every trip in a current one.
@@ -840,8 +852,20 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
     struct Case {
         const char* what;
         std::function<int(const std::string& operation, const std::string& path)> fault;
-        std::function<void()> prepare;
+        // What stands in the way, for as long as what it gives lives
+        // (nullptr: it cannot be had here).
+        std::function<std::shared_ptr<void>()> prepare;
         std::string cause;
+        bool copyStays = false;  // what prepare left in the Trash stays there
+    };
+    // The old file's copy that a run ended after writing it leaves in the
+    // Trash under its working name.
+    const auto leaveACopyInTheTrash = [&]() -> std::shared_ptr<void> {
+        EXPECT_TRUE(upgradeCutShortAt(
+            [](const std::string& at, const std::string&) { return at == FileHooks::kUpgradeTrashed; }));
+        const auto left = trashed();
+        EXPECT_TRUE(left.size() == 1 && isTrashCopy(data + "/Trash/files/" + left[0]));
+        return std::make_shared<int>(0);
     };
     const Case cases[] = {
         {"no room for the copy",
@@ -854,6 +878,27 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
              return copied && op == "write" && path.rfind(copyPath(), 0) == 0 ? ENOSPC : 0;
          },
          nullptr, "the disk is full"},
+        {"the disk fills while the upgraded copy is compacted",
+         [&](const std::string& op, const std::string& path) {
+             return op == "write" && path == copyPath() + ".compact" ? ENOSPC : 0;
+         },
+         nullptr, "it could not be copied to the temporary folder \u201C" + temporary + "\u201D: the disk is full"},
+        // TMPDIR names a file (or another user holds the folder's name).
+        {"no private temporary folder to work in",
+         nullptr,
+         [&]() -> std::shared_ptr<void> {
+             const char* was = std::getenv("TMPDIR");
+             const std::string saved = was ? was : "";
+             const std::string blocked = temporary + "/not a folder";
+             std::ofstream(blocked) << "a file where the temporary folder would be";
+             ::setenv("TMPDIR", blocked.c_str(), 1);
+             return std::shared_ptr<void>(new int(0), [saved, blocked](void* p) {
+                 delete static_cast<int*>(p);
+                 ::setenv("TMPDIR", saved.c_str(), 1);
+                 fs::remove(blocked);
+             });
+         },
+         "there is no private temporary folder to work in"},
         {"the folder refuses the updated document",
          [&](const std::string& op, const std::string& path) {
              return op == "create" && path == folder->ShellPath() + "/.Tarvo Database.tarvo.upgrading" ? EROFS : 0;
@@ -861,6 +906,11 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
          nullptr,
          "the updated document cannot be written into its folder \u201C" + folder->ShellPath() +
              "\u201D: the disk is read-only"},
+        {"the updated document cannot take the old one's place",
+         [&](const std::string& op, const std::string& path) {
+             return op == "rename" && path == file->ShellPath() ? EIO : 0;
+         },
+         nullptr, "the updated document cannot take its place: the disk reported an error"},
         {"the Trash refuses the old file",
          [&](const std::string& op, const std::string& path) {
              return op == "create" && path.rfind(data + "/Trash/", 0) == 0 ? EACCES : 0;
@@ -886,15 +936,47 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
          [&] {
              fs::create_directories(data);
              std::ofstream(data + "/Trash") << "not a folder";
+             return std::make_shared<int>(0);
          },
-         "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: "},
+         "the old version cannot be put into the Trash, \u201C" + data +
+             "/Trash/files\u201D: a part of its path is not a folder"},
+        {"a file where the Trash keeps its records",
+         nullptr,
+         [&] {
+             fs::create_directories(data + "/Trash/files");
+             std::ofstream(data + "/Trash/info") << "not a folder";
+             return std::make_shared<int>(0);
+         },
+         "the old version cannot be put into the Trash, \u201C" + data + "/Trash/info\u201D: it is a file, not a folder"},
+        {"a data folder that takes no new folder",
+         nullptr,
+         [&]() -> std::shared_ptr<void> {
+             auto refusing = std::make_shared<RefusingFolder>(data);
+             return refusing->refuses ? refusing : nullptr;
+         },
+         "the old version cannot be put into the Trash, \u201C" + data + "/Trash/files\u201D: permission was denied"},
+        // The copy a run cut short left: it goes before the new one is made.
+        {"a copy a cut run left in the Trash cannot be removed",
+         [&](const std::string& op, const std::string& path) {
+             return op == "remove" && isTrashCopy(path) ? EIO : 0;
+         },
+         leaveACopyInTheTrash,
+         "the old version cannot be put into the Trash, \u201C" + data +
+             "/Trash/files\u201D: the disk reported an error",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         file->Delete();
         fs::remove_all(data + "/Trash");
         makeVersion1(2);
-        if (c.prepare) c.prepare();
+        std::shared_ptr<void> standing;
+        if (c.prepare && !(standing = c.prepare())) {
+            std::printf("[  SKIPPED ] %s: no folder can refuse its owner a new folder here\n", c.what);
+            continue;
+        }
+        // What the Trash held before: nothing, or what cannot be removed.
+        const auto trashBefore = inTrash();
         const std::string before = fileBytes();
         copied = false;
         platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
@@ -905,6 +987,7 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         answerUpgrade(true);
         EXPECT_FALSE(fresh.checkOrUpdateVersion());
         platform::FileFaults::Install(nullptr);
+        standing.reset();
         EXPECT_EQ(fresh.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
         EXPECT_EQ(fresh.CheckProblem().cause.substr(0, c.cause.size()), c.cause);
         EXPECT_GT(fresh.CheckProblem().cause.size(), c.cause.size() - 1);
@@ -912,7 +995,8 @@ TEST_F(UpgradeTest, AnUpgradeThatCannotFinishSaysWhyAndLeavesNothingBehind) {
         EXPECT_TRUE(fileBytes() == before);
         EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
-        EXPECT_EQ(inTrash(), std::vector<std::string>{});
+        EXPECT_EQ(trashBefore.empty(), !c.copyStays);
+        EXPECT_EQ(inTrash(), trashBefore);
         EXPECT_EQ(fresh.version(), 1);
         EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
     }
@@ -1002,25 +1086,13 @@ TEST_F(UpgradeTest, ACopyTheTemporaryFolderCannotTakeIsToldInTheSystemsWords) {
 // is comes through the upgrade.
 TEST_F(UpgradeTest, AJournalLeftByACutRunIsNeverRolledIntoTheNextCopy) {
     makeVersion1(3);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool copied = false;
-        const std::string copy = copyPath();
-        platform::FileFaults::Install([&](const std::string& op, const std::string& path) {
-            if (op == FileHooks::kUpgradeCopied) copied = true;
-            // The journal is written and synced: the copy's own pages change next.
-            if (copied && op == "write" && path == copy) _exit(0);
-            return 0;
-        });
-        answerUpgrade(true);
-        TarvoDocument upgrading;
-        upgrading.checkOrUpdateVersion();
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    bool copied = false;
+    const std::string copy = copyPath();
+    ASSERT_TRUE(upgradeCutShortAt([&](const std::string& op, const std::string& path) {
+        if (op == FileHooks::kUpgradeCopied) copied = true;
+        // The journal is written and synced: the copy's own pages change next.
+        return copied && op == "write" && path == copy;
+    }));
     ASSERT_TRUE(fs::exists(copyPath() + "-journal"));
     {
         auto db = connect();
@@ -1321,5 +1393,38 @@ TEST_F(UpgradeTest, EveryFileTheUpgradeNamesIsSyncedAfterItsLastWrite) {
             if (*it == Event("write", n.written)) lastWrite = it;
         ASSERT_NE(lastWrite, naming);  // written before it was named
         EXPECT_NE(std::find(lastWrite, naming, Event("sync", n.written)), naming);
+    }
+}
+
+// A disk that reports an error at any read of the temporary copy, from
+// then on (the copy is read as it is updated, when its version is read back
+// after the commit, and as it is compacted): the upgrade says why, with the
+// disk's cause, and the document, its folder, the temporary folder and the
+// Trash are as they were.
+TEST_F(UpgradeTest, ADiskErrorAtAnyReadOfTheCopyIsToldAndChangesNothing) {
+    makeVersion1(2);
+    const std::string copy = copyPath();
+    answerUpgrade(true);
+    const int reads = PartWayReadFault::CountReads(copy, [] { TarvoDocument().checkOrUpdateVersion(); });
+    file->Delete();
+    makeVersion1(2);
+    const std::string before = fileBytes();
+    ASSERT_GT(reads, 3);
+    for (int allowed = 0; allowed < reads; ++allowed) {
+        SCOPED_TRACE("reads of the copy before the error: " + std::to_string(allowed));
+        fs::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
+        TarvoDocument upgrading;
+        answerUpgrade(true);
+        {
+            PartWayReadFault fault(copy, allowed);
+            EXPECT_FALSE(upgrading.checkOrUpdateVersion());
+        }
+        EXPECT_EQ(upgrading.CheckProblem().kind, TarvoDocument::Problem::Kind::Upgrade);
+        EXPECT_NE(upgrading.CheckProblem().cause.find("the disk reported an error"), std::string::npos)
+            << upgrading.CheckProblem().cause;
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_EQ(inFolder(), std::vector<std::string>{"Tarvo Database.tarvo"});
+        EXPECT_EQ(leftInTemporary(), std::vector<std::string>{});
+        EXPECT_EQ(inTrash(), std::vector<std::string>{});
     }
 }

@@ -643,11 +643,17 @@ TEST_F(EntrySheet, MapTripOpensOneEncodedRouteOrBeeps) {
     saveLocation("Home", "1 A & B St", "Boston", "MA", "02134");
     saveLocation("Lake", "#5 C+D", "Zürich", "", "");
     edit(std::make_shared<TRVTrip>(), [](EntryWindow& w) {
+        // A route needs the addresses of both ends: either one missing beeps.
+        const std::pair<const char*, const char*> halfKnown[] = {{"Home", "Nowhere"}, {"Nowhere", "Lake"}};
+        for (const auto& [from, to] : halfKnown) {
+            const int beeps = platform::BeepCount();
+            w.EditFromField->Text(from);
+            w.EditToField->Text(to);
+            w.PushButton1->Push();
+            EXPECT_EQ(platform::BeepCount(), beeps + 1) << from << " to " << to;
+            EXPECT_TRUE(platform::ShownURLs().empty());
+        }
         w.EditFromField->Text("Home");
-        w.EditToField->Text("Nowhere");
-        w.PushButton1->Push();
-        EXPECT_EQ(platform::BeepCount(), 1);
-        EXPECT_TRUE(platform::ShownURLs().empty());
 
         w.EditToField->Text("Lake");
         EXPECT_EQ(w.ToAddressField->Text(), "#5 C+D, Zürich");

@@ -448,9 +448,9 @@ TEST_F(LocationManager, AFailedApplyKeepsTheEditsAndReportsIt) {
     EXPECT_NE(unhandled[0].find("could not be saved"), std::string::npos);
 }
 
-// Apply for a place only named in trips (its first saved location): the
-// alert tells why, the edits and both buttons stay; once the cause is gone,
-// Apply stores it exactly once.
+// Apply for a place only named in trips (its first saved location), and
+// again for the saved location: the alert tells why, the edits and both
+// buttons stay; once the cause is gone, Apply stores them exactly once.
 TEST_F(LocationManager, AFailedApplyKeepsTheEditsUntilApplyStoresThemOnce) {
     for (const auto& fault : SaveFaultCases()) {
         SCOPED_TRACE(fault.name);
@@ -474,11 +474,28 @@ TEST_F(LocationManager, AFailedApplyKeepsTheEditsUntilApplyStoresThemOnce) {
             cause.reset();
             w.ApplyBtn->Push();
             EXPECT_FALSE(w.ApplyBtn->Enabled());
+
+            // The saved location, changed again, fails the same way: the
+            // stored one stays as it was until Apply stores the change.
+            type(*w.EditCityField, "Salem");
+            cause = fault.start(folder->Child("Tarvo Database.tarvo"));
+            w.ApplyBtn->Push();
+            ASSERT_EQ(unhandled.size(), 2u);
+            EXPECT_EQ(unhandled[1], fault.reason(folder->Child("Tarvo Database.tarvo")));
+            EXPECT_EQ(w.EditCityField->Text(), "Salem");
+            EXPECT_EQ(w.EditAddrField->Text(), "9 Dock Rd");
+            EXPECT_TRUE(w.ApplyBtn->Enabled());
+            EXPECT_TRUE(w.RevertBtn->Enabled());
+            cause.reset();
+            EXPECT_EQ(doc->FindLocationWithName(place)->city, "");
+            w.ApplyBtn->Push();
+            EXPECT_FALSE(w.ApplyBtn->Enabled());
             w.CloseBtn->Push();
         });
-        EXPECT_EQ(unhandled.size(), 1u);
+        EXPECT_EQ(unhandled.size(), 2u);
         EXPECT_EQ(storedLocations(folder, place), 1);
         EXPECT_EQ(doc->FindLocationWithName(place)->street, "9 Dock Rd");
+        EXPECT_EQ(doc->FindLocationWithName(place)->city, "Salem");
     }
 }
 

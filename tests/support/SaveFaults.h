@@ -2,8 +2,12 @@
 // What makes a save fail as a user meets it, started and ended by a test:
 // another program holding the document locked (a second SQLite connection
 // inside an exclusive transaction), or a disk that takes no more bytes
-// (files may not grow past a small size, as on a full disk). Each fault
-// lasts as long as the object that started it.
+// (files may not grow past a small size, as on a full disk); and the two
+// that let every change of the save go through and fail only its commit:
+// another program reading the document past the wait, and a disk that
+// fills as the commit writes the document. Each fault lasts as long as the
+// object that started it.
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +16,7 @@
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/testing/FileFaults.h"
 #include "support/FileLimits.h"
 
 class SaveFault {
@@ -68,6 +73,20 @@ class FullDisk : public SaveFault {
     FileSizeLimit mLimit{1024};  // smaller than any document: no write goes through
 };
 
+// The disk fills when the commit writes the changed pages into the document
+// itself: the journal before them was written whole, so every change of
+// the save went through and only the commit fails.
+class FullDiskAtCommit : public SaveFault {
+public:
+    explicit FullDiskAtCommit(const std::shared_ptr<platform::FolderItem>& file) {
+        platform::FileFaults::Install([path = file->Resolved()->ShellPath()](const std::string& operation,
+                                                                           const std::string& at) {
+            return operation == "write" && at == path ? ENOSPC : 0;
+        });
+    }
+    ~FullDiskAtCommit() override { platform::FileFaults::Install(nullptr); }
+};
+
 struct SaveFaultCase {
     const char* name;
     std::function<std::unique_ptr<SaveFault>(const std::shared_ptr<platform::FolderItem>& documentFile)> start;
@@ -89,6 +108,18 @@ inline std::vector<SaveFaultCase> SaveFaultCases() {
          [](const std::shared_ptr<platform::FolderItem>& file) {
              return "The change could not be saved. The document \u201C" + file->ShellPath() +
                     "\u201D could not be written: the file is too large.";
+         }},
+        {"commit held up by a program reading the document",
+         [](const std::shared_ptr<platform::FolderItem>& file) { return std::make_unique<DocumentReader>(file); },
+         [](const std::shared_ptr<platform::FolderItem>& file) {
+             return "The change could not be saved. Another program is using the document \u201C" +
+                    file->ShellPath() + "\u201D; try again when it has finished.";
+         }},
+        {"disk full at the commit",
+         [](const std::shared_ptr<platform::FolderItem>& file) { return std::make_unique<FullDiskAtCommit>(file); },
+         [](const std::shared_ptr<platform::FolderItem>& file) {
+             return "The change could not be saved. The document \u201C" + file->ShellPath() +
+                    "\u201D could not be written: the disk is full.";
          }},
     };
 }
