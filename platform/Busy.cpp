@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Application.h"
 #include "platform/BusyPause.h"
 #include "platform/BusyTick.h"
 #include "platform/InstanceClaim.h"
@@ -47,10 +46,10 @@ constexpr int kFirstDrawWait = 500;
 // window system refused (the work goes on until it is done).
 class BusyWindow : public QWidget {
 public:
-    explicit BusyWindow(const std::string& message)
+    BusyWindow(const std::string& title, const std::string& message)
         : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
         setObjectName(QStringLiteral("BusyWindow"));
-        setWindowTitle(QString::fromStdString(Application::DisplayName()));
+        setWindowTitle(QString::fromStdString(title));
         setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 18, 24, 18);
@@ -97,6 +96,7 @@ struct State {
     bool handlingWindowSystem = false;  // BusyTick handles the window system's events
     bool declined = false;              // the program's code was declined meanwhile
     QPointer<BusyWindow> window;
+    std::function<std::string()> title;  // the busy window's, as handed in
     // The window that had the keyboard when the busy window came up.
     QPointer<QWidget> activeBefore;
     std::vector<std::function<void()>> afterBusy;
@@ -109,6 +109,8 @@ State& state() {
     static State s;
     return s;
 }
+
+std::string windowTitle(const State& s) { return s.title ? s.title() : std::string(); }
 
 int onProgress(void*) {
     BusyTick();
@@ -167,7 +169,7 @@ void tick(State& s, double now) {
     s.handlingWindowSystem = true;
     if (!s.window && worked(s) >= Busy::kWindowDelay) {
         s.activeBefore = QApplication::activeWindow();
-        s.window = new BusyWindow(s.message);
+        s.window = new BusyWindow(windowTitle(s), s.message);
         s.window->show();
     }
     // Only what the window system asks (drawing, the desktop's "are you
@@ -235,6 +237,8 @@ Busy::~Busy() {
 
 bool Busy::Active() { return state().depth > 0; }
 
+void Busy::WindowTitleFrom(std::function<std::string()> title) { state().title = std::move(title); }
+
 void Busy::Announce(const std::string& message) {
     State& s = state();
     if (s.depth == 0) return;
@@ -245,7 +249,7 @@ void Busy::Announce(const std::string& message) {
     }
     // Up and drawn now (hidden while a dialog pauses the work).
     s.activeBefore = QApplication::activeWindow();
-    s.window = new BusyWindow(message);
+    s.window = new BusyWindow(windowTitle(s), message);
     apply();
     if (s.paused == 0 && !s.ticking && onMainThread()) tick(s, Microseconds());
 }

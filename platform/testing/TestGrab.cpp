@@ -73,4 +73,11 @@ std::string BusyWindowText() {
     return std::string();
 }
 
+std::string BusyWindowTitle() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("BusyWindow") && top->isVisible())
+            return top->windowTitle().toStdString();
+    return std::string();
+}
+
 }  // namespace platform::TestGrab

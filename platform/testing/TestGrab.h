@@ -27,6 +27,8 @@ bool BusyCursorShown();
 // the window system, which has it drawn; on a real window system, the
 // screen shows it as it draws itself), or "" when none is.
 std::string BusyWindowText();
+// The title of the busy window now shown, or "" when none is.
+std::string BusyWindowTitle();
 
 }  // namespace TestGrab
 }  // namespace platform

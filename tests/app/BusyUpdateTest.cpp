@@ -356,7 +356,7 @@ TEST_F(BusyUpdateOnScreen, KeysTypedMeanwhileRunNothingAndTheMainWindowComesUpAc
         MessageDialogSeam::Reset();
         MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
         platform::SetMicroseconds(1e9);
-        std::string windowWhenTyped;
+        std::string windowWhenTyped, titleWhenTyped;
         bool typed = false, typing = true;
         platform::FileFaults::Install([&, update = c.update](const std::string& operation, const std::string&) {
             if (update && MessageDialogSeam::ShownDialogs().empty()) return 0;
@@ -368,6 +368,7 @@ TEST_F(BusyUpdateOnScreen, KeysTypedMeanwhileRunNothingAndTheMainWindowComesUpAc
             if (!typed && !platform::TestGrab::BusyWindowText().empty()) {
                 typed = true;
                 windowWhenTyped = platform::TestGrab::BusyWindowText();
+                titleWhenTyped = platform::TestGrab::BusyWindowTitle();
                 // A letter for the range field, a new trip's shortcut.
                 typing = platform::TestInput::DeviceKey("Z") && platform::TestInput::DeviceKey("Ctrl+N");
             }
@@ -377,6 +378,7 @@ TEST_F(BusyUpdateOnScreen, KeysTypedMeanwhileRunNothingAndTheMainWindowComesUpAc
         platform::FileFaults::Install(nullptr);
         if (!typing) GTEST_SKIP() << "no keyboard reaches Qt offscreen";
         EXPECT_EQ(windowWhenTyped, c.window);
+        EXPECT_EQ(titleWhenTyped, "Tarvo");  // the program's name, as its alerts carry
         ASSERT_EQ(platform::Application::WindowCount(), 2);
         auto main = std::dynamic_pointer_cast<MainWindow>(platform::Application::Window(0));
         ASSERT_NE(main, nullptr);
