@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace platform::WindowSystemEvents {
@@ -120,22 +121,22 @@ public:
     // use; nullptr where Qt does not run on X11.
     static InputDrop* Get() {
         static QPointer<QCoreApplication> madeFor;
-        static InputDrop* drop = nullptr;
+        static std::unique_ptr<InputDrop> drop;
         auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
         if (!app) return nullptr;
         if (madeFor != app) {
             madeFor = app;
-            // The filter belongs to the application object it was installed
-            // on; one gone with it is not touched again.
-            drop = nullptr;
+            // One made for an application object now gone goes too (its
+            // connection went with that object; it is never used again).
+            drop.reset();
             if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>()) {
                 if (xcb_connection_t* connection = x11->connection()) {
-                    drop = new InputDrop(connection);
-                    app->installNativeEventFilter(drop);
+                    drop.reset(new InputDrop(connection));
+                    app->installNativeEventFilter(drop.get());
                 }
             }
         }
-        return drop;
+        return drop.get();
     }
 
     void dropping(bool on) {
