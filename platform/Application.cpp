@@ -107,7 +107,11 @@ bool Contains(const Window* window) {
 Application::Application() { EnsureQtApplication(); }
 Application::~Application() = default;
 
-void Application::Register(std::shared_ptr<Application> app) { gApplication = std::move(app); }
+void Application::Register(std::shared_ptr<Application> app) {
+    gApplication = std::move(app);
+    // The busy window carries the program's name, as alerts do.
+    Busy::WindowTitleFrom([] { return DisplayName(); });
+}
 Application* Application::Current() { return gApplication.get(); }
 std::shared_ptr<Application> Application::CurrentShared() { return gApplication; }
 std::string Application::DisplayName() { return gApplication ? gApplication->Name() : std::string(); }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -12,12 +13,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <sqlite3.h>
 
 #include <utility>
 #include <vector>
 
-#include "platform/Application.h"
 #include "platform/BusyPause.h"
 #include "platform/BusyTick.h"
 #include "platform/InstanceClaim.h"
@@ -37,15 +38,18 @@ constexpr double kPumpInterval = 50000;
 // A wait for another program's lock shorter than this (µs) shows nothing.
 constexpr double kLockWaitMoment = 200000;
 const char* const kLockWaitMessage = "Waiting for another program to let go of the document\u2026";
+// How long (ms) the work waits at most for the window system to show the
+// busy window it has just asked for, so that it comes up drawn.
+constexpr int kFirstDrawWait = 500;
 
 // The busy window: the message, no close button, and a close asked by the
 // window system refused (the work goes on until it is done).
 class BusyWindow : public QWidget {
 public:
-    explicit BusyWindow(const std::string& message)
+    BusyWindow(const std::string& title, const std::string& message)
         : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
         setObjectName(QStringLiteral("BusyWindow"));
-        setWindowTitle(QString::fromStdString(Application::DisplayName()));
+        setWindowTitle(QString::fromStdString(title));
         setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 18, 24, 18);
@@ -92,6 +96,9 @@ struct State {
     bool handlingWindowSystem = false;  // BusyTick handles the window system's events
     bool declined = false;              // the program's code was declined meanwhile
     QPointer<BusyWindow> window;
+    std::function<std::string()> title;  // the busy window's, as handed in
+    // The window that had the keyboard when the busy window came up.
+    QPointer<QWidget> activeBefore;
     std::vector<std::function<void()>> afterBusy;
     // The Busy of a wait for another program's lock; never destroyed with
     // the process's statics (it would reach Qt after Qt is gone).
@@ -102,6 +109,8 @@ State& state() {
     static State s;
     return s;
 }
+
+std::string windowTitle(const State& s) { return s.title ? s.title() : std::string(); }
 
 int onProgress(void*) {
     BusyTick();
@@ -128,6 +137,10 @@ void apply() {
         s.cursorSet = false;
     }
     if (s.window) s.window->setVisible(shown);
+    // What the user types or clicks meanwhile runs nothing, neither now nor
+    // once the work is done; a dialog that pauses the work takes only what
+    // comes once it is up.
+    WindowSystemEvents::DropInput(shown);
 }
 
 double worked(const State& s) { return s.workedBefore + (Microseconds() - s.stretchStart); }
@@ -155,12 +168,21 @@ void tick(State& s, double now) {
     // From here on, nothing that Qt would hand to the program runs.
     s.handlingWindowSystem = true;
     if (!s.window && worked(s) >= Busy::kWindowDelay) {
-        s.window = new BusyWindow(s.message);
+        s.activeBefore = QApplication::activeWindow();
+        s.window = new BusyWindow(windowTitle(s), s.message);
         s.window->show();
     }
     // Only what the window system asks (drawing, the desktop's "are you
     // there?"); where that cannot be had apart from the rest, nothing.
-    WindowSystemEvents::Handle();
+    bool handled = WindowSystemEvents::Handle();
+    // A window just shown is drawn before the work goes on: the window
+    // system takes a moment to show it (longer when it is far away or
+    // loaded), and the work may not tick again before it ends.
+    QWindow* shown = s.window && s.window->isVisible() ? s.window->windowHandle() : nullptr;
+    for (QDeadlineTimer wait(kFirstDrawWait); handled && shown && !shown->isExposed() && !wait.hasExpired();) {
+        QThread::msleep(2);
+        handled = WindowSystemEvents::Handle();
+    }
     s.handlingWindowSystem = false;
     // A later launch of the program is not kept waiting: it is taken now
     // and answered once the work is done.
@@ -192,11 +214,19 @@ Busy::~Busy() {
     State& s = state();
     if (--s.depth > 0) return;
     sqlite3_cancel_auto_extension(reinterpret_cast<EntryPoint>(onConnection));
+    QPointer<QWidget> back = std::exchange(s.activeBefore, nullptr);
     if (s.window) {
+        // The window the user worked in comes back in front with the
+        // keyboard, where the busy window had taken it.
+        if (QApplication::activeWindow() != s.window) back = nullptr;
         s.window->hide();
         delete s.window.data();
     }
     apply();
+    if (back && back->isVisible()) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) back->raise();
+        back->activateWindow();
+    }
     // What the program would have drawn meanwhile is drawn now.
     if (std::exchange(s.declined, false)) {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -207,6 +237,8 @@ Busy::~Busy() {
 
 bool Busy::Active() { return state().depth > 0; }
 
+void Busy::WindowTitleFrom(std::function<std::string()> title) { state().title = std::move(title); }
+
 void Busy::Announce(const std::string& message) {
     State& s = state();
     if (s.depth == 0) return;
@@ -216,7 +248,8 @@ void Busy::Announce(const std::string& message) {
         return;
     }
     // Up and drawn now (hidden while a dialog pauses the work).
-    s.window = new BusyWindow(message);
+    s.activeBefore = QApplication::activeWindow();
+    s.window = new BusyWindow(windowTitle(s), message);
     apply();
     if (s.paused == 0 && !s.ticking && onMainThread()) tick(s, Microseconds());
 }

@@ -28,6 +28,7 @@
 //
 // Busy objects nest: the outermost one's message is shown, and all ends
 // with the last. Main thread only.
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -46,6 +47,10 @@ public:
     // outermost Busy's message), in its window, which comes up at once
     // rather than after a second.
     static void Announce(const std::string& message);
+    // How the busy window is titled: asked each time it comes up. The
+    // application hands it as it registers (the program's name,
+    // platform/Application.h); without one the title is empty.
+    static void WindowTitleFrom(std::function<std::string()> title);
     // How long the work runs before the window comes up, in microseconds.
     static constexpr double kWindowDelay = 1000000;
 };

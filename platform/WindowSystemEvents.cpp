@@ -1,14 +1,20 @@
 #include "platform/WindowSystemEvents.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace platform::WindowSystemEvents {
@@ -105,7 +111,141 @@ const Found* found() {
     return usable ? &result : nullptr;
 }
 
+// The user's input on X11, as Qt reads it from the X server: dropped
+// while the program works, and after that until the mark sent at the end
+// comes back (the X server hands a client its events in the order it made
+// them, so everything the user did before the end lies in front of the mark).
+class InputDrop : public QAbstractNativeEventFilter {
+public:
+    // The one for the application object of the moment, made at its first
+    // use; nullptr where Qt does not run on X11.
+    static InputDrop* Get() {
+        static QPointer<QCoreApplication> madeFor;
+        static std::unique_ptr<InputDrop> drop;
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (!app) return nullptr;
+        if (madeFor != app) {
+            madeFor = app;
+            // One made for an application object now gone goes too (its
+            // connection went with that object; it is never used again).
+            drop.reset();
+            if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>()) {
+                if (xcb_connection_t* connection = x11->connection()) {
+                    drop.reset(new InputDrop(connection));
+                    app->installNativeEventFilter(drop.get());
+                }
+            }
+        }
+        return drop.get();
+    }
+
+    void dropping(bool on) {
+        if (on == mDropping) return;
+        mDropping = on;
+        if (on) return;
+        // The mark: a message to a window of our own that no one else sees.
+        xcb_client_message_event_t mark{};
+        mark.response_type = XCB_CLIENT_MESSAGE;
+        mark.format = 32;
+        mark.window = mMarkWindow;
+        mark.type = XCB_ATOM_NONE;
+        mark.data.data32[0] = ++mMarksSent;
+        xcb_send_event(mConnection, 0, mMarkWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+        xcb_flush(mConnection);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_CLIENT_MESSAGE) {
+            const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (client->window == mMarkWindow) {
+                mMarksSeen = client->data.data32[0];
+                return true;
+            }
+            // The window manager's close box.
+            if (client->format == 32 && client->type == mProtocols && client->data.data32[0] == mDeleteWindow)
+                return dropNow();
+            return false;
+        }
+        if (isInput(event)) return dropNow();
+        return false;
+    }
+
+private:
+    explicit InputDrop(xcb_connection_t* connection) : mConnection(connection) {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+        mMarkWindow = xcb_generate_id(connection);
+        xcb_create_window(connection, 0, mMarkWindow, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char input[] = "XInputExtension";
+        if (auto* found = xcb_query_extension_reply(
+                connection, xcb_query_extension(connection, sizeof(input) - 1, input), nullptr)) {
+            if (found->present) mInputOpcode = found->major_opcode;
+            std::free(found);
+        }
+        mProtocols = atom("WM_PROTOCOLS");
+        mDeleteWindow = atom("WM_DELETE_WINDOW");
+    }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_atom_t value = XCB_ATOM_NONE;
+        if (auto* reply = xcb_intern_atom_reply(
+                mConnection, xcb_intern_atom(mConnection, 1, uint16_t(std::strlen(name)), name), nullptr)) {
+            value = reply->atom;
+            std::free(reply);
+        }
+        return value;
+    }
+
+    bool dropNow() const { return mDropping || mMarksSeen != mMarksSent; }
+
+    // Keys, buttons, the pointer's moves and touches, as the core protocol
+    // and the X input extension (which Qt takes the mouse from) send them.
+    bool isInput(const xcb_generic_event_t* event) const {
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY: return true;
+        case XCB_GE_GENERIC: {
+            const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+            if (mInputOpcode == 0 || generic->extension != mInputOpcode) return false;
+            switch (generic->event_type) {
+            case 2:   // key press
+            case 3:   // key release
+            case 4:   // button press
+            case 5:   // button release
+            case 6:   // motion
+            case 18:  // touch begin
+            case 19:  // touch update
+            case 20:  // touch end
+                return true;
+            default: return false;
+            }
+        }
+        default: return false;
+        }
+    }
+
+    xcb_connection_t* mConnection;
+    xcb_window_t mMarkWindow = 0;
+    uint8_t mInputOpcode = 0;
+    xcb_atom_t mProtocols = XCB_ATOM_NONE;
+    xcb_atom_t mDeleteWindow = XCB_ATOM_NONE;
+    bool mDropping = false;
+    uint32_t mMarksSent = 0;
+    uint32_t mMarksSeen = 0;
+};
+
 }  // namespace
+
+void DropInput(bool on) {
+    if (InputDrop* drop = InputDrop::Get()) drop->dropping(on);
+}
 
 bool Handle() {
     const Found* f = found();

@@ -13,8 +13,12 @@
 // alone is made ready at the highest priority, so that GLib dispatches it and
 // nothing else. It handles what the window system sent (drawing: exposes,
 // which Qt answers by painting at once; the desktop's "are you still
-// there?"; moves and resizes) and keeps the user's input queued until the
-// work is done.
+// there?"; moves and resizes) and leaves the user's input where it is.
+//
+// The user's input that comes meanwhile (keys, clicks, the pointer's moves,
+// a window's close box) is for a program that was not there to take it: on
+// X11 it is dropped as it reaches Qt, and so is all that the window system
+// made of it until the work ended (DropInput), however late Qt reads it.
 namespace platform::WindowSystemEvents {
 
 // Handles the window system's pending events except the user's input. False
@@ -22,5 +26,11 @@ namespace platform::WindowSystemEvents {
 // window system events cannot be found: the caller then leaves the screen as
 // it is rather than run the program's code.
 bool Handle();
+
+// While on, the user's input is dropped as it reaches Qt, never handed to a
+// window. Turned off, it goes on being dropped until all the input the
+// window system had made by then has reached Qt: a mark sent through the
+// window system comes back behind it. Only on X11; elsewhere nothing.
+void DropInput(bool on);
 
 }  // namespace platform::WindowSystemEvents

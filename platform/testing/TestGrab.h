@@ -24,8 +24,11 @@ std::vector<uint32_t> PixelsIn(Control& control, int left, int top, int right, i
 // Whether the application shows the busy cursor now (platform/Busy.h).
 bool BusyCursorShown();
 // The message of the busy window now on the screen (shown, and exposed by
-// the window system, which has it drawn), or "" when none is.
+// the window system, which has it drawn; on a real window system, the
+// screen shows it as it draws itself), or "" when none is.
 std::string BusyWindowText();
+// The title of the busy window now shown, or "" when none is.
+std::string BusyWindowTitle();
 
 }  // namespace TestGrab
 }  // namespace platform

@@ -11,6 +11,15 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <sys/uio.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/Control.h"
 #include "platform/Window.h"
@@ -101,7 +110,133 @@ void mouse(Control& control, QEvent::Type type, int x, int y, Qt::MouseButtons b
     QApplication::sendEvent(target, &event);
 }
 
+// A keyboard and a mouse on the X server Qt runs on: a connection of its
+// own that asks the server's test extension (XTEST) for input, which the
+// server then makes as it makes a device's.
+class Device {
+public:
+    static Device* Get() {
+        static Device device;
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+        return device.mUsable ? &device : nullptr;
+    }
+
+    // The key that gives the symbol (an X keysym), or 0.
+    uint8_t keycode(uint32_t keysym) const {
+        for (size_t i = 0; i < mSymbols.size(); ++i)
+            if (mSymbols[i] == keysym) return uint8_t(mFirstKeycode + i / mPerKeycode);
+        return 0;
+    }
+    // Event types: 2 key press, 3 key release, 4 button press, 5 button
+    // release, 6 motion (to `x`, `y` on the screen).
+    void fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) {
+        struct {
+            uint8_t major, minor;
+            uint16_t length;
+            uint8_t type, detail, pad0[2];
+            uint32_t time, root;
+            uint8_t pad1[8];
+            int16_t x, y;
+            uint8_t pad2[7], device;
+        } request{};
+        static_assert(sizeof(request) == 36);
+        request.type = type;
+        request.detail = detail;
+        request.root = type == 6 ? mRoot : 0;
+        request.x = x;
+        request.y = y;
+        static xcb_extension_t extension = {"XTEST", 0};
+        const xcb_protocol_request_t how = {1, &extension, 2 /* FakeInput */, 1};
+        iovec parts[3] = {};
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof(request);
+        xcb_send_request(mConnection, 0, parts + 2, &how);
+    }
+    // Back once the server has made every event asked for.
+    void sync() { std::free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr)); }
+
+private:
+    Device() {
+        int screen = 0;
+        mConnection = xcb_connect(nullptr, &screen);
+        if (!mConnection || xcb_connection_has_error(mConnection)) return;
+        const xcb_setup_t* setup = xcb_get_setup(mConnection);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+        for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+        mRoot = it.data->root;
+        const char name[] = "XTEST";
+        xcb_query_extension_reply_t* found = xcb_query_extension_reply(
+            mConnection, xcb_query_extension(mConnection, sizeof(name) - 1, name), nullptr);
+        const bool present = found && found->present;
+        std::free(found);
+        mFirstKeycode = setup->min_keycode;
+        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            mConnection, xcb_get_keyboard_mapping(mConnection, mFirstKeycode, count), nullptr);
+        if (map) {
+            mPerKeycode = map->keysyms_per_keycode;
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+            mSymbols.assign(symbols, symbols + xcb_get_keyboard_mapping_keysyms_length(map));
+            std::free(map);
+        }
+        mUsable = present && mPerKeycode > 0;
+    }
+
+    xcb_connection_t* mConnection = nullptr;
+    xcb_window_t mRoot = 0;
+    bool mUsable = false;  // the server takes fake input, and the keyboard is known
+    uint8_t mFirstKeycode = 0;
+    uint8_t mPerKeycode = 0;
+    std::vector<xcb_keysym_t> mSymbols;
+};
+
+// The X keysym of a Qt key, for the keys the tests type; 0 for another.
+uint32_t keysymFor(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return uint32_t('a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) return uint32_t(key);
+    switch (key) {
+    case Qt::Key_Return: return 0xff0d;
+    case Qt::Key_Enter: return 0xff8d;
+    case Qt::Key_Escape: return 0xff1b;
+    case Qt::Key_Tab: return 0xff09;
+    case Qt::Key_Backspace: return 0xff08;
+    case Qt::Key_Delete: return 0xffff;
+    default: return 0;
+    }
+}
+
 }  // namespace
+
+bool DeviceKey(const std::string& sequence) {
+    Device* device = Device::Get();
+    const QKeySequence keys(QString::fromStdString(sequence), QKeySequence::PortableText);
+    if (!device || keys.isEmpty()) return false;
+    const QKeyCombination combo = keys[0];
+    std::vector<uint8_t> held;
+    if (combo.keyboardModifiers() & Qt::ControlModifier) held.push_back(device->keycode(0xffe3));
+    if (combo.keyboardModifiers() & Qt::ShiftModifier) held.push_back(device->keycode(0xffe1));
+    if (combo.keyboardModifiers() & Qt::AltModifier) held.push_back(device->keycode(0xffe9));
+    const uint8_t key = device->keycode(keysymFor(combo.key()));
+    if (key == 0) return false;
+    for (uint8_t modifier : held) device->fake(2, modifier);
+    device->fake(2, key);
+    device->fake(3, key);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) device->fake(3, *it);
+    device->sync();
+    return true;
+}
+
+bool DeviceClick(Control& control, int x, int y) {
+    Device* device = Device::Get();
+    QWidget* widget = control.Widget();
+    if (!device || !widget) return false;
+    const QPoint global = widget->mapToGlobal(QPoint(x, y)) * widget->devicePixelRatioF();
+    device->fake(6, 0, int16_t(global.x()), int16_t(global.y()));
+    device->fake(4, 1);
+    device->fake(5, 1);
+    device->sync();
+    return true;
+}
 
 void Key(Control& control, const std::string& key) { send(focusWithin(control.Widget()), keyPressFor(key)); }
 
@@ -207,6 +342,18 @@ bool WithinScreen(const Window& window) {
         if (screen->availableGeometry().contains(frame)) return true;
     }
     return false;
+}
+
+void SyncWindowSystem() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection) std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+bool InFront(const Window& window) {
+    const QWidget* top = window.QtWindow();
+    if (!top || !top->isVisible()) return false;
+    return QGuiApplication::topLevelAt(top->mapToGlobal(top->rect().center())) == top->windowHandle();
 }
 
 bool HasKeyboard(const Window& window) {

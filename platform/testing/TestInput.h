@@ -50,9 +50,29 @@ void MiddleClick(Control& control, int x, int y);
 bool ContextMenu(Control& control);
 void CloseMenus();
 
+// A key (a shortcut such as "Ctrl+N", or one key: "A", "Return") and a
+// left click at a point in control coordinates as the keyboard and the
+// mouse give them: through the window system itself (the X server's test
+// extension), so that they reach the program as a person's do, in the
+// window system's order, whenever Qt reads them. Only where Qt runs on X11
+// (a test on a virtual screen); false elsewhere. They return once the X
+// server has made the events, without handling any.
+bool DeviceKey(const std::string& sequence);
+bool DeviceClick(Control& control, int x, int y);
+
 // Whether the user can reach the window: its whole frame lies within the
 // area a screen offers windows.
 bool WithinScreen(const Window& window);
+// On a real window system, waits until the window system has answered all
+// that Qt asked of it so far (a round trip), handling nothing: what it sent
+// meanwhile (a window's first drawing asked for, as it is shown) has reached
+// Qt, to be handled where the program handles the window system's events.
+// Offscreen there is nothing to wait for.
+void SyncWindowSystem();
+
+// Whether the window lies in front at its middle, as the window system
+// stacks the windows (asked of it on a real window system).
+bool InFront(const Window& window);
 // Whether the window has the keyboard: it is the active window, where the
 // window system sends what the user types.
 bool HasKeyboard(const Window& window);

@@ -11,18 +11,24 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/MainWindow.h"
+#include "app/RangeSelectionComboBox.h"
 #include "docstore/TarvoDocument.h"
 #include "platform/Busy.h"
+#include "platform/BevelButton.h"
+#include "platform/FileHooks.h"
 #include "platform/FolderItem.h"
 #include "platform/LaunchHooks.h"
 #include "platform/Microseconds.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLDatabase.h"
+#include "platform/StaticText.h"
 #include "platform/testing/ClockSeam.h"
 #include "platform/testing/FileFaults.h"
 #include "platform/testing/MessageDialogSeam.h"
 #include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/TestGrab.h"
+#include "platform/testing/TestInput.h"
 #include "support/AppFixture.h"
 #include "support/VersionOneSchema.h"
 
@@ -309,4 +315,155 @@ TEST_F(BusyUpdate, ALaterLaunchDuringTheUpdateIsAnsweredAfterIt) {
     platform::Application::DoEvents();
     EXPECT_EQ(MsgBoxSeam::Texts(), std::vector<std::string>{"Cannot open this way yet!"});
     EXPECT_EQ(MsgBoxSeam::Busy(), std::vector<bool>{false});
+}
+
+// Another window, in front with the keyboard where the main window comes up.
+class OtherWindow : public platform::Window {
+public:
+    void Layout() override {
+        Title("Other");
+        Size(800, 600);
+    }
+};
+
+// On a real window system (a virtual screen of its own: VirtualScreen.LaunchOnScreen
+// runs these; offscreen they skip, as no keyboard reaches Qt there): keys
+// typed through the keyboard itself while the launch works with its busy
+// window up (an update, a long start) run nothing of the program, neither
+// then nor once the main window is up: nothing typed into it, no sheet.
+// When the busy window goes, the main window is in front (of another window
+// that was) and has the keyboard.
+class BusyUpdateOnScreen : public BusyUpdate {};
+
+TEST_F(BusyUpdateOnScreen, KeysTypedMeanwhileRunNothingAndTheMainWindowComesUpActiveInFront) {
+    // Run in this order: the first updates the document to version 2.
+    const struct {
+        const char* what;
+        bool update;
+        const char* window;
+    } cases[] = {
+        {"an update", true, "Updating the document\u2026"},
+        {"a long start", false, "Opening the document\u2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (auto open = platform::Application::Window(0)) open->Close();
+        auto other = platform::Window::make<OtherWindow>();
+        other->Left(0);
+        other->Top(0);
+        platform::TestInput::SettleWindowSystem();
+        ASSERT_TRUE(platform::TestInput::HasKeyboard(*other));
+        MessageDialogSeam::Reset();
+        MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+        platform::SetMicroseconds(1e9);
+        std::string windowWhenTyped, titleWhenTyped;
+        bool typed = false, typing = true;
+        platform::FileFaults::Install([&, update = c.update](const std::string& operation, const std::string&) {
+            if (update && MessageDialogSeam::ShownDialogs().empty()) return 0;
+            // Each open takes two seconds, so the busy window comes up; the
+            // window system has its say before the work goes on (on a
+            // loaded machine it could come only after the work).
+            if (operation == "open") platform::SetMicroseconds(platform::Microseconds() + 2000000);
+            platform::TestInput::SyncWindowSystem();
+            if (!typed && !platform::TestGrab::BusyWindowText().empty()) {
+                typed = true;
+                windowWhenTyped = platform::TestGrab::BusyWindowText();
+                titleWhenTyped = platform::TestGrab::BusyWindowTitle();
+                // A letter for the range field, a new trip's shortcut.
+                typing = platform::TestInput::DeviceKey("Z") && platform::TestInput::DeviceKey("Ctrl+N");
+            }
+            return 0;
+        });
+        App()->RaiseNewDocument();
+        platform::FileFaults::Install(nullptr);
+        if (!typing) GTEST_SKIP() << "no keyboard reaches Qt offscreen";
+        EXPECT_EQ(windowWhenTyped, c.window);
+        EXPECT_EQ(titleWhenTyped, "Tarvo");  // the program's name, as its alerts carry
+        ASSERT_EQ(platform::Application::WindowCount(), 2);
+        auto main = std::dynamic_pointer_cast<MainWindow>(platform::Application::Window(0));
+        ASSERT_NE(main, nullptr);
+        // As it came up (the range the last run left), before Qt has read
+        // anything the keyboard gave.
+        const std::string range = main->EditRange->Text();
+        platform::TestInput::SettleWindowSystem();
+
+        EXPECT_TRUE(platform::TestInput::InFront(*main));
+        EXPECT_TRUE(platform::TestInput::HasKeyboard(*main));
+        EXPECT_FALSE(platform::TestInput::HasKeyboard(*other));
+        EXPECT_EQ(main->EditRange->Text(), range);
+        expectNothingLeft();
+        EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+        // Typed now, it is taken.
+        EXPECT_TRUE(platform::TestInput::DeviceKey("Z"));
+        platform::TestInput::SettleWindowSystem();
+        EXPECT_EQ(main->EditRange->Text(), range + "z");
+        other->Close();
+    }
+    TarvoDocument check;
+    EXPECT_EQ(check.version(), 2);
+}
+
+// The same while another program holds the document and the main window's
+// command waits for it: the user types and clicks in the main window
+// meanwhile, and once the wait is over none of it has run.
+TEST_F(BusyUpdateOnScreen, KeysAndClicksDuringALockWaitRunNothing) {
+    MessageDialogSeam::SetNextAnswer(MessageDialog::Answer::Action);
+    App()->RaiseNewDocument();
+    ASSERT_EQ(platform::Application::WindowCount(), 1);
+    auto main = std::dynamic_pointer_cast<MainWindow>(platform::Application::Window(0));
+    ASSERT_NE(main, nullptr);
+    main->EditRange->SetFocus();
+    main->EditRange->Text("All");
+    platform::TestInput::SettleWindowSystem();
+    ASSERT_TRUE(platform::TestInput::HasKeyboard(*main));
+    ASSERT_TRUE(main->ShowBtn->Enabled());
+
+    platform::SQLDatabase holder;
+    holder.SetDatabaseFile(document);
+    ASSERT_TRUE(holder.Connect());
+    holder.SQLExecute("BEGIN EXCLUSIVE");
+    ASSERT_FALSE(holder.Error());
+    platform::SetMicroseconds(1e9);
+    // Typed and clicked under the busy cursor before the window comes up,
+    // and again with the window up: a letter for the range field, a new
+    // trip's shortcut, a click on the total (which would light Show up).
+    std::vector<std::string> windowWhenTyped;
+    const auto typeAndClick = [&] {
+        windowWhenTyped.push_back(platform::TestGrab::BusyWindowText());
+        EXPECT_TRUE(platform::TestInput::DeviceKey("Z"));
+        EXPECT_TRUE(platform::TestInput::DeviceKey("Ctrl+N"));
+        EXPECT_TRUE(platform::TestInput::DeviceClick(*main->TotalLabel, 150, 10));
+    };
+    int retriesSinceTyped = -1;
+    platform::FileHooks::Install([&](const char* operation, const std::string&) {
+        if (std::string(operation) != platform::FileHooks::kLockWait || !platform::TestGrab::BusyCursorShown())
+            return 0;
+        // Each retry a tenth of a second later by the clock, once the busy
+        // cursor is up: the busy window comes up after a second of it.
+        platform::SetMicroseconds(platform::Microseconds() + 100000);
+        platform::TestInput::SyncWindowSystem();
+        if (windowWhenTyped.empty()) {
+            typeAndClick();
+        } else if (retriesSinceTyped < 0 && !platform::TestGrab::BusyWindowText().empty()) {
+            typeAndClick();
+            retriesSinceTyped = 0;
+        } else if (retriesSinceTyped >= 0 && ++retriesSinceTyped == 3) {
+            holder.SQLExecute("ROLLBACK");
+        }
+        return 0;
+    });
+    // Return in the range field lists the trips again: the read waits.
+    if (!platform::TestInput::DeviceKey("Return")) GTEST_SKIP() << "no keyboard reaches Qt offscreen";
+    platform::TestInput::SettleWindowSystem();
+    platform::FileHooks::Install(nullptr);
+
+    EXPECT_EQ(windowWhenTyped,
+              (std::vector<std::string>{"", "Waiting for another program to let go of the document\u2026"}));
+    EXPECT_EQ(main->EditRange->Text(), "All");
+    EXPECT_FALSE(main->ShowBtn->Enabled());  // listed, and nothing asks for it again
+    EXPECT_TRUE(platform::TestInput::InFront(*main));
+    EXPECT_TRUE(platform::TestInput::HasKeyboard(*main));
+    EXPECT_EQ(platform::Application::WindowCount(), 1);
+    EXPECT_TRUE(MsgBoxSeam::Texts().empty());
+    expectNothingLeft();
 }

@@ -277,6 +277,26 @@ bool comesToHold(pid_t pid, const std::vector<std::string>& names) {
     return false;
 }
 
+// How many sockets the process holds.
+size_t socketCountOf(pid_t pid) {
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error))
+        if (fs::read_symlink(fd.path(), error).string().rfind("socket:[", 0) == 0) ++count;
+    return count;
+}
+
+// Whether the process comes to hold `count` sockets within ten seconds
+// (looked at as comesToHold looks).
+bool comesToHoldSockets(pid_t pid, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (socketCountOf(pid) == count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 ino_t inodeOf(const fs::path& file) {
     struct stat status {};
     return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
@@ -390,6 +410,18 @@ TEST_F(InstanceClaimTest, AConnectionThatIsNotALaunchIsCutOff) {
         EXPECT_LE(read(fd, &byte, 1), 0);  // closed, with no answer
         close(fd);
     }
+    // A launch that goes away half way through its request (ended, or
+    // crashed): the running program lets go of its connection.
+    const size_t sockets = socketCountOf(running);
+    {
+        const int fd = connectAbstract(names.front());
+        ASSERT_GE(fd, 0);
+        const std::string half = requestWith("tarvo-open", files).substr(0, 10);
+        ASSERT_EQ(write(fd, half.data(), half.size()), ssize_t(half.size()));
+        ASSERT_TRUE(comesToHoldSockets(running, sockets + 1));  // taken, waiting for the rest
+        close(fd);
+    }
+    EXPECT_TRUE(comesToHoldSockets(running, sockets)) << "the connection of a launch gone half way was kept";
     const Run later = launch();
     EXPECT_EQ(later.exitCode, 0);
     EXPECT_EQ(later.report, kHandedOver);

@@ -16,12 +16,17 @@
 #include "platform/FileHooks.h"
 #include "platform/LaunchHooks.h"
 #include "platform/Microseconds.h"
+#include "platform/MsgBox.h"
+#include "platform/PushButton.h"
 #include "platform/SQLDatabase.h"
+#include "platform/TextField.h"
 #include "platform/Window.h"
 #include "platform/testing/ClockSeam.h"
 #include "platform/testing/FileFaults.h"
 #include "platform/testing/ModalSeam.h"
+#include "platform/testing/MsgBoxSeam.h"
 #include "platform/testing/TestGrab.h"
+#include "platform/testing/TestInput.h"
 #include "support/DocumentFixture.h"
 #include "support/WindowTeardown.h"
 
@@ -59,6 +64,29 @@ public:
         Title("Sheet");
         Size(160, 80);
         Visible(false);
+    }
+};
+
+// A form a person types into and clicks: what reached it.
+class Form : public Window {
+public:
+    std::shared_ptr<PushButton> Button;
+    std::shared_ptr<TextField> Field;
+    int pressed = 0;
+
+    void Layout() override {
+        Title("Form");
+        Size(300, 140);
+    }
+    void CreateControls() override {
+        Button = std::make_shared<PushButton>();
+        AddControl(Button, "Button");
+        Button->SetBounds(20, 20, 120, 30);
+        Button->Caption("Press");
+        Button->Action = [this] { ++pressed; };
+        Field = std::make_shared<TextField>();
+        AddControl(Field, "Field");
+        Field->SetBounds(20, 80, 200, 26);
     }
 };
 
@@ -231,5 +259,139 @@ TEST_F(BusyTest, ALockWaitLongerThanAMomentShowsTheBusyCursor) {
         EXPECT_FALSE(TestGrab::BusyCursorShown());
         EXPECT_FALSE(Busy::Active());
         if (c.release == Release::Never) holder.SQLExecute("ROLLBACK");
+    }
+}
+
+// On a real window system (a virtual screen of its own: VirtualScreen.BusyInput
+// runs these; offscreen they skip, as no keyboard or mouse reaches Qt there):
+// what a person types and clicks, through the keyboard and mouse themselves,
+// while the program works with its busy window up runs nothing of the
+// program, neither in the middle of the work nor once it is done, and the
+// busy window is drawn on the screen meanwhile. What comes after the work is
+// taken as always; an alert that comes in the middle takes only what comes
+// once it is up.
+class BusyOnScreen : public BusyTest {};
+
+TEST_F(BusyOnScreen, KeysAndClicksMeanwhileRunNothingThenOrAfter) {
+    enum class Work { Long, LockWait, AlertInTheMiddle };
+    const struct {
+        const char* what;
+        Work work;
+    } cases[] = {
+        {"long work", Work::Long},
+        {"a wait for another program's lock", Work::LockWait},
+        {"long work with an alert in the middle", Work::AlertInTheMiddle},
+    };
+    const auto file = databaseFile("screen.db");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = Window::make<Form>();
+        form->Field->SetFocus();
+        TestInput::SettleWindowSystem();
+        ASSERT_TRUE(TestInput::HasKeyboard(*form));
+        // Typed and clicked before the work: taken as always.
+        if (!TestInput::DeviceKey("x")) GTEST_SKIP() << "no keyboard reaches Qt offscreen";
+        TestInput::SettleWindowSystem();
+        ASSERT_EQ(form->Field->Text(), "x");
+
+        // In the middle of the work, under the busy cursor before the
+        // window comes up and again with the window up: a key into the
+        // field, Return (an alert's default button), a click on the button.
+        std::vector<std::string> windowWhenTyped;
+        const auto typeAndClick = [&](const char* key) {
+            windowWhenTyped.push_back(TestGrab::BusyWindowText());
+            EXPECT_TRUE(TestGrab::BusyCursorShown());
+            EXPECT_TRUE(TestInput::DeviceKey(key));
+            EXPECT_TRUE(TestInput::DeviceKey("Return"));
+            EXPECT_TRUE(TestInput::DeviceClick(*form->Button, 10, 10));
+        };
+        int alertShowing = -1;
+        bool alertAnsweredByKey = false;
+        SetMicroseconds(1e9);
+        if (c.work == Work::LockWait) {
+            SQLDatabase holder;
+            holder.SetDatabaseFile(file);
+            ASSERT_TRUE(holder.Connect());
+            holder.SQLExecute("BEGIN EXCLUSIVE");
+            ASSERT_FALSE(holder.Error());
+            int retriesSinceTyped = -1;
+            FileHooks::Install([&](const char* operation, const std::string&) {
+                if (std::string(operation) != FileHooks::kLockWait) return 0;
+                // Each retry a tenth of a second later by the clock, once the
+                // busy cursor is up (after a moment of the wait).
+                if (!TestGrab::BusyCursorShown()) return 0;
+                SetMicroseconds(Microseconds() + 100000);
+                TestInput::SyncWindowSystem();
+                if (windowWhenTyped.empty()) {
+                    typeAndClick("a");
+                } else if (retriesSinceTyped < 0 && !TestGrab::BusyWindowText().empty()) {
+                    typeAndClick("c");
+                    retriesSinceTyped = 0;
+                } else if (retriesSinceTyped >= 0 && ++retriesSinceTyped == 3) {
+                    holder.SQLExecute("ROLLBACK");
+                }
+                return 0;
+            });
+            SQLDatabase waiting;
+            waiting.SetDatabaseFile(file);
+            EXPECT_TRUE(waiting.Connect());
+            FileHooks::Install(nullptr);
+            EXPECT_TRUE(Busy::Active());  // until the program is back in its event loop
+            Application::DoEvents();
+        } else {
+            const Busy working("Working\u2026");
+            SQLDatabase db;
+            db.SetDatabaseFile(file);
+            ASSERT_TRUE(db.Connect());
+            for (int piece = 0; piece < 5; ++piece) {
+                SetMicroseconds(Microseconds() + 600000);
+                // The window system has its say before the work goes on.
+                TestInput::SyncWindowSystem();
+                if (piece == 0) typeAndClick("a");
+                if (piece == 2) typeAndClick("c");
+                if (piece == 3 && c.work == Work::AlertInTheMiddle) {
+                    MsgBoxSeam::ShowNext([&] {
+                        // Up, with the keyboard (a loaded machine may take a while).
+                        for (int wait = 0; wait < 10 && !MsgBoxSeam::InFront(); ++wait)
+                            TestInput::SettleWindowSystem();
+                        alertShowing = MsgBoxSeam::Showing();
+                        // Return typed at the alert answers it.
+                        EXPECT_TRUE(TestInput::DeviceKey("Return"));
+                        TestInput::SettleWindowSystem();
+                        alertAnsweredByKey = MsgBoxSeam::Showing() == 0;
+                        if (!alertAnsweredByKey) MsgBoxSeam::ClickButton();
+                    });
+                    MsgBox("An alert in the middle of the work.");
+                }
+                db.SQLSelect("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                             "SELECT count(*) FROM n");
+            }
+            EXPECT_EQ(form->Field->Text(), "x");
+            EXPECT_EQ(form->pressed, 0);
+        }
+        const std::string window = c.work == Work::LockWait
+                                       ? "Waiting for another program to let go of the document\u2026"
+                                       : "Working\u2026";
+        EXPECT_EQ(windowWhenTyped, (std::vector<std::string>{"", window}));
+        if (c.work == Work::AlertInTheMiddle) {
+            EXPECT_EQ(alertShowing, 1);  // not answered by the Return typed before it came
+            EXPECT_TRUE(alertAnsweredByKey);
+        }
+        TestInput::SettleWindowSystem();
+        EXPECT_FALSE(Busy::Active());
+        EXPECT_EQ(form->Field->Text(), "x");
+        EXPECT_EQ(form->pressed, 0);
+
+        // After the work: taken as always.
+        form->Field->SetFocus();
+        EXPECT_TRUE(TestInput::DeviceKey("b"));
+        EXPECT_TRUE(TestInput::DeviceClick(*form->Button, 10, 10));
+        TestInput::SettleWindowSystem();
+        EXPECT_EQ(form->Field->Text(), "xb");
+        EXPECT_EQ(form->pressed, 1);
+        form->Close();
+        Application::DoEvents();
+        MsgBoxSeam::Reset();
+        ResetMicroseconds();
     }
 }
