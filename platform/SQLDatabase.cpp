@@ -442,6 +442,23 @@ Verdict logNotCalledFor(Surroundings& around) {
                    false, true};
 }
 
+// A file at the log's name that is not a log: SQLite takes a file there that
+// does not begin as its log for an empty log and removes it at the close, so
+// a file the user or another program put there would be lost. An empty file
+// is SQLite's own empty log; one that cannot be read is left to SQLite, which
+// then cannot open the document.
+Verdict logThatIsNoLog(Surroundings& around) {
+    if (!around.log.exists || !around.log.regular || around.log.size == 0 ||
+        ::access(around.log.path.c_str(), R_OK) != 0 || logPageSize(around.log.path) != 0)
+        return std::nullopt;
+    return Refusal{SQLITE_CANTOPEN, "a file that is not a write-ahead log lies at the log's name",
+                   "a file that is not a log lies beside it at the log's name, " + around.named("-wal") +
+                       ": it does not begin as a log that SQLite writes, and SQLite would take it for an empty "
+                       "log and remove it. " +
+                       kLogUntouched + "; move that file out of the folder to use the document",
+                   false, true};
+}
+
 // A log whose pages are not the size of the file's: SQLite changes no page
 // size while a file is kept in a log.
 Verdict logOfAnotherPageSize(Surroundings& around) {
@@ -462,7 +479,7 @@ Verdict logOfAnotherPageSize(Surroundings& around) {
 Verdict refusalBeforeReading(Surroundings& around) {
     if (!around.file) return std::nullopt;
     for (const auto check : {notAFileAtItsNames, journalBesideNoDatabase, logBesideNoDatabase, journalOfAnotherState,
-                             logNotCalledFor, logOfAnotherPageSize})
+                             logNotCalledFor, logThatIsNoLog, logOfAnotherPageSize})
         if (Verdict refusal = check(around)) return refusal;
     return std::nullopt;
 }

@@ -535,6 +535,19 @@ TEST_F(LaunchTest, ARefusedDocumentKeepsItsFileAndItsLogByteForByte) {
          },
          "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
          {version + "holds no settings, where the version of its format is kept" + readWithLog}},
+        // SQLite would take it for an empty log and remove it.
+        {"a file that is not a log at the log's name of a document kept in a log",
+         [&] {
+             current();
+             ASSERT_TRUE(leaveInALog(document, "", true));
+             std::ofstream(log, std::ios::binary) << "Notes for the trip to the coast, kept here.\n";
+         },
+         "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
+         {named + "cannot be opened: a file that is not a log lies beside it at the log's name, \u201C" +
+          log.string() +
+          "\u201D: it does not begin as a log that SQLite writes, and SQLite would take it for an empty log and "
+          "remove it. Nothing of the log is applied and neither file is changed; move that file out of the folder "
+          "to use the document."}},
         {"another database's log whose pages are smaller", foreignPages(1024), "TARVO_QUIT_AFTER_LAUNCH=1", 1,
          false, {foreignPagesAlert(1024)}},
         {"another database's log whose pages are larger", foreignPages(8192), "TARVO_QUIT_AFTER_LAUNCH=1", 1, false,
