@@ -24,7 +24,9 @@ trap cleanup EXIT
 export HOME="$work/home" TMPDIR="$work/tmp"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$HOME" "$TMPDIR"
-unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR
+# (QT_QPA_PLATFORM too: the program is to run on the virtual screen, not on
+# a platform a developer's shell may have chosen for headless tests.)
+unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR QT_QPA_PLATFORM
 # Under AddressSanitizer: the X keyboard library (libxkbcommon-x11) reads past
 # the end of a reply of the X server in strndup while Qt connects, which
 # ASan's strndup check reports; that code is not ours, and this test is about
