@@ -14,6 +14,17 @@ protected:
     // The earlier program's document with what it already stored: numbers
     // where text was typed, a real, a NULL, a deleted last trip (so the
     // autoincrement sequence runs ahead of the ids) and an index.
+    // A rebuild that was told changed nothing of the document (`before` its
+    // bytes), and the next launch rebuilds it.
+    void expectUnchangedAndRebuiltNextTime(const std::string& before) {
+        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_EQ(columnType("trip", "label"), "string");
+        TarvoDocument next;
+        EXPECT_TRUE(next.checkOrUpdateVersion());
+        EXPECT_EQ(next.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
+        EXPECT_EQ(columnType("trip", "label"), "text");
+    }
+
     void makeOldDocument() {
         makeStringSchemaDocument();
         auto db = connect();
@@ -169,13 +180,7 @@ TEST_F(TextColumnsTest, ADocumentThatCannotBeWrittenOpensUnchanged) {
         other.reset();
         refusing.reset();
         platform::FileFaults::Install(nullptr);
-        EXPECT_TRUE(fileBytes() == before);
-        EXPECT_EQ(columnType("trip", "label"), "string");
-
-        TarvoDocument next;
-        EXPECT_TRUE(next.checkOrUpdateVersion());
-        EXPECT_EQ(next.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
-        EXPECT_EQ(columnType("trip", "label"), "text");
+        expectUnchangedAndRebuiltNextTime(before);
     }
     platform::SQLDatabase::SetDefaultBusyTimeout(3000);
 }
@@ -215,13 +220,7 @@ TEST_F(TextColumnsTest, ADiskErrorAtAnyReadOfTheRebuildLeavesTheDocumentAsItWas)
                 }
                 EXPECT_FALSE(opened.IsDamaged());
             }
-            if (told) {
-                EXPECT_TRUE(fileBytes() == before);
-                EXPECT_EQ(columnType("trip", "label"), "string");
-                TarvoDocument next;
-                EXPECT_TRUE(next.checkOrUpdateVersion());
-                EXPECT_EQ(next.CheckProblem().kind, TarvoDocument::Problem::Kind::None);
-            }
+            if (told) expectUnchangedAndRebuiltNextTime(before);
             // Rebuilt now, with every row and the next id where it was.
             EXPECT_EQ(columnType("trip", "label"), "text");
             EXPECT_EQ(scalar("SELECT group_concat(id || ':' || label || ':' || typeof(label), ' ') || ' next ' || "
